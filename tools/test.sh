@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole test suite twice:
+# an optimised build, then one with AddressSanitizer and UBSan.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/tools/setup.sh"
+export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
+
+"$root/tools/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests (release) =="
+ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
+
+"$root/tools/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTOVASCO_SANITIZE=ON
+echo "== tests (address and undefined-behaviour sanitizers) =="
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
