@@ -1,0 +1,7 @@
+#include "document/text_layout.h"
+
+namespace tovasco::model {
+
+void fitTextBox(Layer&, double) {}
+
+}  // namespace tovasco::model
