@@ -1,6 +1,7 @@
 #include "animation/interpolation.h"
 
 #include "base/numbers.h"
+#include "document/colors.h"
 #include "document/path_geometry.h"
 
 #include <algorithm>
@@ -14,47 +15,6 @@
 namespace tovasco::model {
 
 namespace {
-
-// ---------------------------------------------------------------- colour text
-
-struct Rgba {
-    double r = 0, g = 0, b = 0, a = 1;
-};
-
-int hexDigit(QChar c) {
-    if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
-    return -1;
-}
-
-Rgba parseColorText(const QString& text) {
-    QString s = text.trimmed();
-    if (s.startsWith(u'#')) s.remove(0, 1);
-    for (QChar c : s)
-        if (hexDigit(c) < 0) return {};
-    if (s.size() == 3 || s.size() == 4) {
-        QString wide;
-        for (QChar c : s) wide += QString(2, c);
-        s = wide;
-    }
-    if (s.size() != 6 && s.size() != 8) return {};
-    auto pair = [&](int i) { return hexDigit(s[i]) * 16 + hexDigit(s[i + 1]); };
-    Rgba out{double(pair(0)), double(pair(2)), double(pair(4)), 1};
-    if (s.size() == 8) out.a = pair(6) / 255.0;
-    return out;
-}
-
-QString hexPair(double channel) {
-    const int v = static_cast<int>(base::clampNumber(base::roundHalfUp(channel), 0, 255));
-    return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0'));
-}
-
-QString formatHexText(const Rgba& c) {
-    QString out = u'#' + hexPair(c.r) + hexPair(c.g) + hexPair(c.b);
-    if (c.a != 1) out += hexPair(c.a * 255);
-    return out;
-}
 
 double toLinear(double channel) {
     const double x = channel / 255;
@@ -72,15 +32,15 @@ double orDefault(double value, double fallback) { return std::isfinite(value) ? 
 }  // namespace
 
 QString mixColorsLinear(const QString& a, const QString& b, double t) {
-    const Rgba ca = parseColorText(a);
-    const Rgba cb = parseColorText(b);
+    const Rgba ca = parseColor(a);
+    const Rgba cb = parseColor(b);
     Rgba out;
     out.r = base::roundHalfUp(fromLinear(lerp(toLinear(ca.r), toLinear(cb.r), t)));
     out.g = base::roundHalfUp(fromLinear(lerp(toLinear(ca.g), toLinear(cb.g), t)));
     out.b = base::roundHalfUp(fromLinear(lerp(toLinear(ca.b), toLinear(cb.b), t)));
     // An overshooting easing must not give an alpha outside 0..1.
     out.a = base::clampNumber(lerp(ca.a, cb.a, t), 0, 1);
-    return formatHexText(out);
+    return formatHex(out);
 }
 
 // ---------------------------------------------------------------- gradients

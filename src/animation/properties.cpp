@@ -3,9 +3,9 @@
 #include "animation/fill_color.h"
 #include "animation/interpolation.h"
 #include "base/numbers.h"
+#include "document/factories.h"
 #include "document/font_catalogue.h"
 
-#include <QUuid>
 #include <cmath>
 #include <QHash>
 
@@ -857,7 +857,7 @@ PropertyValue resolveAnimationValue(const AnimationValue& value, const QString& 
 
 AnimationBlock AnimatableProperty::defaultBlock(const Layer&, double startMs, const QString& blockId) const {
     AnimationBlock block;
-    block.id = blockId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : blockId;
+    block.id = blockId.isEmpty() ? createId() : blockId;
     block.property = id;
     block.from = from;
     block.to = to;

@@ -1,6 +1,9 @@
 #include "document/path_geometry.h"
 
 #include "base/numbers.h"
+#include "document/factories.h"
+#include "document/history.h"
+#include "document/layer_tree.h"
 
 #include <QStringList>
 
@@ -561,6 +564,67 @@ Layer pathLayerWithContours(const Layer& layer, const std::vector<PathContour>& 
     }
     out.shapeId = QStringLiteral("pen");
     return out;
+}
+
+LayerPtr addPenPath(const std::vector<PathContour>& contours) {
+    std::vector<PathContour> kept;
+    for (const PathContour& c : contours) {
+        if (c.points.size() >= 2) kept.push_back(c);
+    }
+    const std::optional<FittedPath> fitted = fitContoursToBox(kept);
+    if (!fitted) return nullptr;
+    const bool open = !fitted->path.contains(u'Z');
+    const QString label = open ? QStringLiteral("Line path") : QStringLiteral("Path");
+    const Layer layer = createPathLayer(getProject()->canvas, ShapeDef{QStringLiteral("pen"), label, fitted->path},
+                                        [&](Layer& l) {
+                                            l.x = fitted->x;
+                                            l.y = fitted->y;
+                                            l.width = fitted->width;
+                                            l.height = fitted->height;
+                                            if (open) {
+                                                l.fill = Fill::solid(QStringLiteral("#00000000"));
+                                                l.stroke = Stroke{true, QStringLiteral("#0f172a"), 6, Json::object()};
+                                            } else {
+                                                l.fill = Fill::solid(QStringLiteral("#84cc16"));
+                                                l.stroke = Stroke{false, QStringLiteral("#0f172a"), 2, Json::object()};
+                                            }
+                                        });
+    return addLayer(layer);
+}
+
+bool setPathLayerContours(const QString& layerId, const std::vector<PathContour>& contours, bool refit) {
+    const FramePtr frame = getActiveFrame();
+    const LayerPtr layer = frame ? findLayer(frame->layers, layerId) : nullptr;
+    if (!layer || layer->type != LayerType::Path) return false;
+    updateLayers({layerId}, [&](Layer& l) {
+        const Layer next = pathLayerWithContours(l, contours, refit);
+        l.x = next.x;
+        l.y = next.y;
+        l.width = next.width;
+        l.height = next.height;
+        l.path = next.path;
+        l.shapeId = next.shapeId;
+    });
+    return true;
+}
+
+bool canEditPathPoints(const QString& layerId) {
+    const FramePtr frame = getActiveFrame();
+    if (!frame) return false;
+    for (const LayerPtr& l : frame->layers) {
+        if (l->id == layerId) return l->type == LayerType::Path && !l->locked;
+    }
+    return false;
+}
+
+bool convertToPath(const QString& layerId) {
+    const FramePtr frame = getActiveFrame();
+    const LayerPtr layer = frame ? findLayer(frame->layers, layerId) : nullptr;
+    if (!layer) return false;
+    const std::optional<Layer> converted = layerConvertedToPath(*layer);
+    if (!converted) return false;
+    updateLayerInActiveFrame(layerId, [&](Layer& l) { l = *converted; });
+    return true;
 }
 
 }  // namespace tovasco::model

@@ -94,4 +94,17 @@ std::optional<Layer> layerConvertedToPath(const Layer& layer);
 // otherwise the box stays and the contours are mapped into it.
 Layer pathLayerWithContours(const Layer& layer, const std::vector<PathContour>& contours, bool refit);
 
+// ---- commands on the open document (each one undo step)
+
+// Adds the pen's contours (canvas space) as a path layer on top of the active
+// frame and selects it; nothing when no contour has two points.
+LayerPtr addPenPath(const std::vector<PathContour>& contours);
+// Writes edited contours back into a path layer of the active frame (any
+// depth); false when there is no such layer.
+bool setPathLayerContours(const QString& layerId, const std::vector<PathContour>& contours, bool refit);
+// True for an unlocked path layer among the active frame's top-level layers.
+bool canEditPathPoints(const QString& layerId);
+// "Convert to path" for a rect, ellipse, polygon or star layer of the active frame.
+bool convertToPath(const QString& layerId);
+
 }  // namespace tovasco::model

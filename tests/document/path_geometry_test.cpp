@@ -1,5 +1,10 @@
 #include "document/path_geometry.h"
 
+#include "document/factories.h"
+#include "document/history.h"
+#include "document/layer_tree.h"
+#include "document/ui_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -262,4 +267,90 @@ TEST(PathLayers, ConvertAndWriteBack) {
     EXPECT_EQ(kept.width, 100);
     EXPECT_EQ(kept.path, "M20 40 L120 140");
     EXPECT_EQ(kept.shapeId, "pen");
+}
+
+namespace {
+
+void openEditorWith(LayerList layers) {
+    projectStore().reset(createProject([&](Project& p) {
+        p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
+    }));
+    editorUiStore().reset();
+}
+
+LayerPtr frozen(Layer l) { return std::make_shared<const Layer>(std::move(l)); }
+
+}  // namespace
+
+TEST(PathCommands, PenPathsOpenAndClosed) {
+    openEditorWith({});
+    EXPECT_EQ(addPenPath({PathContour{{pathPoint(5, 5)}, false}}), nullptr);
+
+    PathContour stroke;
+    stroke.points = {pathPoint(100, 100), pathPoint(300, 200)};
+    const LayerPtr line = addPenPath({stroke, PathContour{{pathPoint(1, 1)}, false}});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->name, "Line path");
+    EXPECT_EQ(line->type, LayerType::Path);
+    EXPECT_EQ(line->shapeId, "pen");
+    EXPECT_EQ(line->path, "M0 0 L100 100");
+    EXPECT_EQ(line->fill.color, "#00000000");
+    EXPECT_TRUE(line->stroke.enabled);
+    EXPECT_EQ(line->stroke.width, 6);
+    EXPECT_EQ(line->x, 100);
+    EXPECT_EQ(line->width, 200);
+    EXPECT_EQ(getActiveFrame()->layers.back()->id, line->id);
+    EXPECT_EQ(editorUiStore().state().selectedLayerIds, std::vector<QString>{line->id});
+
+    PathContour closed = stroke;
+    closed.points.push_back(pathPoint(100, 300));
+    closed.closed = true;
+    const LayerPtr shapeLayer = addPenPath({closed});
+    ASSERT_TRUE(shapeLayer);
+    EXPECT_EQ(shapeLayer->name, "Path");
+    EXPECT_EQ(shapeLayer->fill.color, "#84cc16");
+    EXPECT_FALSE(shapeLayer->stroke.enabled);
+}
+
+TEST(PathCommands, EditConvertAndPermissions) {
+    Layer path = shape(LayerType::Path, 100, 50);
+    path.id = "p";
+    path.path = "M0 0 L100 100";
+    Layer locked = path;
+    locked.id = "locked";
+    locked.locked = true;
+    Layer rect = shape(LayerType::Rect, 100, 100);
+    rect.id = "r";
+    rect.cornerRadius = 20;
+    Layer text = shape(LayerType::Text, 100, 100);
+    text.id = "t";
+    Layer inner = path;
+    inner.id = "inner";
+    Layer group = shape(LayerType::Group, 200, 200);
+    group.id = "g";
+    group.children = {frozen(inner)};
+    openEditorWith({frozen(path), frozen(locked), frozen(rect), frozen(text), frozen(group)});
+
+    EXPECT_TRUE(canEditPathPoints("p"));
+    EXPECT_FALSE(canEditPathPoints("locked"));
+    EXPECT_FALSE(canEditPathPoints("r"));
+    EXPECT_FALSE(canEditPathPoints("inner"));
+
+    PathContour edited;
+    edited.points = {pathPoint(30, 40), pathPoint(130, 90)};
+    EXPECT_TRUE(setPathLayerContours("inner", {edited}, false));
+    EXPECT_FALSE(setPathLayerContours("r", {edited}, true));
+    EXPECT_FALSE(setPathLayerContours("missing", {edited}, true));
+    EXPECT_TRUE(setPathLayerContours("p", {edited}, true));
+    const LayerPtr after = findActiveLayer("p");
+    EXPECT_EQ(after->x, 30);
+    EXPECT_EQ(after->path, "M0 0 L100 100");
+    projectStore().undo();
+    EXPECT_EQ(findActiveLayer("p")->x, 10);
+
+    EXPECT_FALSE(convertToPath("t"));
+    EXPECT_FALSE(convertToPath("missing"));
+    EXPECT_TRUE(convertToPath("r"));
+    EXPECT_EQ(findActiveLayer("r")->type, LayerType::Path);
+    EXPECT_EQ(findActiveLayer("r")->shapeId, "pen");
 }
