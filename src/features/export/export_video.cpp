@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <QThread>
+#include <QThreadPool>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -33,7 +34,21 @@ class DrawingPipeline {
 public:
     DrawingPipeline(const VideoExportOptions& options, ExportSize size, int frames, int threads)
         : options_(options), size_(size), frames_(frames), lanes_(size_t(threads)) {
-        for (int w = 0; w < threads; ++w) lanes_[size_t(w)].thread = std::thread([this, w] { run(w); });
+        // The raster paint engine splits large fills into jobs for Qt's
+        // global thread pool unless it already runs on one of that pool's
+        // threads; several drawing threads outside it would spend their time
+        // waiting on each other's jobs. So the lanes run on that pool, with
+        // plain threads only when it has no thread to spare.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        running_ = threads;
+        for (int w = 0; w < threads; ++w) {
+            auto task = [this, w] {
+                run(w);
+                std::lock_guard lock(mutex_);
+                if (--running_ == 0) finished_.notify_all();
+            };
+            if (!pool->tryStart(task)) fallback_.emplace_back(task);
+        }
     }
 
     ~DrawingPipeline() {
@@ -42,8 +57,11 @@ public:
             stopping_ = true;
         }
         space_.notify_all();
-        for (Lane& lane : lanes_)
-            if (lane.thread.joinable()) lane.thread.join();
+        {
+            std::unique_lock lock(mutex_);
+            finished_.wait(lock, [&] { return running_ == 0; });
+        }
+        for (std::thread& t : fallback_) t.join();
         for (Lane& lane : lanes_) {
             for (AVFrame* f : lane.ready) av_frame_free(&f);
             for (AVFrame* f : lane.free) av_frame_free(&f);
@@ -74,7 +92,6 @@ public:
 
 private:
     struct Lane {
-        std::thread thread;
         std::deque<AVFrame*> ready;
         std::vector<AVFrame*> free;
         std::exception_ptr error;
@@ -131,6 +148,9 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable space_;
+    std::condition_variable finished_;
+    std::vector<std::thread> fallback_;
+    int running_ = 0;
     bool stopping_ = false;
 };
 
