@@ -706,6 +706,17 @@ std::vector<TextMark> normalizeMarks(const std::vector<TextMark>& marks, int tex
     return out;
 }
 
+namespace {
+
+// Whole numbers are written without a fraction, as the files have them.
+Json jsonNumber(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 9007199254740992.0)
+        return static_cast<std::int64_t>(v);
+    return v;
+}
+
+}  // namespace
+
 QString marksJsonText(const std::optional<std::vector<TextMark>>& marks) {
     Json list = Json::array();
     if (marks) {
@@ -714,10 +725,10 @@ QString marksJsonText(const std::optional<std::vector<TextMark>>& marks) {
             for (const auto& [key, value] : styleEntries(m.style)) {
                 const std::string k = key.toStdString();
                 if (const auto* t = std::get_if<QString>(&value)) style[k] = t->toStdString();
-                else if (const auto* d = std::get_if<double>(&value)) style[k] = *d;
+                else if (const auto* d = std::get_if<double>(&value)) style[k] = jsonNumber(*d);
                 else if (const auto* b = std::get_if<bool>(&value)) style[k] = *b;
             }
-            list.push_back(Json{{"from", m.from}, {"to", m.to}, {"style", style}});
+            list.push_back(Json{{"from", jsonNumber(m.from)}, {"to", jsonNumber(m.to)}, {"style", style}});
         }
     }
     return QString::fromStdString(list.dump());
