@@ -41,9 +41,11 @@ struct FreeTypeLibrary {
     }
 };
 
+// Never destroyed: faces held by other static objects are released at exit
+// and still need their library then.
 FreeTypeLibrary& freeType() {
-    static FreeTypeLibrary lib;
-    return lib;
+    static FreeTypeLibrary* lib = new FreeTypeLibrary();
+    return *lib;
 }
 
 constexpr hb_tag_t wghtTag = HB_TAG('w', 'g', 'h', 't');
