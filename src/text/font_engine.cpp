@@ -1,6 +1,7 @@
 #include "text/font_engine.h"
 
 #include "base/numbers.h"
+#include "document/text_commands.h"
 
 #include <QDir>
 #include <QFile>
@@ -962,6 +963,9 @@ public:
 
 }  // namespace
 
-void installTextMeasurer() { model::installTextMeasurer(std::make_shared<HarfBuzzMeasurer>()); }
+void installTextMeasurer() {
+    model::setFontLoader([](const model::FontSpec& font) { loadFont(font.family); });
+    model::installTextMeasurer(std::make_shared<HarfBuzzMeasurer>());
+}
 
 }  // namespace tovasco::engine

@@ -30,7 +30,8 @@ using FontFacePtr = std::shared_ptr<FontFace>;
 bool loadFont(const QString& family);
 inline bool loadFont(const model::FontSpec& font) { return loadFont(font.family); }
 
-// Installs the HarfBuzz measurer into text layout (clears the layout cache).
+// Installs the HarfBuzz measurer into text layout (clears the layout cache)
+// and the font loader of the text commands.
 void installTextMeasurer();
 
 // The licence text that ships with a built-in family's font files.
