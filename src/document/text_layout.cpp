@@ -708,30 +708,44 @@ std::vector<TextMark> normalizeMarks(const std::vector<TextMark>& marks, int tex
 
 namespace {
 
-// Whole numbers are written without a fraction, as the files have them.
-Json jsonNumber(double v) {
-    if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 9007199254740992.0)
-        return static_cast<std::int64_t>(v);
-    return v;
+// Number text as the files have it, with a quick path for whole numbers.
+QString numberText(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e15) {
+        if (v == 0) return QStringLiteral("0");
+        return QString::number(static_cast<qint64>(v));
+    }
+    return base::formatNumberQ(v);
 }
 
 }  // namespace
 
 QString marksJsonText(const std::optional<std::vector<TextMark>>& marks) {
-    Json list = Json::array();
+    // Written by hand: this text is part of every layout's cache key.
+    QString out = QStringLiteral("[");
     if (marks) {
+        bool firstMark = true;
         for (const TextMark& m : *marks) {
-            Json style = Json::object();
+            if (!firstMark) out += u',';
+            firstMark = false;
+            out += QStringLiteral("{\"from\":") + numberText(m.from) + QStringLiteral(",\"to\":") +
+                   numberText(m.to) + QStringLiteral(",\"style\":{");
+            bool firstKey = true;
             for (const auto& [key, value] : styleEntries(m.style)) {
-                const std::string k = key.toStdString();
-                if (const auto* t = std::get_if<QString>(&value)) style[k] = t->toStdString();
-                else if (const auto* d = std::get_if<double>(&value)) style[k] = jsonNumber(*d);
-                else if (const auto* b = std::get_if<bool>(&value)) style[k] = *b;
+                if (!firstKey) out += u',';
+                firstKey = false;
+                out += u'"' + key + QStringLiteral("\":");
+                if (const auto* t = std::get_if<QString>(&value))
+                    out += QString::fromStdString(Json(t->toStdString()).dump());
+                else if (const auto* d = std::get_if<double>(&value))
+                    out += numberText(*d);
+                else if (const auto* b = std::get_if<bool>(&value))
+                    out += *b ? QStringLiteral("true") : QStringLiteral("false");
             }
-            list.push_back(Json{{"from", jsonNumber(m.from)}, {"to", jsonNumber(m.to)}, {"style", style}});
+            out += QStringLiteral("}}");
         }
     }
-    return QString::fromStdString(list.dump());
+    out += u']';
+    return out;
 }
 
 // ---------------------------------------------------------------- text commands

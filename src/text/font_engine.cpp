@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
@@ -413,7 +414,7 @@ struct ImportedEntry {
 };
 
 struct Registry {
-    std::mutex mutex;
+    std::shared_mutex mutex;  // shared for lookups, exclusive for changes
     bool resourcesReady = false;
     std::unordered_map<QString, std::shared_ptr<const std::vector<FaceSet>>> builtIn;  // loaded families
     std::vector<QString> importedOrder;
@@ -558,6 +559,15 @@ FaceChain chooseFaces(const std::vector<FaceSet>& sets, double weight, bool ital
 
 FaceChain facesFor(const model::MeasureFont& font) {
     Registry& r = registry();
+    {
+        // The common case: a family that is already loaded.
+        std::shared_lock lock(r.mutex);
+        if (r.imported.count(font.family))
+            return chooseFaces(importedSetsLocked(r, font.family), font.weight, font.italic);
+        auto it = r.builtIn.find(font.family);
+        if (it != r.builtIn.end() && !it->second->empty())
+            return chooseFaces(*it->second, font.weight, font.italic);
+    }
     std::lock_guard lock(r.mutex);
     QString family = font.family;
     if (r.imported.count(family)) return chooseFaces(importedSetsLocked(r, family), font.weight, font.italic);
@@ -572,7 +582,7 @@ FaceChain facesFor(const model::MeasureFont& font) {
 FontFacePtr fallbackFace(char32_t cp) {
     Registry& r = registry();
     {
-        std::lock_guard lock(r.mutex);
+        std::shared_lock lock(r.mutex);
         auto it = r.fallbackByCodePoint.find(cp);
         if (it != r.fallbackByCodePoint.end()) return it->second;
     }
@@ -687,6 +697,15 @@ QString fontLicenceText(const QString& family) {
         return QString::fromUtf8(file.readAll());
     }
     return {};
+}
+
+std::vector<std::pair<QString, QString>> fontLicences() {
+    std::vector<std::pair<QString, QString>> out;
+    for (const auto& s : builtInSources()) {
+        const QString family = QString::fromLatin1(s.family);
+        out.emplace_back(family, fontLicenceText(family));
+    }
+    return out;
 }
 
 std::vector<QByteArray> interfaceFontData() {

@@ -37,6 +37,10 @@ void installTextMeasurer();
 // The licence text that ships with a built-in family's font files.
 QString fontLicenceText(const QString& family);
 
+// Every compiled-in family (design and interface fonts) with its licence
+// text, in catalogue order, for the open-source notices.
+std::vector<std::pair<QString, QString>> fontLicences();
+
 // Decoded (TrueType/OpenType) data of the interface fonts, "Instrument Sans
 // Variable" then "Geist Variable", one entry per file, for the interface's own
 // font database.

@@ -228,6 +228,15 @@ TEST_F(FontEngineTest, LayoutIsSafeOnSeveralThreads) {
     }
 }
 
+TEST_F(FontEngineTest, EveryCompiledInFamilyCarriesItsLicence) {
+    const auto licences = fontLicences();
+    EXPECT_EQ(licences.size(), model::builtInFonts().size() + 2);
+    for (const auto& [family, text] : licences) {
+        SCOPED_TRACE(family.toStdString());
+        EXPECT_TRUE(text.contains("License", Qt::CaseInsensitive));
+    }
+}
+
 TEST_F(FontEngineTest, InterfaceFontsAreAvailableAsPlainFontData) {
     const std::vector<QByteArray> data = interfaceFontData();
     ASSERT_GE(data.size(), 2u);
