@@ -106,6 +106,9 @@ QPainterPath textPath(const model::MeasureFont& font, const QString& text, doubl
 struct FontMetrics {
     double ascent = 0;   // px above the baseline
     double descent = 0;  // px below the baseline (positive)
+    // How far the baseline lies below the middle of the font's height, for
+    // text placed by its middle.
+    double middleToBaseline() const { return (ascent - descent) / 2; }
 };
 FontMetrics fontMetrics(const model::MeasureFont& font);
 

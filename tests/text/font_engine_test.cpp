@@ -228,6 +228,15 @@ TEST_F(FontEngineTest, LayoutIsSafeOnSeveralThreads) {
     }
 }
 
+TEST_F(FontEngineTest, MetricsScaleWithTheSize) {
+    const FontMetrics m = fontMetrics(font("Inter", 400, 100));
+    EXPECT_GT(m.ascent, 80);
+    EXPECT_LT(m.ascent, 110);
+    EXPECT_GT(m.descent, 15);
+    EXPECT_NEAR(fontMetrics(font("Inter", 400, 50)).ascent, m.ascent / 2, 1e-9);
+    EXPECT_NEAR(m.middleToBaseline(), (m.ascent - m.descent) / 2, 1e-12);
+}
+
 TEST_F(FontEngineTest, EveryCompiledInFamilyCarriesItsLicence) {
     const auto licences = fontLicences();
     EXPECT_EQ(licences.size(), model::builtInFonts().size() + 2);
