@@ -13,10 +13,7 @@ TEST(BatchSizes, CurrentFirstThenOtherPresets) {
     EXPECT_EQ(batchSizes(defaultCanvas())[2].key, "1080x1920");
 }
 
-TEST(BatchNames, UniqueEntriesAndSizes) {
-    EXPECT_EQ(uniqueEntryName("a.mp4", {}), "a.mp4");
-    EXPECT_EQ(uniqueEntryName("a.mp4", {"a.mp4", "a 2.mp4"}), "a 3.mp4");
-    EXPECT_EQ(uniqueEntryName(".env", {".env"}), ".env 2");
+TEST(BatchNames, EstimatesAndSizeText) {
     EXPECT_EQ(formatExportSize(1048576 * 1.25), "1.3 MB");
     EXPECT_EQ(formatExportSize(100), "1 KB");
     BatchEstimateOptions video{"mp4", 10000, 1, false, 1, 15, 720};

@@ -27,18 +27,6 @@ std::vector<BatchSize> batchSizes(const Canvas& canvas) {
     return out;
 }
 
-QString uniqueEntryName(const QString& name, const std::vector<QString>& used) {
-    auto taken = [&](const QString& n) { return std::find(used.begin(), used.end(), n) != used.end(); };
-    if (!taken(name)) return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate = stem + " " + QString::number(n) + ext;
-        if (!taken(candidate)) return candidate;
-    }
-}
-
 double estimateBatchBytes(const std::vector<BatchSize>& sizes, const BatchEstimateOptions& o) {
     double total = 0;
     for (const BatchSize& s : sizes) {

@@ -28,8 +28,6 @@ struct BatchSize {
 };
 std::vector<BatchSize> batchSizes(const model::Canvas& canvas);
 
-QString uniqueEntryName(const QString& name, const std::vector<QString>& used);
-
 struct BatchEstimateOptions {
     QString format;  // "gif", "png", "jpg", "mp4", "webm", ...
     double durationMs = 0;
