@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace tovasco::host::testing {
+namespace tovasco::host::fakes {
 
 // A clock that moves only when the test says so; due callbacks run in order
 // of their deadline as time passes them.
@@ -84,4 +84,4 @@ private:
     }
 };
 
-}  // namespace tovasco::host::testing
+}  // namespace tovasco::host::fakes

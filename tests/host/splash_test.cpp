@@ -7,8 +7,8 @@
 
 using namespace tovasco::host;
 using namespace std::chrono_literals;
-using tovasco::host::testing::FakeWindows;
-using tovasco::host::testing::ManualClock;
+using tovasco::host::fakes::FakeWindows;
+using tovasco::host::fakes::ManualClock;
 
 namespace {
 
