@@ -76,8 +76,6 @@ public:
 Q_SIGNALS:
     // Project files are waiting in PendingFiles (sent to "main" only).
     void open_files();
-    // A start-up step text for the splash window.
-    void splash_step(const QString& text);
 
 private:
     HostClock& clock_;
