@@ -6,6 +6,8 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -141,14 +143,28 @@ SingleInstanceServer::SingleInstanceServer(QString socketPath, QObject* parent)
 SingleInstanceServer::~SingleInstanceServer() { close(); }
 
 bool SingleInstanceServer::listen() {
-    if (server_.listen(path_)) return true;
-    if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
-    // A socket file that nobody answers on was left by an instance that died.
-    QLocalSocket probe;
-    probe.connectToServer(path_);
-    if (probe.waitForConnected(1000)) return false;
-    QLocalServer::removeServer(path_);
-    return server_.listen(path_);
+    // One launch at a time decides whether it is the first instance.
+    const QByteArray lockPath = QFile::encodeName(path_ + QStringLiteral(".lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock >= 0) {
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    bool listening = false;
+    {
+        // A live instance keeps its socket; one that nobody answers on was
+        // left by an instance that died.
+        QLocalSocket probe;
+        probe.connectToServer(path_);
+        const bool live = probe.waitForConnected(1000);
+        probe.abort();
+        if (!live) {
+            QLocalServer::removeServer(path_);
+            listening = server_.listen(path_);
+        }
+    }
+    if (lock >= 0) ::close(lock);
+    return listening;
 }
 
 void SingleInstanceServer::close() {

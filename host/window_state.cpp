@@ -50,6 +50,8 @@ bool WindowStateStore::save(const QString& label, const SavedWindowState& state)
     entry.insert(QStringLiteral("fullscreen"), state.fullscreen);
     entry.insert(QStringLiteral("decorated"), state.decorated);
     root.insert(label, entry);
+    // The splash always opens at its configured size and place.
+    root.remove(QStringLiteral("splash"));
     if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
     return write_file_atomically(QFileInfo(path_).absoluteFilePath(), QJsonDocument(root).toJson()).ok();
 }

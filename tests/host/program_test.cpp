@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,4 +114,45 @@ TEST_F(ProgramRun, ASecondLaunchHandsItsProjectToTheFirstAndEnds) {
     EXPECT_EQ(first.waitFor("taken"), "taken " + expected);
     first.send("take");
     EXPECT_EQ(first.waitFor("taken"), "taken []");
+}
+
+TEST_F(ProgramRun, RestoresTheEditorGeometryButNeverItsVisibility) {
+    const QString folder = home.path() + "/config/com.tovasco.motion";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(folder + "/.window-state.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"main":{"width":1200,"height":700,"x":4,"y":6,"maximized":false,"fullscreen":false,"decorated":true,"visible":true},
+                    "splash":{"width":100,"height":100,"x":0,"y":0}})");
+    }
+    {
+        Program first(home, home.path(), {}, true);
+        ASSERT_TRUE(first.process.waitForStarted(kTimeoutMs));
+        const QByteArray windows = first.waitFor("windows");
+        EXPECT_TRUE(windows.contains("splash=visible 640x360")) << windows.constData();
+        EXPECT_TRUE(windows.contains("main=hidden 1200x700")) << windows.constData();
+        first.send("show_main");
+        EXPECT_EQ(first.waitFor("show_main"), "show_main done");
+        first.send("quit");
+        ASSERT_TRUE(first.process.waitForFinished(kTimeoutMs));
+    }
+    QFile f(folder + "/.window-state.json");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(f.readAll()).object();
+    const QJsonObject main = saved.value("main").toObject();
+    EXPECT_EQ(main.value("width").toInt(), 1200);
+    EXPECT_EQ(main.value("height").toInt(), 700);
+    EXPECT_FALSE(main.contains("visible"));
+    EXPECT_FALSE(saved.contains("splash"));
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden)) EXPECT_FALSE(entry.contains(".tmp-"));
+
+    // A remembered size below the minimum is raised to it.
+    {
+        QFile w(folder + "/.window-state.json");
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write(R"({"main":{"width":300,"height":200,"x":0,"y":0}})");
+    }
+    Program again(home, home.path(), {}, true);
+    ASSERT_TRUE(again.process.waitForStarted(kTimeoutMs));
+    EXPECT_TRUE(again.waitFor("windows").contains("main=hidden 1024x640"));
 }
