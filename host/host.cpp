@@ -146,12 +146,12 @@ void Host::show_main_window() {
 }
 
 void Host::splash_fallback() {
-    if (windows_.exists(kMainLabel)) {
-        const std::optional<bool> visible = windows_.isVisible(kMainLabel);
-        if (visible && !*visible) {
-            show_main_window();
-            return;
-        }
+    if (!windows_.exists(kMainLabel)) return;
+    const std::optional<bool> visible = windows_.isVisible(kMainLabel);
+    if (!visible) return;
+    if (!*visible) {
+        show_main_window();
+        return;
     }
     // The editor was shown early (by a later launch) but never asked for the
     // hand-over: an always-on-top splash must not stay for good.

@@ -46,6 +46,7 @@ TEST(ReadTextHeader, MissingBadAndDecoded) {
 }
 
 TEST(ReadTextHeader, EncodedPathsArriveUnchanged) {
+    EXPECT_EQ(tovasco::engine::HostRequest::encodeHeaderValue("a-_.!~*'()b c/%#"), "a-_.!~*'()b%20c%2F%25%23");
     const QString path = QString::fromUtf8("/home/zoë/My Work 100% #1/ünïcødé 😀.tovmo");
     const auto request = tovasco::engine::makeWriteFileRequest(path, "x");
     EXPECT_EQ(read_text_header(request.headers, "x-path").value(), path);

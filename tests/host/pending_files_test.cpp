@@ -6,6 +6,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace tovasco::host;
 
 namespace {
@@ -86,4 +90,27 @@ TEST(PendingFiles, InvalidUtf8BecomesReplacementCharacters) {
     PendingFiles pending;
     pending.add_paths({"/caf\xE9.tovmo"});
     EXPECT_EQ(pending.take(), QStringList{QString("/caf") + QChar(0xFFFD) + ".tovmo"});
+}
+
+TEST(PendingFiles, NothingIsLostOrTakenTwiceWhileAddingAndTaking) {
+    PendingFiles pending;
+    constexpr int kPerThread = 500;
+    QStringList taken;
+    std::atomic<bool> done{false};
+    std::thread taker([&] {
+        while (!done) taken += pending.take();
+    });
+    std::vector<std::thread> adders;
+    for (int t = 0; t < 4; ++t) {
+        adders.emplace_back([&pending, t] {
+            for (int i = 0; i < kPerThread; ++i) pending.add_paths({"/p/" + QByteArray::number(t) + "-" + QByteArray::number(i)});
+        });
+    }
+    for (auto& a : adders) a.join();
+    done = true;
+    taker.join();
+    taken += pending.take();
+    EXPECT_EQ(taken.size(), 4 * kPerThread);
+    taken.removeDuplicates();
+    EXPECT_EQ(taken.size(), 4 * kPerThread);
 }
