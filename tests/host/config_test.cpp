@@ -1,5 +1,6 @@
 #include "host/app.h"
 #include "host/config.h"
+#include "host/opener.h"
 #include "host/permissions.h"
 #include "host/shell.h"
 
@@ -133,4 +134,11 @@ TEST(Permissions, TheShellRefusesWithoutRunningTheCommand) {
     EXPECT_EQ(restarts, 0);
     EXPECT_TRUE(main.restart().ok());
     EXPECT_EQ(restarts, 1);
+}
+
+TEST(Opener, OnlyWebMailAndPhoneLinksLeaveTheProgram) {
+    for (const char* url : {"https://tovasco.com/help", "http://example.com", "mailto:help@example.com", "tel:+4912345"})
+        EXPECT_TRUE(isExternalLink(QUrl(url))) << url;
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com", "", "/relative"})
+        EXPECT_FALSE(isExternalLink(QUrl(url))) << url;
 }

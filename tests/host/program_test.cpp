@@ -81,6 +81,11 @@ TEST_F(ProgramRun, StartsWithTheSplashAndKeepsTheEditorHiddenUntilShowMain) {
                        "main=hidden 1440x900 min=1024x640 title=Tovasco_Motion");
     first.send("pending");
     EXPECT_EQ(first.waitFor("pending"), "pending []");
+    // The splash reports its first paint itself; the hand-over then waits for
+    // the splash's minimum time.
+    EXPECT_EQ(first.waitFor("splash-shown"), "splash-shown");
+    first.send("state");
+    EXPECT_TRUE(first.waitFor("windows").contains("main=hidden"));
     first.send("show_main");
     EXPECT_EQ(first.waitFor("show_main"), "show_main done");
     EXPECT_TRUE(first.waitFor("windows").contains("splash=closed main=visible"));
@@ -135,6 +140,8 @@ TEST_F(ProgramRun, RestoresTheEditorGeometryButNeverItsVisibility) {
         EXPECT_EQ(first.waitFor("show_main"), "show_main done");
         first.send("quit");
         ASSERT_TRUE(first.process.waitForFinished(kTimeoutMs));
+        EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.process.exitCode(), 0);
     }
     QFile f(folder + "/.window-state.json");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
