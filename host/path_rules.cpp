@@ -118,6 +118,10 @@ TempFile writeTemporary(const QString& folder, const QString& name, const QByteA
         t.path.clear();
         return t;
     }
+    // A replaced file keeps its permissions.
+    struct stat old;
+    const QByteArray target = encodePath((folder == u"/" ? QString() : folder) + u'/' + name);
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         t.error = errno;
         ::close(fd);

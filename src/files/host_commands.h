@@ -11,7 +11,8 @@
 // on the GUI thread. The other four start their work and return at once; the
 // future finishes when the command has ended. Futures may be waited on from any
 // thread except the GUI thread (show_main finishes on the GUI thread), or
-// followed with QFuture::then.
+// followed with QFuture::then. A future that ends cancelled (the host went
+// away while the command waited) has no result and counts as a failure.
 
 #include <QByteArray>
 #include <QFuture>

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tovasco::host;
 
@@ -48,6 +49,17 @@ TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(write_file_atomically(target, "second").ok());
     EXPECT_EQ(readAll(target), "second");
     EXPECT_EQ(entries(dir.path()), QStringList{"a.tovmo"});
+}
+
+TEST(WriteFileAtomically, AReplacedFileKeepsItsPermissions) {
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/private.tovmo";
+    ASSERT_TRUE(write_file_atomically(target, "first").ok());
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(write_file_atomically(target, "second").ok());
+    struct stat st;
+    ASSERT_EQ(::stat(target.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(WriteFileAtomically, RefusesPathsWithoutFolderOrName) {
