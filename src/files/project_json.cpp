@@ -1,0 +1,23 @@
+#include "files/project_json.h"
+
+#include "document/json_io.h"
+
+#include <stdexcept>
+
+namespace tovasco::engine {
+
+Json parseProjectJsonText(const QByteArray& text) {
+    const auto guard = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > maxProjectJsonDepth) throw std::runtime_error("JSON nested too deeply");
+        return true;
+    };
+    return Json::parse(text.constBegin(), text.constEnd(), guard);
+}
+
+QByteArray dumpProjectJson(const Json& value) { return QByteArray::fromStdString(model::jsonText(value)); }
+
+Json projectToFileJson(const model::Project& project) { return model::toJson(project); }
+
+model::ProjectPtr projectFromFileJson(const Json& json) { return model::projectFromJson(json); }
+
+}  // namespace tovasco::engine
