@@ -1,6 +1,6 @@
 #include "media/asset_store.h"
 
-#include <QUuid>
+#include "document/factories.h"
 #include <algorithm>
 
 namespace tovasco::engine {
@@ -114,6 +114,6 @@ AssetStore& useAssetStore() {
     return store;
 }
 
-QString createAssetId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString createAssetId() { return model::createId(); }
 
 }  // namespace tovasco::engine
