@@ -1,5 +1,6 @@
 #include "files/project_json.h"
 
+#include "document/components.h"
 #include "document/json_io.h"
 
 #include <stdexcept>
@@ -18,6 +19,11 @@ QByteArray dumpProjectJson(const Json& value) { return QByteArray::fromStdString
 
 Json projectToFileJson(const model::Project& project) { return model::toJson(project); }
 
-model::ProjectPtr projectFromFileJson(const Json& json) { return model::projectFromJson(json); }
+model::ProjectPtr projectFromFileJson(const Json& json) {
+    // Instances of components are brought in step with their main components.
+    model::Project project = *model::projectFromJson(json);
+    model::syncComponents(project);
+    return std::make_shared<const model::Project>(std::move(project));
+}
 
 }  // namespace tovasco::engine

@@ -19,6 +19,7 @@ Json parseProjectJsonText(const QByteArray& text);
 QByteArray dumpProjectJson(const Json& value);
 
 Json projectToFileJson(const model::Project& project);
+// The records of a checked document, with components synchronised.
 model::ProjectPtr projectFromFileJson(const Json& json);
 
 }  // namespace tovasco::engine

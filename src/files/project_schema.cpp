@@ -607,7 +607,6 @@ Json migrateProjectJson(const Json& checked) {
                 for (const Json& b : *beats) sorted.push_back(b.get<double>());
                 std::stable_sort(sorted.begin(), sorted.end());
                 Json list = Json::array();
-                // Whole numbers stay whole numbers in the file.
                 for (size_t i = 0; i < sorted.size(); ++i) list.push_back(sorted[i]);
                 *beats = std::move(list);
             } else {
@@ -625,8 +624,7 @@ Json migrateProjectJson(const Json& checked) {
     removeUnless(doc, "components", [](const Json& v) {
         return passes(listOf(objectOf({{"id", isText(1)}, {"name", isText()}}, Extra::Carried), 0, "a list"), v);
     });
-    // Component synchronisation brings every instance in step with its main
-    // component once the document is read (see syncComponents).
+    // Component synchronisation runs on the records (projectFromFileJson).
     return doc;
 }
 
@@ -638,8 +636,6 @@ Json validateProjectJson(const Json& parsed) {
 }
 
 model::ProjectPtr migrateProject(const Json& checked) {
-    // Reading into records is where component synchronisation runs, once it
-    // exists: syncComponents(project).
     return projectFromFileJson(migrateProjectJson(checked));
 }
 

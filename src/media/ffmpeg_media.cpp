@@ -435,47 +435,57 @@ std::optional<AudioBuffer> decodeAudioBytes(const QByteArray& bytes, QString* er
 
     AudioBuffer out;
     SwrContext* swr = nullptr;
-    int outChannels = 0;
     auto cleanup = [&] { swr_free(&swr); };
 
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
-    std::vector<float*> planes;
-    std::vector<float> scratch;
-    const size_t maxSamples = static_cast<size_t>(kMaxSoundSeconds * AudioBuffer::kSampleRate);
+    const size_t maxSamples = static_cast<size_t>(kMaxSoundSeconds * audioSampleRate);
     bool tooLong = false;
 
+    // Mono is converted as mono and then copied to both sides, so that it
+    // plays at full level (the converter's own upmix lowers it by 3 dB).
+    int convertChannels = audioChannels;
+    std::vector<float> mono;
     auto append = [&](const uint8_t** in, int inCount) -> bool {
         const int capacity = swr_get_out_samples(swr, inCount);
         if (capacity < 0) return false;
         if (capacity == 0) return true;
-        for (int c = 0; c < outChannels; ++c) out.channels[c].resize(out.channels[c].size() + capacity);
-        std::vector<uint8_t*> dst(outChannels);
-        const size_t base = out.channels[0].size() - capacity;
-        for (int c = 0; c < outChannels; ++c) dst[c] = reinterpret_cast<uint8_t*>(out.channels[c].data() + base);
-        const int got = swr_convert(swr, dst.data(), capacity, in, inCount);
+        const size_t base = out.samples.size();
+        float* target = nullptr;
+        if (convertChannels == 1) {
+            mono.resize(static_cast<size_t>(capacity));
+            target = mono.data();
+        } else {
+            out.samples.resize(base + static_cast<size_t>(capacity) * audioChannels);
+            target = out.samples.data() + base;
+        }
+        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(target)};
+        const int got = swr_convert(swr, dst, capacity, in, inCount);
         if (got < 0) return false;
-        for (int c = 0; c < outChannels; ++c) out.channels[c].resize(base + got);
-        if (out.length() > maxSamples) tooLong = true;
+        if (convertChannels == 1) {
+            out.samples.resize(base + static_cast<size_t>(got) * audioChannels);
+            for (int i = 0; i < got; ++i) out.samples[base + 2 * i] = out.samples[base + 2 * i + 1] = mono[i];
+        } else {
+            out.samples.resize(base + static_cast<size_t>(got) * audioChannels);
+        }
+        if (out.frames() > maxSamples) tooLong = true;
         return !tooLong;
     };
 
     auto setUp = [&](const AVFrame* f) -> bool {
         const int inChannels = f->ch_layout.nb_channels;
         if (inChannels <= 0 || f->sample_rate <= 0) return false;
-        outChannels = inChannels == 1 ? 1 : 2;
+        convertChannels = inChannels == 1 ? 1 : audioChannels;
         AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, outChannels);
+        av_channel_layout_default(&outLayout, convertChannels);
         AVChannelLayout inLayout;
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&inLayout, inChannels);
         else av_channel_layout_copy(&inLayout, &f->ch_layout);
-        const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLTP, AudioBuffer::kSampleRate, &inLayout,
+        const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, audioSampleRate, &inLayout,
                                            static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
-        if (rc < 0 || swr_init(swr) < 0) return false;
-        out.channels.assign(outChannels, {});
-        return true;
+        return rc >= 0 && swr_init(swr) >= 0;
     };
 
     bool failed = false;
@@ -518,7 +528,7 @@ std::optional<AudioBuffer> decodeAudioBytes(const QByteArray& bytes, QString* er
     if (!failed && swr && !append(nullptr, 0)) failed = true;
     cleanup();
     if (tooLong) return setError(error, "the sound is too long"), std::nullopt;
-    if (failed && out.length() == 0) return setError(error, "the sound couldn't be decoded"), std::nullopt;
+    if (failed && out.frames() == 0) return setError(error, "the sound couldn't be decoded"), std::nullopt;
     return out;
 }
 

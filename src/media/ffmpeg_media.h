@@ -11,24 +11,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+
+#include "media/audio_engine.h"
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace tovasco::engine {
 
-// Decoded sound: planar 32-bit float samples, one vector per channel (mono
-// stays mono, anything with more channels is mixed down to stereo).
-struct AudioBuffer {
-    static constexpr int kSampleRate = 48000;
-    int sampleRate = kSampleRate;
-    std::vector<std::vector<float>> channels;
-
-    int channelCount() const { return static_cast<int>(channels.size()); }
-    size_t length() const { return channels.empty() ? 0 : channels.front().size(); }
-    double durationSeconds() const { return sampleRate > 0 ? double(length()) / sampleRate : 0.0; }
-};
-using AudioBufferPtr = std::shared_ptr<const AudioBuffer>;
+// Decoded sound is the audio engine's AudioBuffer: interleaved stereo float
+// at 48 kHz (mono is copied to both channels, more channels are mixed down).
 
 // Container formats (FFmpeg demuxer names) that may be opened.
 const char* allowedMediaFormats();
@@ -55,7 +47,7 @@ struct VideoProbe {
 // video track and a first picture.
 std::optional<VideoProbe> probeVideoBytes(const QByteArray& bytes, QString* error = nullptr);
 
-// Decodes the first sound track to 48 kHz float. Returns nothing when there is
+// Decodes the first sound track to 48 kHz stereo float. Returns nothing when there is
 // no allowed, decodable sound track; an empty buffer when it held no samples.
 std::optional<AudioBuffer> decodeAudioBytes(const QByteArray& bytes, QString* error = nullptr);
 

@@ -155,15 +155,15 @@ QString formatSecondsShort(double ms) {
 
 std::vector<float> audioPeaks(const AudioBuffer& buffer, int count) {
     std::vector<float> peaks(static_cast<size_t>(std::max(0, count)), 0.0f);
-    const size_t length = buffer.length();
+    const size_t length = buffer.frames();
     if (length == 0 || count <= 0) return peaks;
     const double r = double(length) / count;
     for (int i = 0; i < count; ++i) {
         const size_t start = static_cast<size_t>(std::floor(i * r));
         const size_t end = std::min(length, std::max(start + 1, static_cast<size_t>(std::floor((i + 1) * r))));
         float peak = 0;
-        for (const auto& channel : buffer.channels)
-            for (size_t s = start; s < end && s < channel.size(); ++s) peak = std::max(peak, std::fabs(channel[s]));
+        for (size_t s = start * audioChannels; s < end * audioChannels; ++s)
+            peak = std::max(peak, std::fabs(buffer.samples[s]));
         peaks[static_cast<size_t>(i)] = std::min(1.0f, peak);
     }
     return peaks;

@@ -135,7 +135,7 @@ VideoAssetPtr importVideoFile(const MediaFile& file, const QString& mime) {
     asset->bytes = file.bytes;
     if (probe->hasAudio) {
         // A sound track that can't be decoded leaves the video silent.
-        if (auto sound = decodeAudioBytes(file.bytes); sound && sound->length() > 0)
+        if (auto sound = decodeAudioBytes(file.bytes); sound && sound->frames() > 0)
             asset->audio = std::make_shared<const AudioBuffer>(std::move(*sound));
     }
     return asset;
@@ -144,7 +144,7 @@ VideoAssetPtr importVideoFile(const MediaFile& file, const QString& mime) {
 AudioAssetPtr importAudioFile(const MediaFile& file, const QString& mime) {
     auto sound = decodeAudioBytes(file.bytes);
     if (!sound) throw MediaImportError(file.name + " couldn't be read as sound. Try an MP3, WAV, M4A or OGG file.");
-    if (sound->length() == 0 || !(sound->durationSeconds() > 0))
+    if (sound->frames() == 0 || !(sound->durationSeconds() > 0))
         throw MediaImportError(file.name + " has no sound in it.");
     auto asset = std::make_shared<AudioAsset>();
     asset->id = createAssetId();

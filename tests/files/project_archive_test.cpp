@@ -166,7 +166,7 @@ TEST(ProjectArchive, SaveAndOpenKeepEveryByteAndField) {
     EXPECT_EQ(back, expected) << back.dump(1);
 
     // The records keep the unknown keys too, and write them back.
-    const auto record = readProjectArchive(writeProjectArchiveJson(back, {}, reopened), ReadOptions{{}, {}, &reopened});
+    const auto record = readProjectArchive(writeProjectArchiveJson(back, {}, reopened), ReadOptions{{}, {}, &reopened, false, {}});
     EXPECT_EQ(record->extra["futureTopLevel"], "kept");
     EXPECT_EQ(record->frames[0]->layers[0]->extra["futureProperty"], (Json{{"a", {1, 2}}}));
     const Json again = Json::parse(dumpProjectJson(projectToFileJson(*record)).toStdString());

@@ -83,13 +83,13 @@ TEST(MediaTexts, NamesExtensionsAndTimes) {
 }
 
 TEST(MediaPeaks, SlicesTakeTheLoudestChannel) {
-    AudioBuffer b;
-    b.channels = {{0.1f, -0.9f, 0.2f, 0.3f, 0.0f}, {0.5f, 0.1f, -2.0f, 0.0f, 0.05f}};
-    const auto peaks = audioPeaks(b, 2);  // r = 2.5: samples [0,2) and [2,5)
+    AudioBuffer b;  // interleaved left, right
+    b.samples = {0.1f, 0.5f, -0.9f, 0.1f, 0.2f, -2.0f, 0.3f, 0.0f, 0.0f, 0.05f};
+    const auto peaks = audioPeaks(b, 2);  // r = 2.5: frames [0,2) and [2,5)
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_FLOAT_EQ(peaks[0], 0.9f);
     EXPECT_FLOAT_EQ(peaks[1], 1.0f);  // capped
-    // More peaks than samples: each slice still covers one sample.
+    // More peaks than frames: each slice still covers one frame.
     const auto many = audioPeaks(b, 8);
     EXPECT_EQ(many.size(), 8u);
     EXPECT_FLOAT_EQ(many[0], 0.5f);
@@ -202,21 +202,23 @@ TEST(FfmpegMedia, FramesAtTimesForwardAndBack) {
 }
 
 TEST(FfmpegMedia, SoundIsDecodedTo48kFloat) {
+    // Mono at 44.1 kHz comes out as stereo at 48 kHz, at the same level.
     const auto sound = decodeAudioBytes(fixtures::makeWav(0.5, 1, 44100, 0.5));
     ASSERT_TRUE(sound);
-    EXPECT_EQ(sound->sampleRate, 48000);
-    EXPECT_EQ(sound->channelCount(), 1);
-    EXPECT_NEAR(static_cast<double>(sound->length()), 24000, 50);
-    float peak = 0;
-    for (float s : sound->channels[0]) peak = std::max(peak, std::fabs(s));
-    EXPECT_NEAR(peak, 0.5, 0.02);
+    EXPECT_NEAR(static_cast<double>(sound->frames()), 24000, 50);
+    float left = 0, right = 0;
+    for (size_t i = 0; i + 1 < sound->samples.size(); i += 2) {
+        left = std::max(left, std::fabs(sound->samples[i]));
+        right = std::max(right, std::fabs(sound->samples[i + 1]));
+    }
+    EXPECT_NEAR(left, 0.5, 0.02);
+    EXPECT_NEAR(right, 0.5, 0.02);
 
     fixtures::VideoSpec spec;
     spec.audio = true;
     const auto track = decodeAudioBytes(fixtures::makeVideo(spec));
     ASSERT_TRUE(track);
-    EXPECT_EQ(track->channelCount(), 2);
-    EXPECT_GT(track->length(), 20000u);
+    EXPECT_GT(track->frames(), 20000u);
 }
 
 TEST(FfmpegMedia, OnlyAllowedContainersOpen) {
@@ -277,7 +279,7 @@ TEST(MediaImport, EachKindLandsInTheStoreNewestFirst) {
     EXPECT_EQ(video.width, 64);
     EXPECT_EQ(video.durationMs, 500);
     ASSERT_TRUE(video.audio);
-    EXPECT_EQ(video.audio->sampleRate, 48000);
+    EXPECT_NEAR(video.audio->durationSeconds(), 0.5, 0.05);
     EXPECT_EQ(result.fonts[0]->family, "Brand");
     EXPECT_EQ(result.fonts[0]->name, "Brand.ttf");
     EXPECT_EQ(result.fonts[0]->extension, "ttf");
