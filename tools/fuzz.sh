@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/fuzz.sh [seconds]: builds the libFuzzer targets with clang in
+# tools/fuzz.sh [seconds]: builds the libFuzzer targets with clang 16 in
 # build/fuzz, writes a seed corpus and runs each target for a bounded time
 # (60 s by default). Fails when a target finds a crash.
 set -euo pipefail
@@ -7,7 +7,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 dir="$root/build/fuzz"
 export QT_QPA_PLATFORM=offscreen
-CC=clang CXX=clang++ "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# clang 16 or newer: the code captures structured bindings in lambdas.
+CC=clang-16 CXX=clang++-16 "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOVASCO_FUZZ=ON -DTOVASCO_TESTS=OFF -DTOVASCO_BENCH=OFF
 corpus="$dir/corpus"
 rm -rf "$corpus"
