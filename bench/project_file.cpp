@@ -66,11 +66,11 @@ struct Fixture {
             imageBytes += png.size();
             files.push_back({"photo" + QString::number(i) + ".png", "image/png", png, {}});
         }
-        fixtures::VideoSpec spec;
-        spec.width = 320;
-        spec.height = 240;
-        spec.frames = 60;
-        QByteArray video = fixtures::padMp4(fixtures::makeVideo(spec), 80 << 20);
+        fixtures::VideoRecipe recipe;
+        recipe.width = 320;
+        recipe.height = 240;
+        recipe.frames = 60;
+        QByteArray video = fixtures::padMp4(fixtures::makeVideo(recipe), 80 << 20);
         videoBytes = video.size();
         files.push_back({"clip.mp4", "video/mp4", video, {}});
         const auto result = importFiles(files, store);

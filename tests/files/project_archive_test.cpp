@@ -71,12 +71,12 @@ QByteArray fontBytes() {
 
 // A store with one asset of each kind, imported for real.
 void fillStore(AssetStore& store) {
-    fixtures::VideoSpec spec;
-    spec.audio = true;
+    fixtures::VideoRecipe recipe;
+    recipe.audio = true;
     MediaFile font = mediaFile("Brand Sans.otf", fontBytes());
     const auto r = importFiles({mediaFile("photo.png", fixtures::makeImage(30, 20)),
                                 mediaFile("beat.wav", fixtures::makeWav(0.5)),
-                                mediaFile("clip.mp4", fixtures::makeVideo(spec)), font},
+                                mediaFile("clip.mp4", fixtures::makeVideo(recipe)), font},
                                store);
     ASSERT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
 }
@@ -347,8 +347,8 @@ TEST(ProjectArchive, MissingExternalVideoIsNamed) {
     o.getExternalVideo = [](const QString&) { return std::optional<QByteArray>(); };
     EXPECT_EQ(failureOf([&] { readProjectArchiveJson(bytes, o); }),
               "A video in this project (Drone shot) is missing from this computer.");
-    fixtures::VideoSpec spec;
-    const QByteArray video = fixtures::makeVideo(spec);
+    fixtures::VideoRecipe recipe;
+    const QByteArray video = fixtures::makeVideo(recipe);
     o.getExternalVideo = [&](const QString& id) { return id == "vid1" ? std::optional(video) : std::nullopt; };
     const Json back = readProjectArchiveJson(bytes, o);
     ASSERT_EQ(store.videoAssets().size(), 1u);

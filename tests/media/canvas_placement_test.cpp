@@ -23,8 +23,8 @@ struct Placement : ::testing::Test {
 }  // namespace
 
 TEST_F(Placement, DroppedPicturesAndVideosStepDiagonally) {
-    fixtures::VideoSpec spec;
-    const QByteArray video = fixtures::makeVideo(spec);
+    fixtures::VideoRecipe recipe;
+    const QByteArray video = fixtures::makeVideo(recipe);
     std::vector<std::pair<bool, std::optional<model::Point>>> videos;
     const auto result = importFilesToCanvas(
         {{"a.png", "", fixtures::makeImage(100, 50), {}}, {"b.png", "", fixtures::makeImage(100, 50), {}},

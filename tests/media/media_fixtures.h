@@ -67,7 +67,7 @@ inline QByteArray makeImage(int w, int h, const char* format = "PNG", QColor col
     return bytes;
 }
 
-struct VideoSpec {
+struct VideoRecipe {
     const char* container = "mp4";  // FFmpeg muxer name: mp4, mov, webm
     int width = 64;
     int height = 48;
@@ -105,36 +105,36 @@ inline void check(int rc, const char* what) {
 }
 
 // Frame i is a flat colour whose red channel encodes the frame number.
-inline QByteArray makeVideo(const VideoSpec& spec) {
+inline QByteArray makeVideo(const VideoRecipe& recipe) {
     MemoryOut out;
     AVFormatContext* fmt = nullptr;
-    check(avformat_alloc_output_context2(&fmt, nullptr, spec.container, nullptr), "muxer");
-    const bool webm = std::string(spec.container) == "webm";
+    check(avformat_alloc_output_context2(&fmt, nullptr, recipe.container, nullptr), "muxer");
+    const bool webm = std::string(recipe.container) == "webm";
     const AVCodec* vcodec = avcodec_find_encoder_by_name(webm ? "libvpx" : "mpeg4");
     AVStream* vs = avformat_new_stream(fmt, nullptr);
     AVCodecContext* venc = avcodec_alloc_context3(vcodec);
-    venc->width = spec.width;
-    venc->height = spec.height;
+    venc->width = recipe.width;
+    venc->height = recipe.height;
     venc->pix_fmt = AV_PIX_FMT_YUV420P;
-    venc->time_base = AVRational{1, spec.fps};
-    venc->framerate = AVRational{spec.fps, 1};
+    venc->time_base = AVRational{1, recipe.fps};
+    venc->framerate = AVRational{recipe.fps, 1};
     venc->gop_size = 10;
     venc->bit_rate = 400000;
-    venc->sample_aspect_ratio = spec.sampleAspect;
+    venc->sample_aspect_ratio = recipe.sampleAspect;
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER) venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     check(avcodec_open2(venc, vcodec, nullptr), "video encoder");
     avcodec_parameters_from_context(vs->codecpar, venc);
     vs->time_base = venc->time_base;
-    vs->sample_aspect_ratio = spec.sampleAspect;
-    if (spec.rotation) {
+    vs->sample_aspect_ratio = recipe.sampleAspect;
+    if (recipe.rotation) {
         auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(vs, AV_PKT_DATA_DISPLAYMATRIX, 36));
         // As phones write it: a portrait take turned a quarter clockwise.
-        av_display_rotation_set(matrix, spec.rotation);
+        av_display_rotation_set(matrix, recipe.rotation);
     }
 
     AVCodecContext* aenc = nullptr;
     AVStream* as = nullptr;
-    if (spec.audio) {
+    if (recipe.audio) {
         const AVCodec* acodec = avcodec_find_encoder_by_name(webm ? "libopus" : "aac");
         as = avformat_new_stream(fmt, nullptr);
         aenc = avcodec_alloc_context3(acodec);
@@ -164,17 +164,17 @@ inline QByteArray makeVideo(const VideoSpec& spec) {
     };
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = recipe.width;
+    frame->height = recipe.height;
     av_frame_get_buffer(frame, 0);
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < recipe.frames; ++i) {
         av_frame_make_writable(frame);
         // Luma steps with the frame number so that frames can be told apart.
-        const int luma = 16 + (i * 200 / std::max(1, spec.frames - 1));
-        for (int y = 0; y < spec.height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], luma, spec.width);
-        for (int y = 0; y < spec.height / 2; ++y) {
-            std::memset(frame->data[1] + y * frame->linesize[1], 128, spec.width / 2);
-            std::memset(frame->data[2] + y * frame->linesize[2], 128, spec.width / 2);
+        const int luma = 16 + (i * 200 / std::max(1, recipe.frames - 1));
+        for (int y = 0; y < recipe.height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], luma, recipe.width);
+        for (int y = 0; y < recipe.height / 2; ++y) {
+            std::memset(frame->data[1] + y * frame->linesize[1], 128, recipe.width / 2);
+            std::memset(frame->data[2] + y * frame->linesize[2], 128, recipe.width / 2);
         }
         frame->pts = i;
         avcodec_send_frame(venc, frame);
@@ -184,7 +184,7 @@ inline QByteArray makeVideo(const VideoSpec& spec) {
     drain(venc, vs);
 
     if (aenc) {
-        const int total = 48000 * spec.frames / spec.fps;
+        const int total = 48000 * recipe.frames / recipe.fps;
         AVFrame* af = av_frame_alloc();
         af->format = aenc->sample_fmt;
         af->nb_samples = aenc->frame_size > 0 ? aenc->frame_size : 960;

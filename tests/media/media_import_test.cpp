@@ -166,12 +166,12 @@ TEST(SvgSanitizer, RefusesWhatIsNotSvg) {
 // ---------------------------------------------------------------- FFmpeg layer
 
 TEST(FfmpegMedia, ProbesDisplaySizeWithSampleAspectAndRotation) {
-    fixtures::VideoSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.sampleAspect = {2, 1};
-    spec.rotation = 90;
-    const auto probe = probeVideoBytes(fixtures::makeVideo(spec));
+    fixtures::VideoRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 48;
+    recipe.sampleAspect = {2, 1};
+    recipe.rotation = 90;
+    const auto probe = probeVideoBytes(fixtures::makeVideo(recipe));
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->rotation, 90);
     EXPECT_EQ(probe->codedWidth, 64);
@@ -184,9 +184,9 @@ TEST(FfmpegMedia, ProbesDisplaySizeWithSampleAspectAndRotation) {
 }
 
 TEST(FfmpegMedia, FramesAtTimesForwardAndBack) {
-    fixtures::VideoSpec spec;
-    spec.frames = 30;
-    auto dec = VideoFrameDecoder::open(fixtures::makeVideo(spec));
+    fixtures::VideoRecipe recipe;
+    recipe.frames = 30;
+    auto dec = VideoFrameDecoder::open(fixtures::makeVideo(recipe));
     ASSERT_TRUE(dec);
     auto luma = [](const QImage& img) { return qGray(img.pixel(img.width() / 2, img.height() / 2)); };
     const QImage first = dec->frameAt(0);
@@ -214,23 +214,23 @@ TEST(FfmpegMedia, SoundIsDecodedTo48kFloat) {
     EXPECT_NEAR(left, 0.5, 0.02);
     EXPECT_NEAR(right, 0.5, 0.02);
 
-    fixtures::VideoSpec spec;
-    spec.audio = true;
-    const auto track = decodeAudioBytes(fixtures::makeVideo(spec));
+    fixtures::VideoRecipe recipe;
+    recipe.audio = true;
+    const auto track = decodeAudioBytes(fixtures::makeVideo(recipe));
     ASSERT_TRUE(track);
     EXPECT_GT(track->frames(), 20000u);
 }
 
 TEST(FfmpegMedia, OnlyAllowedContainersOpen) {
-    fixtures::VideoSpec avi;
+    fixtures::VideoRecipe avi;
     avi.container = "avi";
     EXPECT_FALSE(probeVideoBytes(fixtures::makeVideo(avi)));
     EXPECT_FALSE(probeVideoBytes(QByteArray("not a video at all")));
     EXPECT_FALSE(decodeAudioBytes(fixtures::makeImage(8, 8)));
-    fixtures::VideoSpec webm;
+    fixtures::VideoRecipe webm;
     webm.container = "webm";
     EXPECT_TRUE(probeVideoBytes(fixtures::makeVideo(webm)));
-    fixtures::VideoSpec mov;
+    fixtures::VideoRecipe mov;
     mov.container = "mov";
     EXPECT_TRUE(probeVideoBytes(fixtures::makeVideo(mov)));
 }
@@ -241,13 +241,13 @@ TEST(MediaImport, EachKindLandsInTheStoreNewestFirst) {
     AssetStore store;
     int changes = 0;
     auto conn = store.changed.connect([&] { ++changes; });
-    fixtures::VideoSpec spec;
-    spec.audio = true;
+    fixtures::VideoRecipe recipe;
+    recipe.audio = true;
     const QByteArray png = fixtures::makeImage(40, 20);
     const auto result = importFiles({file("a.png", "image/png", png),
                                      file("logo.svg", "", R"(<svg viewBox="0 0 64 32"><rect width="9" height="9"/></svg>)"),
                                      file("beat.wav", "audio/wav", fixtures::makeWav(1.0)),
-                                     file("clip.mp4", "video/mp4", fixtures::makeVideo(spec)),
+                                     file("clip.mp4", "video/mp4", fixtures::makeVideo(recipe)),
                                      file("bad.png", "image/png", "not a picture"),
                                      file("Brand.ttf", "", fontBytes())},
                                     store);
@@ -287,7 +287,7 @@ TEST(MediaImport, EachKindLandsInTheStoreNewestFirst) {
 
 TEST(MediaImport, RefusalSentences) {
     AssetStore store;
-    fixtures::VideoSpec spec;
+    fixtures::VideoRecipe recipe;
     const auto result = importFiles(
         {file("x.svg", "image/svg+xml", "<html><body/></html>"), file("v.mp4", "video/mp4", "garbage bytes"),
          file("s.mp3", "audio/mpeg", "garbage bytes"), file("f.woff", "", QByteArray()),
@@ -307,17 +307,17 @@ TEST(MediaImport, RefusalSentences) {
 
 TEST(MediaImport, VideoLengthLimit) {
     AssetStore store;
-    fixtures::VideoSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.fps = 1;
-    spec.frames = 600;
-    const auto ok = importFiles({file("ten.mp4", "", fixtures::makeVideo(spec))}, store);
+    fixtures::VideoRecipe recipe;
+    recipe.width = 16;
+    recipe.height = 16;
+    recipe.fps = 1;
+    recipe.frames = 600;
+    const auto ok = importFiles({file("ten.mp4", "", fixtures::makeVideo(recipe))}, store);
     EXPECT_TRUE(ok.errors.isEmpty()) << ok.errors.join(";").toStdString();
     ASSERT_EQ(ok.video.size(), 1u);
     EXPECT_EQ(ok.video[0]->durationMs, 600000);
-    spec.frames = 601;
-    const auto tooLong = importFiles({file("long.mp4", "", fixtures::makeVideo(spec))}, store);
+    recipe.frames = 601;
+    const auto tooLong = importFiles({file("long.mp4", "", fixtures::makeVideo(recipe))}, store);
     EXPECT_EQ(tooLong.errors, QStringList{"long.mp4 is longer than 10 minutes, which is the limit."});
 }
 
