@@ -283,7 +283,7 @@ MotionPathSamples sampleMotionPath(const MotionPath& path, double stepsPerSegmen
     MotionPathSamples out;
     out.points = path.points;
     const double floored = std::isfinite(stepsPerSegment) ? std::floor(stepsPerSegment) : 4;
-    const int k = static_cast<int>(std::max(4.0, std::min(floored, 4096.0)));
+    const int k = static_cast<int>(std::max(4.0, floored));
     const size_t n = path.points.size();
     if (n == 0) return out;
     if (n == 1) {

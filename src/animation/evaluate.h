@@ -28,8 +28,9 @@ std::vector<AnimationBlock> sortBlocks(const std::vector<AnimationBlock>& blocks
 // The block that governs a property at a time (blocks in start order).
 std::optional<AnimationBlock> activeBlockAt(const std::vector<AnimationBlock>& blocks, double timeMs);
 
-// Blocks of a text layer that animate unit by unit; evaluation of the whole
-// layer leaves them to the text split.
+// Blocks of a text layer that animate unit by unit. Whole-layer evaluation
+// (evaluateLayer, isRestMasked) leaves them out; the text split evaluates them
+// per unit with evaluateProperty and the registry's `unit` deltas.
 bool isSplitBlock(const Layer& layer, const AnimationBlock& block);
 
 PropertyValue evaluateProperty(const Layer& layer, const QString& propertyId, double timeMs);

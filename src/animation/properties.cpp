@@ -719,6 +719,11 @@ const std::vector<std::pair<QString, QString>>& propertyLabels() {
     return labels;
 }
 
+QString propertyLabel(const QString& id) {
+    const AnimatableProperty* p = findAnimatableProperty(id);
+    return p ? p->label : id;
+}
+
 const AnimatableProperty* findAnimatableProperty(const QString& id) {
     const auto& index = registryIndex();
     auto it = index.constFind(id);

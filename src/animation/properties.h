@@ -62,7 +62,10 @@ const std::vector<QString>& propertyGroups();
 // The registry in its order.
 const std::vector<AnimatableProperty>& animatableProperties();
 const std::vector<QString>& animatablePropertyIds();
+// Id and label of every property, in registry order.
 const std::vector<std::pair<QString, QString>>& propertyLabels();
+// The label of a property id; the id itself when it is not in the registry.
+QString propertyLabel(const QString& id);
 // The entry of an id, or null for an id that is not in the registry.
 const AnimatableProperty* findAnimatableProperty(const QString& id);
 

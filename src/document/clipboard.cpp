@@ -3,9 +3,11 @@
 #include "document/arrange.h"
 #include "document/edit.h"
 #include "document/history.h"
+#include "document/json_io.h"
 #include "document/layer_tree.h"
 #include "document/ui_state.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace tovasco::model {
@@ -47,6 +49,45 @@ void copySelection() {
     auto selected = getSelectedLayers();
     if (selected.empty()) return;
     clipboardSlot() = LayerClipboard{LayerList(selected.begin(), selected.end()), 0};
+    layersCopied().emit(clipboardSlot()->layers);
+}
+
+void setLayerClipboard(LayerList layers) {
+    if (layers.empty()) return;
+    clipboardSlot() = LayerClipboard{std::move(layers), 0};
+}
+
+base::Signal<const LayerList&>& layersCopied() {
+    static base::Signal<const LayerList&> signal;
+    return signal;
+}
+
+QString layersClipboardJson(const LayerList& layers) {
+    Json a = Json::array();
+    for (const LayerPtr& l : layers) a.push_back(toJson(*l));
+    return jsonTextQ(a);
+}
+
+QString layersClipboardText(const LayerList& layers) {
+    QStringList lines;
+    for (const LayerPtr& l : layers) lines << (l->type == LayerType::Text ? l->text : l->name);
+    return lines.join(u'\n');
+}
+
+std::optional<LayerList> layersFromClipboardJson(const QString& text) {
+    Json parsed;
+    try {
+        parsed = parseJson(text.toStdString());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!parsed.is_array() || parsed.empty()) return std::nullopt;
+    LayerList layers;
+    for (const Json& item : parsed) {
+        if (!item.is_object() || !item.contains("type")) return std::nullopt;
+        layers.push_back(layerFromJson(item));
+    }
+    return layers;
 }
 
 void cutSelection() {

@@ -24,6 +24,18 @@ bool hasClipboard();
 void duplicateSelection();
 void clearLayerClipboard();
 const std::optional<LayerClipboard>& layerClipboard();
+// Puts layers (for instance from the system clipboard) into the layer clipboard.
+void setLayerClipboard(LayerList layers);
+// Emitted after every copy, with the copied layers, so that the system
+// clipboard can carry them too.
+base::Signal<const LayerList&>& layersCopied();
+
+// The system clipboard payload: a JSON array of layers under our own type,
+// and plain text (the texts of text layers, else the layer names).
+inline const char* const layerClipboardMimeType = "application/x-tovasco-layers";
+QString layersClipboardJson(const LayerList& layers);
+QString layersClipboardText(const LayerList& layers);
+std::optional<LayerList> layersFromClipboardJson(const QString& text);
 
 struct CopiedStyle {
     double opacity = 1;
@@ -95,5 +107,45 @@ void requestUngroup(const std::vector<QString>& groupIds);
 void ungroupSelection();
 void confirmUngroup();  // "Ungroup"
 void keepGroup();       // "Keep group"
+
+}  // namespace tovasco::model
+
+namespace tovasco::model {
+
+struct CopiedAnimations {
+    std::vector<AnimationBlock> blocks;
+    std::optional<MotionPath> motionPath;
+};
+
+// Holds the copied animations; a small store so that menus re-draw when it fills.
+class AnimationClipboardStore {
+public:
+    const std::optional<CopiedAnimations>& clip() const { return clip_; }
+    void set(std::optional<CopiedAnimations> clip);
+    base::Signal<> changed;
+
+private:
+    std::optional<CopiedAnimations> clip_;
+};
+AnimationClipboardStore& animationClipboardStore();
+
+// A block's group key: its preset group id, or its own id.
+QString blockGroupKey(const AnimationBlock& block);
+
+struct AnimationPastePlan {
+    std::vector<AnimationBlock> animations;
+    std::optional<MotionPath> motionPath;
+    int pasted = 0;
+    int skipped = 0;
+};
+AnimationPastePlan planAnimationPaste(const Layer& layer, const CopiedAnimations& clip);
+
+int copyAnimations();
+struct AnimationPasteResult {
+    int layers = 0;
+    int pasted = 0;
+    int skipped = 0;
+};
+AnimationPasteResult pasteAnimations();
 
 }  // namespace tovasco::model

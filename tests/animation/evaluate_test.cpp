@@ -352,3 +352,25 @@ TEST(EvaluateLayer, SameResultsFromManyThreads) {
     EXPECT_TRUE(expected[25].morph->morphing);
     EXPECT_FALSE(expected[0].morph->morphing);
 }
+
+TEST(EvaluateLayer, GradientAndCountBlocks) {
+    Layer l = rectWith({});
+    l.fill.type = FillType::LinearGradient;
+    l.fill.angle = 0;
+    l.fill.stops = {GradientStop{"#000000", 0, Json::object()}, GradientStop{"#ffffff", 1, Json::object()}};
+    l.animations = {block("g", "gradient", AnimationValue::base(),
+                          AnimationValue::absolute(Json{{"n", 2}, {"angle", 90}, {"c0", "#ffffff"}, {"c1", "#000000"}}),
+                          0, 1000)};
+    const AnimatedLayerState s = evaluateLayer(l, 500);
+    ASSERT_TRUE(s.gradient);
+    EXPECT_EQ(s.gradient->angle, 45);
+    EXPECT_EQ(s.gradient->c[0], "#bcbcbc");
+    EXPECT_FALSE(s.fill);
+
+    Layer text = rectWith({block("c", "count", AnimationValue::absolute(0), AnimationValue::base(), 0, 1000)});
+    text.type = LayerType::Text;
+    text.text = "Sold 1,250 tickets";
+    EXPECT_EQ(*evaluateLayer(text, 0).count, 0);
+    EXPECT_EQ(*evaluateLayer(text, 500).count, 625);
+    EXPECT_EQ(*evaluateLayer(text, 1000).count, 1250);
+}

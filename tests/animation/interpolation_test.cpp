@@ -287,3 +287,14 @@ TEST(PathMorph, HugePathsSwitchInsteadOfHanging) {
     EXPECT_EQ(morphPath(square, huge, 0.3), square);
     EXPECT_EQ(morphPath(square, huge, 0.7), huge);
 }
+
+TEST(PathMorph, RemembersOnlyTheMostRecentResults) {
+    const QString square = morphShapes()[1].path;
+    const QString hexagon = morphShapes()[3].path;
+    const QString first = morphPath(square, hexagon, 0.01);
+    EXPECT_TRUE(isMorphPath(first));
+    for (int i = 1; i <= 32; ++i) morphPath(square, hexagon, 0.01 + i * 0.02);
+    EXPECT_FALSE(isMorphPath(first));
+    // The evaluated value still knows it is an in-between shape.
+    EXPECT_TRUE(morphPathValue(square, hexagon, 0.01).morphing);
+}

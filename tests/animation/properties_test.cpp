@@ -57,6 +57,8 @@ TEST(Registry, OrderGroupsAndColumns) {
         EXPECT_EQ(p.apply == nullptr, p.id == "wiggle") << p.id.toStdString();
     }
     EXPECT_EQ(propertyLabels()[26], (std::pair<QString, QString>{"scramble", "Decode"}));
+    EXPECT_EQ(propertyLabel("followPath"), "Follow path");
+    EXPECT_EQ(propertyLabel("sparkle"), "sparkle");
     EXPECT_EQ(prop("hideShow").label, "Hide/Show");
     EXPECT_TRUE(prop("hideShow").instant);
     EXPECT_TRUE(prop("text").instant);

@@ -134,3 +134,26 @@ TEST(UngroupPrompt, AsksOnlyForAnimatedGroups) {
     confirmUngroup();
     EXPECT_EQ(getActiveFrame()->layers.at(0)->id, "c");
 }
+
+TEST(LayerClipboard, SystemClipboardPayloadRoundTrips) {
+    Layer text = createTextLayer(defaultCanvas());
+    text.text = "Big sale";
+    LayerList layers = {make("r", LayerType::Rect, [](Layer& l) { l.name = "Box"; }),
+                        std::make_shared<const Layer>(text)};
+    auto back = layersFromClipboardJson(layersClipboardJson(layers));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ(*back->at(0), *layers[0]);
+    EXPECT_EQ(back->at(1)->text, "Big sale");
+    EXPECT_EQ(layersClipboardText(layers), "Box\nBig sale");
+    EXPECT_FALSE(layersFromClipboardJson("not json"));
+    EXPECT_FALSE(layersFromClipboardJson("[1, 2]"));
+    EXPECT_FALSE(layersFromClipboardJson("[]"));
+
+    int copies = 0;
+    auto conn = layersCopied().connect([&](const LayerList& l) { copies += static_cast<int>(l.size()); });
+    openEditorWith({layers[0]});
+    selectLayers({"r"});
+    copySelection();
+    EXPECT_EQ(copies, 1);
+}
