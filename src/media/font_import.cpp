@@ -2,66 +2,53 @@
 
 #include "document/font_catalogue.h"
 #include "media/media_files.h"
+#include "text/font_engine.h"
 
 #include <QHash>
 #include <mutex>
-#include <vector>
 
 namespace tovasco::engine {
 
 namespace {
 
-bool looksLikeFont(const QByteArray& bytes) {
-    if (bytes.size() < 12) return false;
-    const QByteArray tag = bytes.left(4);
-    return tag == QByteArray("\x00\x01\x00\x00", 4) || tag == "OTTO" || tag == "true" || tag == "typ1" ||
-           tag == "wOFF" || tag == "wOF2" || tag == "ttcf";
-}
-
-// Checks files and remembers imported families; draws nothing.
-class BasicFontRegistry final : public ImportedFontRegistry {
+// The text engine's registry: imported faces are measured and drawn from here.
+class TextEngineFontRegistry final : public ImportedFontRegistry {
 public:
     std::optional<QString> validateFontFile(const QString& fileName, const QByteArray& bytes) override {
-        return checkFontFile(fileName, bytes);
+        return engine::validateFontFile(fileName, bytes.size());
     }
-    bool isBuiltInFontFamily(const QString& family) override {
-        for (const auto& f : model::builtInFonts())
-            if (f.family == family) return true;
-        return false;
-    }
+    bool isBuiltInFontFamily(const QString& family) override { return model::isBuiltInFontFamily(family); }
     QStringList fontFamilies() override {
         QStringList out;
-        for (const auto& f : model::builtInFonts()) out << f.family;
-        std::lock_guard lock(mutex_);
-        for (const auto& face : faces_)
-            if (!out.contains(face.family)) out << face.family;
+        for (const auto& f : model::fontFamilies()) out << f.family;
         return out;
     }
-    FontFaceHandle loadImportedFont(const QString& family, const QByteArray& bytes, std::optional<int>,
-                                    std::optional<QString>) override {
-        if (!looksLikeFont(bytes)) throw MediaImportError(family + " couldn't be read as a font.");
+    FontFaceHandle loadImportedFont(const QString& family, const QByteArray& bytes, std::optional<int> weight,
+                                    std::optional<QString> style) override {
+        ImportedFontResult result = engine::loadImportedFont(family, bytes, weight, style);
+        if (!result.face) throw MediaImportError(result.error);
         std::lock_guard lock(mutex_);
-        faces_.push_back({++next_, family});
+        faces_.insert(++next_, result.face);
         return next_;
     }
-    void removeImportedFontFace(const QString&, FontFaceHandle face) override {
-        std::lock_guard lock(mutex_);
-        std::erase_if(faces_, [face](const Face& f) { return f.handle == face; });
+    void removeImportedFontFace(const QString& family, FontFaceHandle handle) override {
+        FontFacePtr face;
+        {
+            std::lock_guard lock(mutex_);
+            face = faces_.take(handle);
+        }
+        if (face) engine::removeImportedFontFace(family, face);
     }
 
 private:
-    struct Face {
-        FontFaceHandle handle;
-        QString family;
-    };
     std::mutex mutex_;
-    std::vector<Face> faces_;
+    QHash<FontFaceHandle, FontFacePtr> faces_;
     FontFaceHandle next_ = 0;
 };
 
-BasicFontRegistry& basicRegistry() {
+TextEngineFontRegistry& defaultRegistry() {
     // Never destroyed: stores may still unregister faces while the program exits.
-    static auto* registry = new BasicFontRegistry;
+    static auto* registry = new TextEngineFontRegistry;
     return *registry;
 }
 
@@ -69,15 +56,12 @@ ImportedFontRegistry* installed = nullptr;
 
 }  // namespace
 
-ImportedFontRegistry& importedFontRegistry() { return installed ? *installed : basicRegistry(); }
+ImportedFontRegistry& importedFontRegistry() { return installed ? *installed : defaultRegistry(); }
 
 void setImportedFontRegistry(ImportedFontRegistry* registry) { installed = registry; }
 
 std::optional<QString> checkFontFile(const QString& fileName, const QByteArray& bytes) {
-    if (!isFontFileName(fileName)) return fileName + " must be a TTF, OTF, WOFF or WOFF2 font.";
-    if (bytes.isEmpty()) return fileName + " is empty.";
-    if (bytes.size() > maxFontFileBytes) return fileName + " exceeds the 10 MB font limit.";
-    return std::nullopt;
+    return engine::validateFontFile(fileName, bytes.size());
 }
 
 }  // namespace tovasco::engine

@@ -1,9 +1,8 @@
 #pragma once
-// What the media import needs from the font registry of the text engine to
-// import font files: checking a file, the families that exist, and loading
-// and unloading faces. The text engine installs its registry with
-// setImportedFontRegistry(); until then a small registry that only checks
-// and remembers families is used (enough for files and tests without text).
+// What the media import needs from the font registry to import font files:
+// checking a file, the families that exist, and loading and unloading faces.
+// The text engine's registry is used unless another one is installed with
+// setImportedFontRegistry().
 
 #include <QByteArray>
 #include <QString>
@@ -36,7 +35,7 @@ ImportedFontRegistry& importedFontRegistry();
 // Installs the registry the import uses (not owned; nullptr restores the basic one).
 void setImportedFontRegistry(ImportedFontRegistry* registry);
 
-// The checks every registry shares: the extension, empty files, the 10 MB limit.
+// The checks of a font file: the extension, empty files, the 10 MB limit.
 std::optional<QString> checkFontFile(const QString& fileName, const QByteArray& bytes);
 constexpr qint64 maxFontFileBytes = 10485760;
 

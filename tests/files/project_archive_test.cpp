@@ -4,6 +4,7 @@
 #include "media/media_fixtures.h"
 #include "media/media_import.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -64,9 +65,9 @@ ZipListing listZip(const QByteArray& bytes) {
 MediaFile mediaFile(const QString& name, QByteArray bytes) { return {name, {}, std::move(bytes), {}}; }
 
 QByteArray fontBytes() {
-    QByteArray b("\x00\x01\x00\x00", 4);
-    b.append(QByteArray(100, 'f'));
-    return b;
+    QFile f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
 }
 
 // A store with one asset of each kind, imported for real.

@@ -6,6 +6,7 @@
 #include "media/media_fixtures.h"
 
 #include <QSvgRenderer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace tovasco::engine;
@@ -15,9 +16,9 @@ namespace {
 MediaFile file(const QString& name, const QString& type, QByteArray bytes) { return {name, type, std::move(bytes), {}}; }
 
 QByteArray fontBytes() {
-    QByteArray b("\x00\x01\x00\x00", 4);
-    b.append(QByteArray(60, 'x'));
-    return b;
+    QFile f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
 }
 
 }  // namespace
