@@ -1,6 +1,7 @@
 #include "files/preferences.h"
 
 #include "base/numbers.h"
+#include "document/factories.h"
 #include "files/storage.h"
 
 #include <cmath>
@@ -97,6 +98,17 @@ int autosaveDelayMs(const QString& value) {
         if (value == option.value) return option.delayMs;
     }
     return kDefaultAutosaveDelayMs;
+}
+
+model::ProjectPtr createProjectFromPreferences(const Preferences& preferences) {
+    const NewProjectPreferences& np = preferences.newProject;
+    return model::createProject([&](model::Project& p) {
+        p.canvas.width = np.width;
+        p.canvas.height = np.height;
+        p.canvas.presetId = np.presetId;
+        p.frames = {model::createFrame(
+            [&](model::Frame& f) { f.durationMs = base::roundHalfUp(np.frameSeconds * 1000); })};
+    });
 }
 
 PreferencesStore::PreferencesStore(LocalStorage* storage)

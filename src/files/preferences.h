@@ -59,6 +59,10 @@ Preferences loadPreferences(const LocalStorage* storage);
 // The delay of an autosave choice; 2,000 ms for a value that isn't one.
 int autosaveDelayMs(const QString& value);
 
+// A new project with the preferred canvas (and its size preset when set) and
+// one frame of the preferred length.
+model::ProjectPtr createProjectFromPreferences(const Preferences& preferences);
+
 // The preferences of the running program. Changes are written through at
 // once; a write that fails is ignored and the new values still apply.
 class PreferencesStore {

@@ -1,6 +1,9 @@
 #include "files/project_flows.h"
 
+#include "document/dirty.h"
 #include "document/edit.h"
+#include "document/history.h"
+#include "document/layer_tree.h"
 #include "files/preferences.h"
 #include "files/prompts.h"
 #include "files/recent_files.h"
@@ -18,6 +21,17 @@ Toast error(QString title, std::optional<QString> description) {
     return {Toast::Kind::Error, std::move(title), std::move(description)};
 }
 }  // namespace
+
+ProjectHooks documentStoreHooks(std::function<void()> remountEditor) {
+    ProjectHooks hooks;
+    hooks.currentProject = [] { return model::projectStore().project(); };
+    hooks.isDirty = [] { return model::isProjectDirty(model::projectStore().project()); };
+    hooks.markSaved = [](const model::ProjectPtr& project) { model::markSaved(*project); };
+    hooks.markUnsaved = [] { model::markUnsaved(); };
+    hooks.renameProject = [](const QString& name) { model::renameProject(name); };
+    hooks.remountEditor = std::move(remountEditor);
+    return hooks;
+}
 
 ProjectFlows::ProjectFlows(FilesContext context, ProjectHooks hooks, WallClock clock)
     : ctx_(context), hooks_(std::move(hooks)), clock_(std::move(clock)) {}
@@ -39,7 +53,7 @@ bool ProjectFlows::saveProjectFile(const model::ProjectPtr& project, bool saveAs
     // The archive carries the new name, but the document is renamed only once
     // the file is written: a failed save leaves the project as it was.
     model::ProjectPtr toWrite = project;
-    const QString newName = stripProjectExtension(target->name);
+    const QString newName = stripProjectExtension(target->name).left(100).trimmed();
     const bool rename = !newName.isEmpty() && newName != project->name;
     if (rename) toWrite = model::update(project, [&](model::Project& p) { p.name = newName; });
 

@@ -65,6 +65,10 @@ struct ProjectHooks {
         loadProjectBytes;
 };
 
+// The document half of the hooks, on the editor's document store and dirty
+// state; `remountEditor` starts the editor afresh (resetEditor and a new view key).
+ProjectHooks documentStoreHooks(std::function<void()> remountEditor);
+
 struct FilesContext {
     KeyvalStore& keyval;
     VideoStore& videos;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
@@ -235,12 +236,27 @@ struct FakeDisk {
 
 // ---------------------------------------------------------------- the whole thing
 
+// Counts the videos written, around the real stored videos.
+struct CountingVideos final : VideoStore {
+    explicit CountingVideos(VideoStore& inner) : inner(inner) {}
+    std::optional<QByteArray> get(const QString& id) override { return inner.get(id); }
+    void set(const QString& id, const QByteArray& bytes) override {
+        ++writes;
+        inner.set(id, bytes);
+    }
+    QStringList ids() override { return inner.ids(); }
+    void deleteMany(const QStringList& ids) override { inner.deleteMany(ids); }
+    VideoStore& inner;
+    std::atomic<int> writes{0};
+};
+
 class FilesHarness {
 public:
     explicit FilesHarness(const QString& folder)
         : keyval(folder + "/keyval-store.sqlite"),
           local(folder + "/local-storage.sqlite"),
-          videos(keyval),
+          storedVideos(keyval),
+          videos(storedVideos),
           queue(keyval, videos),
           preferences(&local),
           recent(&keyval, [this] { return nowMs; }),
@@ -248,6 +264,7 @@ public:
           flows(FilesContext{keyval, videos, queue, preferences, recent, projectFile, prompts, toasts}, hooks(),
                 [this] { return nowMs; }) {
         setFilePlatform(std::make_shared<DesktopFilePlatform>(dialogs, disk.calls()));
+        doc.markSaved(doc.present);  // the editor starts with a clean document
         toastConnection = toasts.shown.connect([this](const Toast& t) { shown.push_back(t); });
         promptConnection = prompts.changed.connect([this] {
             if (!prompts.pending()) return;
@@ -285,12 +302,15 @@ public:
             return projectArchive(*p, doc.videos, false);
         };
         h.autosaveSnapshot = [this](const model::ProjectPtr& p) {
+            ++snapshots;
             AutosaveSnapshot s;
             for (const TestVideo& v : doc.videos) s.videos.push_back({v.id, v.bytes});
             std::vector<TestVideo> videosWithoutBytes;
             for (const TestVideo& v : doc.videos) videosWithoutBytes.push_back({v.id, v.name, {}});
             const QString savedAt = isoNow(nowMs);
-            s.writeArchive = [p, videosWithoutBytes, savedAt] {
+            const std::optional<QString> failure = archiveFailure;
+            s.writeArchive = [p, videosWithoutBytes, savedAt, failure] {
+                if (failure) throw FileError(*failure);
                 return projectArchive(*p, videosWithoutBytes, true, savedAt);
             };
             return s;
@@ -311,7 +331,8 @@ public:
     qint64 nowMs = 1'800'000'000'000;
     KeyvalStore keyval;
     LocalStorage local;
-    StoredVideos videos;
+    StoredVideos storedVideos;
+    CountingVideos videos;
     AutosaveQueue queue;
     PreferencesStore preferences;
     RecentFilesStore recent;
@@ -322,6 +343,7 @@ public:
     FakeDisk disk;
     std::shared_ptr<ScriptedDialogs> dialogs;
     std::optional<QString> archiveFailure;
+    int snapshots = 0;
     ProjectFlows flows;
 
     std::deque<std::optional<QString>> answers;  // given to prompts in turn
