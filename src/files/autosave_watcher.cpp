@@ -1,5 +1,7 @@
 #include "files/autosave_watcher.h"
 
+#include "document/dirty.h"
+#include "document/history.h"
 #include "files/project_flows.h"
 
 #include <QElapsedTimer>
@@ -82,6 +84,14 @@ void AutosaveWatcher::fire() {
 void AutosaveWatcher::pageHidden() {
     if (flows_.recoveryInProgress() || !flows_.hooks().isDirty()) return;
     lastRun_ = flows_.autosaveNow();
+}
+
+std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher) {
+    std::vector<base::Connection> connections;
+    connections.push_back(
+        model::projectStore().changed.connect([&watcher](const model::ProjectPtr&) { watcher.documentChanged(); }));
+    connections.push_back(model::dirtyTracker().revisionChanged.connect([&watcher] { watcher.documentChanged(); }));
+    return connections;
 }
 
 }  // namespace tovasco::engine

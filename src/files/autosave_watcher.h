@@ -5,11 +5,13 @@
 // copy: the wait after the first unsaved change never exceeds
 // max(delay, 30 s), so "Every 2 minutes" writes at least every two minutes.
 
+#include "base/signal.h"
 #include "files/autosave.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tovasco::engine {
 
@@ -60,5 +62,8 @@ private:
     QFuture<AutosaveOutcome> lastRun_;
     QObject context_;  // continuations of runs end with the watcher
 };
+
+// Connects the watcher to the editor's document store and dirty state.
+std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher);
 
 }  // namespace tovasco::engine

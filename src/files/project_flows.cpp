@@ -259,4 +259,36 @@ QFuture<AutosaveOutcome> ProjectFlows::autosaveNow() {
     return ctx_.autosave.autosaveProject(std::move(snapshot), ctx_.projectFile.ref());
 }
 
+namespace {
+template <typename Store>
+std::unique_ptr<Store> openOrKeepInMemory(const QString& path) {
+    try {
+        return std::make_unique<Store>(path);
+    } catch (const StorageError& error) {
+        qWarning("%s; keeping values in memory for this run", error.what());
+        return std::make_unique<Store>(QStringLiteral(":memory:"));
+    }
+}
+}  // namespace
+
+FilesSession::FilesSession(ProjectHooks hooks, const QString& dataFolder) {
+    keyval_ = openOrKeepInMemory<KeyvalStore>(dataFolder.isEmpty() ? KeyvalStore::defaultPath()
+                                                                   : dataFolder + "/keyval-store.sqlite");
+    local_ = openOrKeepInMemory<LocalStorage>(dataFolder.isEmpty() ? LocalStorage::defaultPath()
+                                                                   : dataFolder + "/local-storage.sqlite");
+    videos_ = std::make_unique<StoredVideos>(*keyval_);
+    queue_ = std::make_unique<AutosaveQueue>(*keyval_, *videos_);
+    preferences_ = std::make_unique<PreferencesStore>(local_.get());
+    recent_ = std::make_unique<RecentFilesStore>(keyval_.get());
+    prompts_ = std::make_unique<PromptStore>();
+    flows_ = std::make_unique<ProjectFlows>(
+        FilesContext{*keyval_, *videos_, *queue_, *preferences_, *recent_, projectFile_, *prompts_, toasts_},
+        std::move(hooks));
+}
+
+FilesSession::~FilesSession() {
+    // Runs still queued finish before the stores they write go away.
+    if (queue_) queue_->waitForIdle();
+}
+
 }  // namespace tovasco::engine

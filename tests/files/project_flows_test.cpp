@@ -266,3 +266,48 @@ TEST(DocumentStoreHooks, DriveTheEditorsStore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilesSessionTest, KeepsItsStoresInTheDataFolder) {
+    QTemporaryDir dir;
+    {
+        FilesSession session(documentStoreHooks([] {}), dir.path());
+        session.preferences().update(tovasco::model::Json{{"launch", "last"}});
+        session.recentFiles().add(FileRef{"a.tovmo", "/work/a.tovmo"});
+    }
+    FilesSession again(documentStoreHooks([] {}), dir.path());
+    EXPECT_EQ(again.preferences().preferences().launch, "last");
+    EXPECT_EQ(again.recentFiles().load().size(), 1u);
+}
+
+TEST(FilesSessionTest, UnusableStorageKeepsValuesForTheRun) {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FilesSession session(documentStoreHooks([] {}), dir.path() + "/blocked");
+    session.preferences().update(tovasco::model::Json{{"autosave", "30s"}});
+    EXPECT_EQ(session.preferences().autosaveDelayMs(), 30000);
+    session.keyval().set("k", "v");
+    EXPECT_EQ(session.keyval().get("k"), QByteArray("v"));
+}
+
+TEST(AutosaveWatcherWiring, DocumentChangesRestartTheTimer) {
+    QTemporaryDir dir;
+    FilesHarness app(dir.path());
+    auto clock = std::make_unique<ManualClock>();
+    ManualClock* time = clock.get();
+    AutosaveWatcher watcher(app.flows, std::move(clock));
+    const auto connections = watchDocumentStore(watcher);
+    time->advance(1500);
+    model::projectStore().apply([](model::Project& p) { p.name = "Changed by the store"; });
+    EXPECT_EQ(time->due, 3500);
+    model::markUnsaved();
+    EXPECT_EQ(time->due, 3500);  // the same burst: due 2 s after the last change
+    time->advance(1000);
+    model::markUnsaved();
+    EXPECT_EQ(time->due, 4500);
+}
+
+}  // namespace
