@@ -5,6 +5,7 @@
 #include "files/project_flows.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <algorithm>
 
@@ -72,13 +73,19 @@ void AutosaveWatcher::fire() {
         return;
     }
     lastRun_ = flows_.autosaveNow();
-    lastRun_.then(&context_, [this](AutosaveOutcome outcome) {
+    // The watcher object belongs to the watcher: a run that ends after the
+    // view went away reports to no one.
+    auto* run = new QFutureWatcher<AutosaveOutcome>(&context_);
+    QObject::connect(run, &QFutureWatcherBase::finished, &context_, [this, run] {
+        const AutosaveOutcome outcome = run->result();
+        run->deleteLater();
         if (outcome.ok || warned_) return;
         warned_ = true;
         flows_.context().toasts.show({Toast::Kind::Warning, QStringLiteral("Autosave is full"),
                                       QStringLiteral("There's no room left for a recovery copy. "
                                                      "Your changes are still open.")});
     });
+    run->setFuture(lastRun_);
 }
 
 void AutosaveWatcher::pageHidden() {
