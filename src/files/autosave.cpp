@@ -3,7 +3,7 @@
 #include "files/storage.h"
 
 #include <QDateTime>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -34,18 +34,52 @@ void StoredVideos::deleteMany(const QStringList& ids) {
 
 // ---------------------------------------------------------------- queue
 
-AutosaveQueue::AutosaveQueue(KeyvalStore& store, VideoStore& videos) : store_(store), videos_(videos) {
-    // One thread: runs start in call order and never interleave.
-    pool_.setMaxThreadCount(1);
-    pool_.setExpiryTimeout(-1);
+AutosaveQueue::AutosaveQueue(KeyvalStore& store, VideoStore& videos)
+    : store_(store), videos_(videos), worker_([this] { work(); }) {}
+
+AutosaveQueue::~AutosaveQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();  // queued runs still finish
 }
 
-AutosaveQueue::~AutosaveQueue() { pool_.waitForDone(); }
+void AutosaveQueue::enqueue(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
 
-void AutosaveQueue::waitForIdle() { pool_.waitForDone(); }
+void AutosaveQueue::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;  // stopping, nothing left
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        task();
+        lock.lock();
+        busy_ = false;
+        if (tasks_.empty()) idle_.notify_all();
+    }
+}
+
+void AutosaveQueue::waitForIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+}
 
 QFuture<AutosaveOutcome> AutosaveQueue::autosaveProject(AutosaveSnapshot snapshot, std::optional<FileRef> ref) {
-    return QtConcurrent::run(&pool_, [this, snapshot = std::move(snapshot), ref = std::move(ref)]() {
+    auto promise = std::make_shared<QPromise<AutosaveOutcome>>();
+    QFuture<AutosaveOutcome> future = promise->future();
+    promise->start();
+    enqueue([this, promise, snapshot = std::move(snapshot), ref = std::move(ref)]() {
         AutosaveOutcome outcome;
         try {
             const QStringList stored = videos_.ids();
@@ -72,8 +106,25 @@ QFuture<AutosaveOutcome> AutosaveQueue::autosaveProject(AutosaveSnapshot snapsho
             outcome.ok = false;
             outcome.error = std::current_exception();
         }
-        return outcome;
+        promise->addResult(outcome);
+        promise->finish();
     });
+    return future;
+}
+
+QFuture<void> AutosaveQueue::clear(bool withVideos) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    enqueue([this, promise, withVideos] {
+        if (withVideos) {
+            clearAutosaveAndVideos(store_, videos_);
+        } else {
+            clearAutosave(store_);
+        }
+        promise->finish();
+    });
+    return future;
 }
 
 // ---------------------------------------------------------------- stored copy

@@ -10,10 +10,13 @@
 #include <QFuture>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -81,13 +84,30 @@ public:
     // reference (or delete it), then delete stored videos the project no
     // longer has. A failing step fails the run; later runs still go.
     QFuture<AutosaveOutcome> autosaveProject(AutosaveSnapshot snapshot, std::optional<FileRef> ref);
+    // Queues the removal of the copy and its reference (and, with
+    // `withVideos`, of every stored video) behind the runs already queued, so
+    // that a run still in flight can't bring a removed copy back. Failures
+    // are ignored.
+    QFuture<void> clear(bool withVideos);
     // Blocks until every queued run has ended.
     void waitForIdle();
 
 private:
+    // Runs `task` on the worker after everything queued before it. (Our own
+    // thread rather than a thread pool: waiting for a pool's future may run
+    // a queued task early on the waiting thread, out of order.)
+    void enqueue(std::function<void()> task);
+    void work();
+
     KeyvalStore& store_;
     VideoStore& videos_;
-    QThreadPool pool_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> tasks_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 // The stored copy, or nothing; throws when storage can't be read.

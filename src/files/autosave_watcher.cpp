@@ -69,7 +69,7 @@ void AutosaveWatcher::fire() {
     if (flows_.recoveryInProgress()) return;
     const ProjectHooks& hooks = flows_.hooks();
     if (!hooks.isDirty()) {
-        if (!flows_.keepsRecoveryCopy()) clearAutosave(flows_.context().keyval);
+        if (!flows_.keepsRecoveryCopy()) flows_.context().autosave.clear(false);
         return;
     }
     lastRun_ = flows_.autosaveNow();

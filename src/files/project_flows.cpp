@@ -93,7 +93,7 @@ bool ProjectFlows::confirmDiscardChanges() {
 
 void ProjectFlows::startNewProject() {
     if (!confirmDiscardChanges()) return;
-    clearAutosaveAndVideos(ctx_.keyval, ctx_.videos);
+    ctx_.autosave.clear(true);
     keepRecoveryCopy_ = false;
     ctx_.projectFile.setRef(std::nullopt);
     hooks_.remountEditor();
@@ -187,7 +187,7 @@ bool ProjectFlows::confirmCloseWindow() {
         const QString answer = ctx_.prompts.askUnsavedChanges(hooks_.currentProject()->name);
         if (answer != QLatin1String("save") && answer != QLatin1String("discard")) return false;
         if (answer == QLatin1String("save") && !saveProject(false)) return false;
-        clearAutosave(ctx_.keyval);
+        ctx_.autosave.clear(false);
         keepRecoveryCopy_ = false;
         return true;
     } catch (...) {
@@ -205,14 +205,14 @@ RecoveryResult ProjectFlows::checkRecovery(const RecoveryOptions& options) {
         return RecoveryResult::None;  // unreadable storage counts as no copy; nothing is cleared
     }
     if (!copy) {
-        clearAutosaveAndVideos(ctx_.keyval, ctx_.videos);
+        ctx_.autosave.clear(true);
         return RecoveryResult::None;
     }
     if (!options.silent) {
         const RecoveryText text = describeRecovery(*copy, clock_());
         if (options.beforeAsking) options.beforeAsking();
         if (ctx_.prompts.askRecovery(text.title, text.description) != QLatin1String("recover")) {
-            clearAutosaveAndVideos(ctx_.keyval, ctx_.videos);
+            ctx_.autosave.clear(true);
             keepRecoveryCopy_ = false;
             return RecoveryResult::Discarded;
         }

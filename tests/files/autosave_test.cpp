@@ -1,5 +1,7 @@
 #include "project_flows_fixture.h"
 
+#include <QThread>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace tovasco::engine;
@@ -104,6 +106,28 @@ TEST_F(AutosaveTest, ClearingKeepsOrDropsTheVideos) {
     EXPECT_TRUE(app->keyval.keys().isEmpty());
 }
 
+TEST_F(AutosaveTest, ARemovalWaitsForTheRunsBeforeIt) {
+    // A slow run is still writing when the project becomes clean and the
+    // copy is removed: the removal must not be undone by that run.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    app->doc.edit("x");
+    AutosaveSnapshot slow;
+    slow.writeArchive = [&, released] {
+        started = true;
+        released.wait();
+        return projectArchive(*app->doc.present, {}, true);
+    };
+    const auto run = app->queue.autosaveProject(slow, std::nullopt);
+    while (!started) QThread::yieldCurrentThread();
+    const auto removal = app->queue.clear(false);
+    release.set_value();
+    const_cast<QFuture<void>&>(removal).waitForFinished();
+    EXPECT_TRUE(const_cast<QFuture<AutosaveOutcome>&>(run).result().ok);
+    EXPECT_FALSE(app->keyval.contains(kLastProjectKey));
+}
+
 // ---------------------------------------------------------------- the watcher's timing
 
 struct TimingCase {
@@ -180,6 +204,7 @@ TEST_F(AutosaveTest, ACleanProjectHasItsCopyRemoved) {
     app->doc.markSaved(app->doc.present);  // saved
     watcher.documentChanged();
     time->advance(2000);
+    app->queue.waitForIdle();
     EXPECT_FALSE(app->keyval.contains(kLastProjectKey));
     restart();
     EXPECT_EQ(app->flows.runRecoveryCheck({}), RecoveryResult::None);
@@ -257,10 +282,12 @@ TEST_F(AutosaveTest, DiscardingAndFindingNothing) {
     restart();
     app->answers = {QString("discard")};
     EXPECT_EQ(app->flows.runRecoveryCheck({}), RecoveryResult::Discarded);
+    app->queue.waitForIdle();
     EXPECT_TRUE(app->keyval.keys().isEmpty());
 
     app->storedVideos.set("orphan", "x");
     EXPECT_EQ(app->flows.runRecoveryCheck({}), RecoveryResult::None);
+    app->queue.waitForIdle();
     EXPECT_TRUE(app->storedVideos.ids().isEmpty());
 }
 
@@ -291,6 +318,7 @@ TEST_F(AutosaveTest, AFailedRecoveryKeepsItsCopyUntilSavedOrDiscarded) {
     AutosaveWatcher watcher(app->flows, std::move(clock));
     watcher.documentChanged();
     time->advance(10000);
+    app->queue.waitForIdle();
     EXPECT_EQ(app->keyval.get(kLastProjectKey), copy);
 
     // The next start offers it again.
@@ -308,6 +336,7 @@ TEST_F(AutosaveTest, AFailedRecoveryKeepsItsCopyUntilSavedOrDiscarded) {
     AutosaveWatcher watcher2(app->flows, std::move(clock2));
     watcher2.documentChanged();
     time2->advance(2000);
+    app->queue.waitForIdle();
     EXPECT_FALSE(app->keyval.contains(kLastProjectKey));
 }
 

@@ -48,6 +48,7 @@ TEST_P(CloseWindowTest, AnswersToTheUnsavedQuestion) {
     app.answers = {QString(c.answer)};
     app.dialogs->saveAnswers = {c.saveTarget};
     EXPECT_EQ(app.flows.confirmCloseWindow(), c.closes);
+    app.queue.waitForIdle();
     ASSERT_EQ(app.askedPrompts.size(), 1u);
     EXPECT_EQ(app.askedPrompts[0].kind, PendingPrompt::Kind::Unsaved);
     EXPECT_EQ(app.askedPrompts[0].projectName, "Draft");
@@ -219,6 +220,7 @@ TEST_F(FlowsTest, NewProjectClearsTheCopyAndTheVideos) {
     app.doc.markSaved(app.doc.present);  // clean again
     app.projectFile.setRef(FileRef{"a.tovmo", "/work/a.tovmo"});
     app.flows.startNewProject();
+    app.queue.waitForIdle();
     EXPECT_TRUE(app.askedPrompts.empty());
     EXPECT_EQ(app.doc.remounts, 1);
     EXPECT_TRUE(app.keyval.keys().isEmpty());
@@ -228,6 +230,7 @@ TEST_F(FlowsTest, NewProjectClearsTheCopyAndTheVideos) {
     makeDirty();
     app.answers = {QString("cancel")};
     app.flows.startNewProject();
+    app.queue.waitForIdle();
     EXPECT_EQ(app.doc.remounts, 1);
     EXPECT_TRUE(app.keyval.contains(kLastProjectKey));
 }
