@@ -105,6 +105,8 @@ SqliteTable::SqliteTable(const QString& path, const char* table) : path_(path), 
     sqlite3_busy_timeout(db_, 10000);
     try {
         exec("PRAGMA journal_mode=WAL");
+        // The log of a 200 MB write shrinks back after its checkpoint.
+        exec("PRAGMA journal_size_limit=67108864");
         // FULL also syncs the log on every commit: a committed value survives a
         // power cut, not only a crash of the program.
         exec("PRAGMA synchronous=FULL");
