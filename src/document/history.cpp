@@ -1,5 +1,6 @@
 #include "document/history.h"
 
+#include "document/components.h"
 #include "document/factories.h"
 
 namespace tovasco::model {
@@ -128,6 +129,8 @@ void TransactionGuard::commit() {
 
 ProjectStore& projectStore() {
     static ProjectStore store;
+    static const bool synchronised = (store.setSynchronizer(syncComponents), true);
+    (void)synchronised;
     return store;
 }
 
