@@ -43,7 +43,8 @@ std::unique_ptr<AutosaveClock> makeQtAutosaveClock() { return std::make_unique<Q
 
 AutosaveWatcher::AutosaveWatcher(ProjectFlows& flows, std::unique_ptr<AutosaveClock> clock, int delayMs)
     : flows_(flows), clock_(std::move(clock)), delayMs_(delayMs) {
-    restart();
+    // No timer until something changes: a clean start must not remove a copy
+    // that the start-up has yet to offer.
 }
 
 AutosaveWatcher::~AutosaveWatcher() { clock_->cancel(); }
@@ -51,7 +52,7 @@ AutosaveWatcher::~AutosaveWatcher() { clock_->cancel(); }
 void AutosaveWatcher::setDelay(int delayMs) {
     if (delayMs == delayMs_) return;
     delayMs_ = delayMs;
-    restart();
+    if (pendingSince_) restart();
 }
 
 void AutosaveWatcher::documentChanged() { restart(); }

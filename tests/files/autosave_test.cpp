@@ -370,3 +370,23 @@ TEST_F(AutosaveTest, OneRecoveryCheckAtATime) {
 }
 
 }  // namespace
+
+namespace {
+TEST(AutosaveStart, MountingTheWatcherLeavesAnOfferedCopyAlone) {
+    QTemporaryDir dir;
+    {
+        FilesHarness app(dir.path());
+        app.doc.edit("x");
+        settle(app.flows.autosaveNow());
+    }
+    FilesHarness app(dir.path());
+    auto clock = std::make_unique<ManualClock>();
+    ManualClock* time = clock.get();
+    AutosaveWatcher watcher(app.flows, std::move(clock));
+    time->advance(60000);  // the start-up takes its time before asking
+    app.queue.waitForIdle();
+    EXPECT_TRUE(app.keyval.contains(kLastProjectKey));
+    watcher.setDelay(30000);
+    EXPECT_FALSE(time->due.has_value());
+}
+}  // namespace
