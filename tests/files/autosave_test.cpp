@@ -137,6 +137,10 @@ struct TimingCase {
     qint64 firstCopyAtMs;
 };
 
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << "delay " << c.delayMs << " ms, an edit every " << c.editEveryMs << " ms for " << c.editForMs << " ms";
+}
+
 class AutosaveTimingTest : public AutosaveTest, public ::testing::WithParamInterface<TimingCase> {};
 
 TEST_P(AutosaveTimingTest, FirstCopyComesWhenDue) {

@@ -40,6 +40,10 @@ struct CloseCase {
     std::vector<QString> toasts;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.answer << (c.saveTarget ? " to " + c.saveTarget->toStdString() : std::string(" without a target"));
+}
+
 class CloseWindowTest : public FlowsTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CloseWindowTest, AnswersToTheUnsavedQuestion) {
