@@ -1,5 +1,7 @@
 #include "files/project_archive.h"
 
+#include "files/file_ref.h"
+
 #include "files/project_json.h"
 #include "media/media_import.h"
 
@@ -605,12 +607,6 @@ model::ProjectPtr readProjectArchive(const QByteArray& bytes, const ReadOptions&
     model::ProjectPtr project = projectFromFileJson(json);
     commit(options, staging);
     return project;
-}
-
-QString stripProjectExtension(const QString& fileName) {
-    QString name = fileName;
-    if (name.endsWith(QLatin1String(".tovmo"), Qt::CaseInsensitive)) name.chop(6);
-    return name.trimmed();
 }
 
 model::ProjectPtr loadProjectBytes(const QByteArray& bytes,

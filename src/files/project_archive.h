@@ -1,4 +1,6 @@
 #pragma once
+
+#include "files/file_ref.h"
 // The project file: one ZIP archive holding the document, a manifest and every
 // imported file byte for byte.
 
@@ -70,8 +72,6 @@ struct LoadOptions {
     std::function<void(const model::ProjectPtr& project, const QString& ref)> install;
 };
 
-// The file name without a trailing ".tovmo" (any case), trimmed.
-QString stripProjectExtension(const QString& fileName);
 
 // Reads the archive and makes it the open project; the asset store then holds
 // exactly its assets. Throws ProjectFileError; a failure changes nothing.
