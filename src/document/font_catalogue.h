@@ -4,8 +4,6 @@
 // are added by the text engine when their faces are registered; the model only
 // keeps their names and weights.
 
-#include "document/factories.h"  // defaultFontFamily
-
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -28,6 +26,7 @@ struct FontCategory {
     QString label;
 };
 
+inline const QString defaultFontFamily = QStringLiteral("Inter");
 constexpr std::int64_t maxFontFileBytes = 10485760;  // 10 MB
 
 // The built-in families in catalogue order.
