@@ -1,5 +1,6 @@
 #include "animation/preset_instantiate.h"
 
+#include "animation/properties.h"
 #include "base/numbers.h"
 #include "document/factories.h"
 
@@ -33,11 +34,8 @@ double presetDefaultStaggerMs(const QString& by) {
 }
 
 bool presetPropertySplittable(const QString& id) {
-    static const char* const splittable[] = {"position", "scale",   "rotation", "opacity", "fill",
-                                             "stretch",  "skew",    "scramble", "wiggle",  "blur"};
-    for (const char* name : splittable)
-        if (id == QLatin1String(name)) return true;
-    return false;
+    const AnimatableProperty* property = findAnimatableProperty(id);
+    return property && property->splittable;
 }
 
 double presetSpanMs(const AnimationPreset& preset) {

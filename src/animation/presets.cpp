@@ -1,6 +1,7 @@
 #include "animation/presets.h"
 
 #include "animation/preset_catalogue.h"
+#include "animation/properties.h"
 #include "base/numbers.h"
 
 #include <QHash>
@@ -111,6 +112,12 @@ const AnimationPreset* findPreset(const QString& id) {
         return map;
     }();
     return index.value(id, nullptr);
+}
+
+bool presetAppliesTo(const AnimationPreset& preset, const Layer& layer) {
+    if (preset.textOnly && layer.type != LayerType::Text) return false;
+    return std::all_of(preset.blocks.begin(), preset.blocks.end(),
+                       [&](const PresetBlock& block) { return canAnimateProperty(layer, block.property); });
 }
 
 QString presetDisplayLabel(const AnimationPreset& preset) {

@@ -88,6 +88,10 @@ QString presetGroupLabel(const QString& groupId);
 const std::vector<AnimationPreset>& animationPresets();
 const AnimationPreset* findPreset(const QString& id);
 
+// False for a text-only preset on a layer that is not text; otherwise whether
+// the layer supports every property the preset animates.
+bool presetAppliesTo(const AnimationPreset& preset, const Layer& layer);
+
 QString presetDisplayLabel(const AnimationPreset& preset);
 bool presetMatchesQuery(const AnimationPreset& preset, const QString& query);
 
