@@ -338,3 +338,54 @@ TEST(PresetCatalogue, AliasesCarryTheirTargetsBlocks) {
     EXPECT_FALSE(plain->aliasSettings.has_value());
     EXPECT_FALSE(resolvePresetAlias("unknown").has_value());
 }
+
+TEST(PresetSettingsOfLayers, NamesDefaultsAndSettling) {
+    const Layer text = textLayer();
+    const Layer rect = rectLayer();
+    EXPECT_EQ(presetSettingNames(get("slide-in"), &rect), (std::vector<QString>{"direction", "distance", "mask"}));
+    EXPECT_EQ(presetSettingNames(get("slide-in"), &text),
+              (std::vector<QString>{"direction", "distance", "mask", "by", "staggerMs", "order", "cursor"}));
+    EXPECT_TRUE(presetSettingNames(get("mask-reveal-in"), &text) == std::vector<QString>{"direction"});
+
+    // On text, a splittable preset without split blocks takes its own default split.
+    const PresetSettings fade = defaultPresetSettings(get("fade-in"), &text);
+    EXPECT_EQ(fade.by, "line");
+    EXPECT_EQ(fade.staggerMs, 180);
+    EXPECT_EQ(fade.order, "forward");
+    EXPECT_FALSE(defaultPresetSettings(get("fade-in"), &rect).by.has_value());
+    EXPECT_EQ(defaultPresetSettings(get("pop-in"), &text).by, "whole");
+    EXPECT_EQ(defaultPresetSettings(get("type-cursor"), &text).cursor, (TypingCursor{"bar", true}));
+
+    // The mask clips each unit of split text, or the whole layer to its rest box.
+    PresetSettings masked;
+    masked.mask = true;
+    masked.by = "word";
+    const auto onText = settlePresetBlocks(get("scale-in"), get("scale-in").blocks, masked, &text);
+    ASSERT_EQ(onText.size(), 2u);
+    EXPECT_EQ(onText[0].textSplit->by, "word");
+    EXPECT_EQ(onText[0].textSplit->staggerMs, 120);
+    EXPECT_EQ(onText[0].textSplit->mask, true);
+    EXPECT_FALSE(onText[0].options.has_value());
+    const auto onRect = settlePresetBlocks(get("scale-in"), get("scale-in").blocks, masked, &rect);
+    EXPECT_FALSE(onRect[0].textSplit.has_value());
+    EXPECT_EQ(onRect[0].options->mask, "rest");
+    // A split the layer cannot take is dropped.
+    EXPECT_FALSE(settlePresetBlocks(get("typewriter"), get("typewriter").blocks, {}, &rect)[0].textSplit.has_value());
+
+    // Without a layer or settings the blocks carry no settings; given settings are kept.
+    const auto plain = instantiatePreset(get("fade-in"), 100);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].startMs, 100);
+    EXPECT_FALSE(plain[0].presetSettings.has_value());
+    EXPECT_EQ(plain[0].easing, Easing::preset("sine-out"));
+    const auto strong = instantiatePreset(get("shrink-in"), 10.4, {nullptr, withIntensity(50)});
+    EXPECT_EQ(strong[0].startMs, 10);
+    EXPECT_EQ(strong[0].from, AnimationValue::offset(1.3));
+    EXPECT_EQ(strong[0].presetSettings->intensity, 50);
+    EXPECT_EQ(strong[0].presetGroupId, strong[1].presetGroupId);
+    EXPECT_NE(strong[0].id, strong[1].id);
+
+    EXPECT_EQ(presetSpanMs(get("blink-in")), 350);
+    EXPECT_EQ(presetSpanMs(get("jelly")), 260);
+    EXPECT_EQ(presetSpanMs(get("slam-out")), 450);
+}
