@@ -216,11 +216,13 @@ std::optional<PresetGroupSettings> presetGroupSettings(const Layer& layer, const
     if (!resolved) return std::nullopt;
     const AnimationPreset& preset = *resolved->preset;
     PresetSettings settings = defaultPresetSettings(preset, &layer);
-    if (blocks.front().presetSettings) return PresetGroupSettings{&preset, overlaySettings(settings, *blocks.front().presetSettings)};
+    if (blocks.front().presetSettings)
+        return PresetGroupSettings{&preset, overlaySettings(settings, *blocks.front().presetSettings)};
 
     if (resolved->aliasSettings) settings = overlaySettings(settings, *resolved->aliasSettings);
     if (isText(layer) && presetIsSplittable(preset)) {
-        const auto split = std::find_if(blocks.begin(), blocks.end(), [](const AnimationBlock& b) { return b.textSplit.has_value(); });
+        const auto split =
+            std::find_if(blocks.begin(), blocks.end(), [](const AnimationBlock& b) { return b.textSplit.has_value(); });
         if (split != blocks.end()) {
             settings.by = split->textSplit->by;
             settings.staggerMs = split->textSplit->staggerMs;
@@ -231,7 +233,8 @@ std::optional<PresetGroupSettings> presetGroupSettings(const Layer& layer, const
         }
     }
     const bool masked = std::any_of(blocks.begin(), blocks.end(), [](const AnimationBlock& b) {
-        return (b.options && b.options->mask == QStringLiteral("rest")) || (b.textSplit && b.textSplit->mask.value_or(false));
+        return (b.options && b.options->mask == QStringLiteral("rest")) ||
+               (b.textSplit && b.textSplit->mask.value_or(false));
     });
     if (masked) settings.mask = true;
     return PresetGroupSettings{&preset, settings};
@@ -310,8 +313,10 @@ std::optional<std::vector<AnimationBlock>> updatedPresetGroupSettings(const Laye
     // group's blocks share one easing that the preset's own blocks don't all have.
     std::optional<Easing> kept;
     const Easing& common = group.front().easing;
-    const bool groupShares = std::all_of(group.begin(), group.end(), [&](const AnimationBlock& b) { return b.easing == common; });
-    const bool freshShares = std::all_of(fresh.begin(), fresh.end(), [&](const AnimationBlock& b) { return b.easing == common; });
+    const bool groupShares =
+        std::all_of(group.begin(), group.end(), [&](const AnimationBlock& b) { return b.easing == common; });
+    const bool freshShares =
+        std::all_of(fresh.begin(), fresh.end(), [&](const AnimationBlock& b) { return b.easing == common; });
     if (groupShares && !freshShares) kept = common;
 
     std::vector<AnimationBlock> rebuilt = instantiatePreset(preset, l, {&layer, n});
