@@ -1,6 +1,8 @@
 #include "host/app.h"
 
 #include "host/probe.h"
+#include "host/shell_dialogs.h"
+#include "text/font_engine.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -63,6 +65,8 @@ Application::Application(AppContext context, QList<QByteArray> arguments, QByteA
 }
 
 Application::~Application() {
+    // The platform's calls go to this host and its dialogs to this window.
+    engine::setFilePlatform(nullptr);
     saveWindowState();
     host_.waitForCommands();
     if (SplashWindow* splash = windows_.splash()) delete splash;
@@ -77,6 +81,8 @@ void Application::start() {
     main_ = std::make_unique<EditorWindow>(context_.config.main);
     if (const auto saved = windowState_.load(kMainLabel)) WindowStateStore::restore(*main_, *saved);
     windows_.setMain(main_.get());
+    // Projects open and save through native dialogs and the host's file commands.
+    installDesktopFilePlatform(host_, opener_, main_.get());
     connect(main_.get(), &EditorWindow::hidden, this, &Application::saveWindowState);
 
     auto* splash = new SplashWindow(context_.config.splash);
@@ -147,6 +153,8 @@ int run(int argc, char** argv, const std::function<void(Application&)>& installE
     QGuiApplication::setApplicationDisplayName(context->config.productName);
     QGuiApplication::setDesktopFileName(context->config.identifier);
     QApplication app(argc, argv);
+    // Text layers are laid out with the real font engine from here on.
+    engine::installTextMeasurer();
 
     auto server = std::make_unique<SingleInstanceServer>(socketPath);
     if (!server->listen()) {

@@ -1,13 +1,8 @@
 #include "host/shell_dialogs.h"
 
 #include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QTimer>
-#include <QUrl>
 
 namespace tovasco::host {
 
@@ -39,17 +34,44 @@ std::optional<QString> QtShellDialogs::openFolder() {
 }
 
 void QtShellDialogs::revealInFolder(const QString& path) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (opener_) opener_->revealItemInFolder(path);
 }
 
 void initDesktop(std::shared_ptr<engine::ShellDialogs> dialogs, engine::HostFileCalls host) {
     engine::setFilePlatform(std::make_shared<engine::DesktopFilePlatform>(std::move(dialogs), std::move(host)));
+}
+
+namespace {
+// The command's value; its failure sentence (or, when the host went away
+// before answering, a sentence of our own) as a FileError.
+template <typename T>
+T awaitHost(QFuture<engine::HostResult<T>> future) {
+    future.waitForFinished();
+    if (future.isCanceled() || future.resultCount() == 0)
+        throw engine::FileError(QStringLiteral("The file command didn't finish. Try again."));
+    engine::HostResult<T> result = future.result();
+    if (!result.ok()) throw engine::FileError(result.error());
+    return std::move(result.value());
+}
+}  // namespace
+
+engine::HostFileCalls hostFileCalls(engine::HostCommands& host) {
+    engine::HostFileCalls calls;
+    calls.readProject = [&host](const QString& path) { return awaitHost(host.read_project(path)); };
+    calls.writeFile = [&host](const QString& path, const QByteArray& bytes) {
+        awaitHost(host.write_file(engine::makeWriteFileRequest(path, bytes)));
+    };
+    calls.writeExport = [&host](const QString& folder, const QString& name, const QByteArray& bytes) {
+        return awaitHost(host.write_export(engine::makeWriteExportRequest(folder, name, bytes)));
+    };
+    return calls;
+}
+
+std::shared_ptr<QtShellDialogs> installDesktopFilePlatform(engine::HostCommands& host, engine::HostOpener& opener,
+                                                           QWidget* window) {
+    auto dialogs = std::make_shared<QtShellDialogs>(window, &opener);
+    initDesktop(dialogs, hostFileCalls(host));
+    return dialogs;
 }
 
 namespace {

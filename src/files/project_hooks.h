@@ -1,0 +1,26 @@
+#pragma once
+// The project hooks of the running editor: the document store for the
+// document half, the project archive and the open project's asset store for
+// the file half.
+
+#include "files/project_flows.h"
+
+#include <functional>
+
+namespace tovasco::engine {
+
+class AssetStore;
+
+// The editor's hooks: saves write the archive with every file of the asset
+// store, autosave runs write it with the videos kept outside, and opening
+// goes through the archive reader (the assets reach the store only once the
+// whole file was read), then resets the document store and the editor's
+// state and marks the project saved.
+ProjectHooks defaultProjectHooks(std::function<void()> remountEditor);
+
+// An autosave snapshot of `project` with the assets of `store`, taken on the
+// interface thread: the asset records and their bytes are shared, not copied,
+// so the worker writes the archive while editing goes on.
+AutosaveSnapshot takeAutosaveSnapshot(const model::ProjectPtr& project, const AssetStore& store);
+
+}  // namespace tovasco::engine
