@@ -1,0 +1,149 @@
+// The editor's own hooks under the file flows: real archives written from the
+// asset store, opened through the archive reader, autosave snapshots that
+// share the assets' bytes.
+
+#include "project_flows_fixture.h"
+
+#include "document/dirty.h"
+#include "document/factories.h"
+#include "document/history.h"
+#include "files/project_archive.h"
+#include "files/project_hooks.h"
+#include "media/asset_store.h"
+#include "media/media_fixtures.h"
+#include "media/media_import.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovasco::engine;
+using namespace tovasco::engine::testing;
+namespace model = tovasco::model;
+
+namespace {
+
+class RealProjectHooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useAssetStore().reset();
+        model::projectStore().reset(model::createProject());
+        model::markSaved(*model::projectStore().project());
+    }
+    void TearDown() override {
+        harness.queue.waitForIdle();
+        useAssetStore().reset();
+    }
+
+    QString importPhoto() {
+        const MediaImportResult r =
+            importFiles({MediaFile{"photo.png", {}, fixtures::makeImage(30, 20), {}}}, useAssetStore());
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
+        EXPECT_EQ(useAssetStore().assets().size(), 1u);
+        return useAssetStore().assets().empty() ? QString() : useAssetStore().assets()[0]->id;
+    }
+
+    QTemporaryDir dir;
+    FilesHarness harness{dir.path()};
+    ProjectFlows flows{FilesContext{harness.keyval, harness.videos, harness.queue, harness.preferences,
+                                    harness.recent, harness.projectFile, harness.prompts, harness.toasts},
+                       defaultProjectHooks([] {})};
+};
+
+TEST_F(RealProjectHooks, SaveThenOpenRestoresTheImage) {
+    importPhoto();
+    const QByteArray original = useAssetStore().assets()[0]->bytes;
+
+    harness.dialogs->saveAnswers.push_back(QStringLiteral("/work/Poster.tovmo"));
+    ASSERT_TRUE(flows.saveProject(true));
+    EXPECT_EQ(model::projectStore().project()->name, "Poster");
+    EXPECT_FALSE(model::isProjectDirty(model::projectStore().project()));
+
+    // The file on disk is a real project archive holding the image.
+    const QByteArray written = harness.disk.files.at("/work/Poster.tovmo");
+    AssetStore check;
+    ReadOptions read;
+    read.store = &check;
+    EXPECT_EQ(readProjectArchive(written, read)->name, "Poster");
+    ASSERT_EQ(check.assets().size(), 1u);
+    EXPECT_EQ(check.assets()[0]->bytes, original);
+
+    // A fresh editor opens it again.
+    useAssetStore().reset();
+    model::projectStore().reset(model::createProject());
+    model::markSaved(*model::projectStore().project());
+    harness.projectFile.setRef(std::nullopt);
+
+    harness.dialogs->openAnswers.push_back(QStringLiteral("/work/Poster.tovmo"));
+    flows.openProjectDialog();
+    ASSERT_FALSE(harness.shown.empty());
+    EXPECT_EQ(harness.shown.back().title, "Project opened");
+
+    ASSERT_EQ(useAssetStore().assets().size(), 1u);
+    const ImageAssetPtr image = useAssetStore().assets()[0];
+    // Restored assets get ids of their own; the bytes are the imported file's.
+    EXPECT_EQ(image->bytes, original);
+    EXPECT_EQ(image->width, 30);
+    EXPECT_EQ(image->height, 20);
+    EXPECT_FALSE(image->image.isNull());
+    EXPECT_EQ(model::projectStore().project()->name, "Poster");
+    EXPECT_FALSE(model::isProjectDirty(model::projectStore().project()));
+    ASSERT_TRUE(harness.projectFile.ref().has_value());
+    EXPECT_EQ(harness.projectFile.ref()->handle, "/work/Poster.tovmo");
+}
+
+TEST_F(RealProjectHooks, ADamagedFileLeavesTheOpenProjectAsItWas) {
+    const QString id = importPhoto();
+    const model::ProjectPtr before = model::projectStore().project();
+    harness.disk.files["/work/Broken.tovmo"] = "not a project";
+    harness.dialogs->openAnswers.push_back(QStringLiteral("/work/Broken.tovmo"));
+    flows.openProjectDialog();
+    ASSERT_FALSE(harness.shown.empty());
+    EXPECT_EQ(harness.shown.back().title, "Couldn't open project");
+    EXPECT_TRUE(harness.shown.back().description.has_value());
+    EXPECT_EQ(model::projectStore().project(), before);
+    ASSERT_EQ(useAssetStore().assets().size(), 1u);
+    EXPECT_EQ(useAssetStore().assets()[0]->id, id);
+}
+
+TEST_F(RealProjectHooks, AutosaveSnapshotSharesTheBytesAndWritesAReadableCopy) {
+    importPhoto();
+    auto video = std::make_shared<VideoAsset>();
+    video->id = "clip";
+    video->name = "Clip";
+    video->mime = "video/mp4";
+    video->bytes = QByteArray(4096, 'v');
+    useAssetStore().addVideo(video);
+
+    const AutosaveSnapshot snapshot = takeAutosaveSnapshot(model::projectStore().project(), useAssetStore());
+    ASSERT_EQ(snapshot.videos.size(), 1u);
+    EXPECT_EQ(snapshot.videos[0].id, "clip");
+    EXPECT_EQ(snapshot.videos[0].bytes.constData(), video->bytes.constData());  // shared, not copied
+
+    // Editing the store afterwards doesn't reach the snapshot.
+    useAssetStore().removeVideo("clip");
+    const QByteArray archive = snapshot.writeArchive();
+    const auto assets = readZipEntry(archive, "assets.json");
+    ASSERT_TRUE(assets.has_value());
+    const Json list = Json::parse(assets->toStdString());
+    ASSERT_EQ(list.size(), 2u);
+    bool externalVideo = false;
+    for (const Json& entry : list)
+        if (entry.value("kind", "") == "video") externalVideo = entry.value("external", false);
+    EXPECT_TRUE(externalVideo);
+}
+
+TEST_F(RealProjectHooks, AutosaveRunStoresACopyTheReaderAccepts) {
+    importPhoto();
+    const QByteArray original = useAssetStore().assets()[0]->bytes;
+    const AutosaveOutcome outcome = flows.autosaveNow().result();
+    ASSERT_TRUE(outcome.ok);
+    const auto copy = readAutosave(harness.keyval);
+    ASSERT_TRUE(copy.has_value());
+    AssetStore check;
+    ReadOptions read;
+    read.store = &check;
+    EXPECT_EQ(readProjectArchive(*copy, read)->id, model::projectStore().project()->id);
+    ASSERT_EQ(check.assets().size(), 1u);
+    EXPECT_EQ(check.assets()[0]->bytes, original);
+}
+
+}  // namespace
