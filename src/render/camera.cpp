@@ -30,18 +30,10 @@ model::CameraMove defaultCameraMove(const model::Frame& frame, const QString& pr
     return move;
 }
 
-model::CameraMove clampCameraMove(const model::CameraMove& camera, double frameDurationMs) {
-    model::CameraMove out = camera;
-    const double length = std::max(0.0, frameDurationMs);
-    out.startMs = base::clampNumber(camera.startMs, 0, length);
-    out.durationMs = base::clampNumber(camera.durationMs, 100, std::max(100.0, length - out.startMs));
-    return out;
-}
-
 CameraTransform cameraTransformAt(const std::optional<model::CameraMove>& camera, const model::Canvas& canvas,
                                   double localMs, const EasingCurve& ease) {
     if (!camera) return identityCameraTransform;
-    const double k = base::clampNumber(camera->strength, minCameraStrength, maxCameraStrength);
+    const double k = base::clampNumber(camera->strength, model::minCameraStrength, model::maxCameraStrength);
     const double duration = std::max(1.0, camera->durationMs);
     const double p = base::clampNumber((localMs - camera->startMs) / duration, 0, 1);
     const double e = ease ? ease(p) : p;

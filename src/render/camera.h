@@ -3,6 +3,7 @@
 // frame's time. The camera moves the layers only, never the frame background
 // or the frame's clip.
 
+#include "document/frame_commands.h"
 #include "document/records.h"
 
 #include <QPointF>
@@ -25,9 +26,6 @@ struct CameraPreset {
 // The seven presets in the order the inspector offers them.
 const std::vector<CameraPreset>& cameraPresets();
 
-inline constexpr double minCameraStrength = 0.05;
-inline constexpr double maxCameraStrength = 0.5;
-
 struct CameraTransform {
     double x = 0;  // offset in px
     double y = 0;
@@ -43,9 +41,6 @@ using EasingCurve = std::function<double(double)>;
 // A new camera move for a frame: strength 0.15 over the whole frame, eased
 // "sine-in-out".
 model::CameraMove defaultCameraMove(const model::Frame& frame, const QString& preset);
-
-// startMs into 0..frame length; durationMs into 100..max(100, length - startMs).
-model::CameraMove clampCameraMove(const model::CameraMove& camera, double frameDurationMs);
 
 // The camera at a frame-local time; the identity without a camera. `ease`
 // is the move's easing curve (the animation engine's curve for

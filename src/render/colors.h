@@ -1,27 +1,20 @@
 #pragma once
-// Colour texts of the document ("#rrggbb" or "#rrggbbaa") as the drawing code
-// needs them: channels, QColor and the canvas text "rgba(r, g, b, a)".
+// Colour texts of the document as QColor for drawing.
+
+#include "document/colors.h"
 
 #include <QColor>
 #include <QString>
 
 namespace tovasco::engine {
 
-struct Rgba {
-    int r = 0, g = 0, b = 0;
-    double a = 1;  // 0..1
-    bool operator==(const Rgba&) const = default;
-};
-
-// An optional "#" and 3, 4, 6 or 8 hexadecimal digits, any case; anything
-// else reads as opaque black.
-Rgba parseColorText(const QString& text);
-
-// "rgba(r, g, b, a)" with the alpha as shortest number text.
-QString rgbaText(const QString& color);
-QString rgbaText(const Rgba& color);
-
-// Straight-alpha QColor of a colour text.
-QColor colorFromText(const QString& text);
+// Straight-alpha QColor of a colour text (text that is not a colour is black).
+inline QColor colorFromText(const QString& text) {
+    const model::Rgba c = model::parseColor(text);
+    QColor q;
+    q.setRgbF(static_cast<float>(c.r / 255), static_cast<float>(c.g / 255), static_cast<float>(c.b / 255),
+              static_cast<float>(c.a));
+    return q;
+}
 
 }  // namespace tovasco::engine

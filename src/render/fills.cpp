@@ -156,7 +156,7 @@ QString fillBaseColor(const RenderFill& fill) {
     return fillBaseColor(std::get<Fill>(fill));
 }
 
-QString videoPosterColor(const std::optional<VideoAssetInfo>& video) {
+QString videoPosterColor(const std::optional<VideoAssetView>& video) {
     if (!video || video->poster.isNull() || video->poster.width() == 0 || video->poster.height() == 0)
         return missingMediaColor;
     static std::mutex mutex;
@@ -195,7 +195,7 @@ QString percent(double v) { return base::formatNumberQ(base::roundHalfUp(v * 100
 QString fillCssBackground(const Fill& fill, const AssetResolver& assets) {
     switch (fill.type) {
     case FillType::Solid:
-        return rgbaText(fill.color);
+        return model::toRgbaString(fill.color);
     case FillType::Image:
         return missingMediaColor;
     case FillType::Video:
@@ -205,7 +205,7 @@ QString fillCssBackground(const Fill& fill, const AssetResolver& assets) {
         break;
     }
     QStringList parts;
-    for (const auto& stop : sortedStops(fill.stops)) parts << rgbaText(stop.color) + " " + percent(stop.offset) + "%";
+    for (const auto& stop : sortedStops(fill.stops)) parts << model::toRgbaString(stop.color) + " " + percent(stop.offset) + "%";
     const QString stops = parts.join(", ");
     if (fill.type == FillType::RadialGradient) {
         return QStringLiteral("radial-gradient(circle %1% at %2% %3%, %4)")
@@ -229,7 +229,7 @@ namespace {
 FillAttrs solidAttrs(const QString& color) {
     FillAttrs f;
     f.kind = FillAttrs::Kind::Color;
-    f.color = rgbaText(color);
+    f.color = model::toRgbaString(color);
     f.qcolor = colorFromText(color);
     return f;
 }
@@ -310,7 +310,7 @@ FillAttrs fillAttrs(const RenderFill& renderFill, const QRectF& box, const Asset
     }
     FillAttrs f;
     for (const auto& stop : sortedStops(fill.stops))
-        f.stops.push_back({stop.offset, rgbaText(stop.color), colorFromText(stop.color)});
+        f.stops.push_back({stop.offset, model::toRgbaString(stop.color), colorFromText(stop.color)});
     if (fill.type == FillType::RadialGradient) {
         f.kind = FillAttrs::Kind::RadialGradient;
         f.start = QPointF(box.x() + box.width() * fill.center.x, box.y() + box.height() * fill.center.y);
@@ -327,7 +327,7 @@ FillAttrs fillAttrs(const RenderFill& renderFill, const QRectF& box, const Asset
 StrokeAttrs strokeAttrs(const model::Stroke& stroke) {
     StrokeAttrs s;
     s.enabled = stroke.enabled && stroke.width > 0;
-    s.color = rgbaText(stroke.color);
+    s.color = model::toRgbaString(stroke.color);
     s.qcolor = colorFromText(stroke.color);
     s.width = stroke.width;
     return s;
@@ -336,7 +336,7 @@ StrokeAttrs strokeAttrs(const model::Stroke& stroke) {
 ShadowAttrs shadowAttrs(const model::Shadow& shadow) {
     ShadowAttrs s;
     s.enabled = shadow.enabled;
-    s.color = rgbaText(shadow.color);
+    s.color = model::toRgbaString(shadow.color);
     s.qcolor = colorFromText(shadow.color);
     s.blur = shadow.blur;
     s.offsetX = shadow.offsetX;

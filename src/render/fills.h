@@ -23,14 +23,14 @@ namespace tovasco::engine {
 inline const QString missingMediaColor = QStringLiteral("#d6d3d1");
 
 // What the renderer needs of an imported picture.
-struct PictureAsset {
+struct ImageAssetView {
     QImage image;
     double width = 0;
     double height = 0;
 };
 
 // What the renderer needs of an imported video.
-struct VideoAssetInfo {
+struct VideoAssetView {
     QString id;
     QImage poster;
     double width = 0;
@@ -40,11 +40,11 @@ struct VideoAssetInfo {
 
 // Looks imported media up by asset id; empty functions know no assets.
 struct AssetResolver {
-    std::function<std::optional<PictureAsset>(const QString&)> image;
-    std::function<std::optional<VideoAssetInfo>(const QString&)> video;
+    std::function<std::optional<ImageAssetView>(const QString&)> image;
+    std::function<std::optional<VideoAssetView>(const QString&)> video;
 
-    std::optional<PictureAsset> findImage(const QString& id) const { return image ? image(id) : std::nullopt; }
-    std::optional<VideoAssetInfo> findVideo(const QString& id) const { return video ? video(id) : std::nullopt; }
+    std::optional<ImageAssetView> findImage(const QString& id) const { return image ? image(id) : std::nullopt; }
+    std::optional<VideoAssetView> findVideo(const QString& id) const { return video ? video(id) : std::nullopt; }
 };
 
 // A fill that exists only while drawing: a picture (a video frame or a
@@ -104,7 +104,7 @@ QString fillBaseColor(const RenderFill& fill);
 // The poster scaled into one pixel as "rgb(r, g, b)"; `missingMediaColor`
 // when there is no poster or the pixel is fully transparent. Remembered per
 // poster.
-QString videoPosterColor(const std::optional<VideoAssetInfo>& video);
+QString videoPosterColor(const std::optional<VideoAssetView>& video);
 
 // A CSS background for swatches.
 QString fillCssBackground(const model::Fill& fill, const AssetResolver& assets = {});

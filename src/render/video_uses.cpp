@@ -7,39 +7,12 @@ namespace tovasco::engine {
 using model::Layer;
 using model::LayerType;
 
-bool acceptsVideoFill(LayerType t) {
-    return t == LayerType::Rect || t == LayerType::Ellipse || t == LayerType::Polygon || t == LayerType::Star ||
-           t == LayerType::Path;
+VideoUseSettings videoUseSettingsOf(const Layer& l) {
+    return VideoUseSettings{l.assetId, model::videoSettingsOf(l), l.fit, l.crop, l.adjustments};
 }
 
-bool acceptsVideoFill(const Layer& layer) { return acceptsVideoFill(layer.type); }
-
-VideoSettings videoSettingsOf(const Layer& l) {
-    VideoSettings s;
-    s.assetId = l.assetId;
-    s.trimStartMs = l.trimStartMs;
-    s.trimEndMs = l.trimEndMs;
-    s.loop = l.loop.value_or(false);
-    s.volume = l.volume;
-    s.muted = l.muted;
-    s.fit = l.fit;
-    s.crop = l.crop;
-    s.adjustments = l.adjustments;
-    return s;
-}
-
-VideoSettings videoSettingsOf(const model::Fill& f) {
-    VideoSettings s;
-    s.assetId = f.assetId;
-    s.trimStartMs = f.trimStartMs;
-    s.trimEndMs = f.trimEndMs;
-    s.loop = f.loop;
-    s.volume = f.volume;
-    s.muted = f.muted;
-    s.fit = f.fit;
-    s.crop = f.crop;
-    s.adjustments = f.adjustments;
-    return s;
+VideoUseSettings videoUseSettingsOf(const model::Fill& f) {
+    return VideoUseSettings{f.assetId, model::videoSettingsOf(f), f.fit, f.crop, f.adjustments};
 }
 
 namespace {
@@ -57,7 +30,7 @@ void collectLayerUses(const model::LayerList& layers, double localMs, const Asse
             if (auto asset = assets.findVideo(layer.assetId)) {
                 VideoUse use;
                 use.key = layerVideoKey(layer.id);
-                use.settings = videoSettingsOf(layer);
+                use.settings = videoUseSettingsOf(layer);
                 use.asset = *asset;
                 // Animated adjustments are applied while drawing.
                 if (!hasAnimatedAdjustments(layer)) use.adjustments = layer.adjustments;
@@ -66,11 +39,11 @@ void collectLayerUses(const model::LayerList& layers, double localMs, const Asse
                 out.push_back(std::move(use));
             }
         }
-        if (layer.fill.type == model::FillType::Video && acceptsVideoFill(layer)) {
+        if (layer.fill.type == model::FillType::Video && model::acceptsVideoFill(layer)) {
             if (auto asset = assets.findVideo(layer.fill.assetId)) {
                 VideoUse use;
                 use.key = fillVideoKey(layer.id);
-                use.settings = videoSettingsOf(layer.fill);
+                use.settings = videoUseSettingsOf(layer.fill);
                 use.asset = *asset;
                 use.adjustments = layer.fill.adjustments;
                 use.localMs = localMs;
@@ -78,19 +51,6 @@ void collectLayerUses(const model::LayerList& layers, double localMs, const Asse
                 out.push_back(std::move(use));
             }
         }
-    }
-}
-
-void collectAssetUses(const model::LayerList& layers, const QString& assetId, VideoAssetUses& out) {
-    for (const auto& ptr : layers) {
-        if (!ptr) continue;
-        if (ptr->isGroup()) {
-            collectAssetUses(ptr->children, assetId, out);
-            continue;
-        }
-        const bool shows = (ptr->type == LayerType::Video && ptr->assetId == assetId) ||
-                           (ptr->fill.type == model::FillType::Video && ptr->fill.assetId == assetId);
-        if (shows) out.layers.push_back(ptr);
     }
 }
 
@@ -102,7 +62,7 @@ std::vector<VideoUse> frameVideoUses(const model::Frame& frame, double localMs, 
         if (auto asset = assets.findVideo(frame.background.assetId)) {
             VideoUse use;
             use.key = backgroundVideoKey(frame.id);
-            use.settings = videoSettingsOf(frame.background);
+            use.settings = videoUseSettingsOf(frame.background);
             use.asset = *asset;
             use.adjustments = frame.background.adjustments;
             use.localMs = localMs;
@@ -111,18 +71,6 @@ std::vector<VideoUse> frameVideoUses(const model::Frame& frame, double localMs, 
         }
     }
     collectLayerUses(frame.layers, localMs, assets, out);
-    return out;
-}
-
-VideoAssetUses findVideoUses(const model::Project& project, const QString& assetId) {
-    VideoAssetUses out;
-    for (const auto& frame : project.frames) {
-        if (!frame) continue;
-        collectAssetUses(frame->layers, assetId, out);
-        if (frame->background.type == model::FillType::Video && frame->background.assetId == assetId)
-            out.frames.push_back(frame);
-    }
-    out.count = static_cast<int>(out.layers.size() + out.frames.size());
     return out;
 }
 

@@ -2,6 +2,7 @@
 // The places where a video shows in a frame (a video background, video
 // layers, video fills), so that the players know what to decode.
 
+#include "document/frame_commands.h"
 #include "document/records.h"
 #include "render/fills.h"
 
@@ -12,30 +13,23 @@
 
 namespace tovasco::engine {
 
-// Layers that can take a video fill: rect, ellipse, polygon, star and path.
-bool acceptsVideoFill(const model::Layer& layer);
-bool acceptsVideoFill(model::LayerType type);
-
-// The playback settings of a video layer or a video fill.
-struct VideoSettings {
+// What a video use plays and how it is placed: a video layer's or a video
+// fill's asset, timing (trim, loop, volume, mute), fit, crop and adjustments.
+struct VideoUseSettings {
     QString assetId;
-    double trimStartMs = 0;
-    std::optional<double> trimEndMs;
-    bool loop = false;
-    double volume = 1;
-    bool muted = false;
+    model::VideoSettings timing;
     QString fit = "cover";
     std::optional<model::CropRect> crop;
     std::optional<model::ImageAdjustments> adjustments;
-    bool operator==(const VideoSettings&) const = default;
+    bool operator==(const VideoUseSettings&) const = default;
 };
-VideoSettings videoSettingsOf(const model::Layer& videoLayer);
-VideoSettings videoSettingsOf(const model::Fill& videoFill);
+VideoUseSettings videoUseSettingsOf(const model::Layer& videoLayer);
+VideoUseSettings videoUseSettingsOf(const model::Fill& videoFill);
 
 struct VideoUse {
     QString key;  // "layer:", "fill:" or "bg:" followed by an id
-    VideoSettings settings;
-    VideoAssetInfo asset;
+    VideoUseSettings settings;
+    VideoAssetView asset;
     std::optional<model::ImageAdjustments> adjustments;  // to bake into its frames
     double localMs = 0;
     QString name;  // the layer's name, or the frame's name + " background"
@@ -46,13 +40,5 @@ struct VideoUse {
 // one. Invisible layers (and everything in invisible groups) and uses whose
 // asset is unknown are left out.
 std::vector<VideoUse> frameVideoUses(const model::Frame& frame, double localMs, const AssetResolver& assets);
-
-// Where an asset is shown, across every frame at any depth.
-struct VideoAssetUses {
-    std::vector<model::LayerPtr> layers;  // video layers and non-group layers with a video fill of it
-    std::vector<model::FramePtr> frames;  // frames whose background is a video fill of it
-    int count = 0;
-};
-VideoAssetUses findVideoUses(const model::Project& project, const QString& assetId);
 
 }  // namespace tovasco::engine

@@ -72,7 +72,7 @@ TEST(Camera, StrengthIsClampedAndTimeHeld) {
 
 TEST(Camera, ClampMove) {
     auto clamp = [](double start, double duration, double frame) {
-        const CameraMove m = clampCameraMove(move("zoom-in", 0.2, start, duration), frame);
+        const CameraMove m = tovasco::model::clampCameraMove(move("zoom-in", 0.2, start, duration), frame);
         return std::pair{m.startMs, m.durationMs};
     };
     EXPECT_EQ(clamp(2500, 2000, 3000), (std::pair{2500.0, 500.0}));

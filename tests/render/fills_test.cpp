@@ -47,12 +47,11 @@ Fill gradient(FillType type, double angle, std::vector<std::pair<QString, double
 
 }  // namespace
 
-TEST(Colors, ParsesDocumentColourTexts) {
-    EXPECT_EQ(rgbaText("#ff0000"), "rgba(255, 0, 0, 1)");
-    EXPECT_EQ(rgbaText("#00000040"), "rgba(0, 0, 0, 0.25098039215686274)");
-    EXPECT_EQ(rgbaText("#0f0"), "rgba(0, 255, 0, 1)");
-    EXPECT_EQ(rgbaText("ABCDEF"), "rgba(171, 205, 239, 1)");
-    EXPECT_EQ(rgbaText("not a colour"), "rgba(0, 0, 0, 1)");
+TEST(Colors, DocumentColoursAsQColor) {
+    const QColor c = colorFromText("#ff000080");
+    EXPECT_EQ(c.red(), 255);
+    EXPECT_EQ(c.alpha(), 128);
+    EXPECT_EQ(colorFromText("nonsense"), QColor(0, 0, 0));
 }
 
 TEST(Adjustments, PresetsAndFilterTexts) {
@@ -185,9 +184,9 @@ TEST(Fills, CssBackgrounds) {
     AssetResolver assets;
     QImage poster(4, 4, QImage::Format_ARGB32_Premultiplied);
     poster.fill(QColor(10, 20, 30));
-    assets.video = [&](const QString& id) -> std::optional<VideoAssetInfo> {
+    assets.video = [&](const QString& id) -> std::optional<VideoAssetView> {
         if (id != "v1") return std::nullopt;
-        return VideoAssetInfo{"v1", poster, 4, 4, 1000};
+        return VideoAssetView{"v1", poster, 4, 4, 1000};
     };
     EXPECT_EQ(fillCssBackground(video, assets), "rgb(10, 20, 30)");
 }

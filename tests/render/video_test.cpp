@@ -39,9 +39,9 @@ Fill videoFill(const char* asset) {
 
 AssetResolver videos() {
     AssetResolver a;
-    a.video = [](const QString& id) -> std::optional<VideoAssetInfo> {
+    a.video = [](const QString& id) -> std::optional<VideoAssetView> {
         if (!id.startsWith("v")) return std::nullopt;
-        return VideoAssetInfo{id, frameOf(8, 8, Qt::red), 640, 360, 5000};
+        return VideoAssetView{id, frameOf(8, 8, Qt::red), 640, 360, 5000};
     };
     return a;
 }
@@ -232,31 +232,3 @@ TEST(VideoUses, ListsBackgroundThenLayersDepthFirst) {
     EXPECT_FALSE(uses[3].adjustments.has_value());
 }
 
-TEST(VideoUses, FindsEveryUseOfAnAsset) {
-    Frame a;
-    a.id = "a";
-    a.background = videoFill("v1");
-    a.layers = {layer("g", LayerType::Group,
-                      [](Layer& g) {
-                          g.children = {layer("x", LayerType::Video, [](Layer& l) { l.assetId = "v1"; }),
-                                        layer("y", LayerType::Ellipse, [](Layer& l) { l.fill = videoFill("v1"); })};
-                      })};
-    Frame b;
-    b.id = "b";
-    b.layers = {layer("z", LayerType::Video, [](Layer& l) { l.assetId = "v2"; })};
-    Project p;
-    p.frames = {freeze(a), freeze(b)};
-    const auto uses = findVideoUses(p, "v1");
-    EXPECT_EQ(uses.count, 3);
-    ASSERT_EQ(uses.layers.size(), 2u);
-    EXPECT_EQ(uses.layers[0]->id, "x");
-    EXPECT_EQ(uses.frames.size(), 1u);
-    EXPECT_EQ(findVideoUses(p, "v9").count, 0);
-}
-
-TEST(VideoUses, AcceptsVideoFill) {
-    for (auto t : {LayerType::Rect, LayerType::Ellipse, LayerType::Polygon, LayerType::Star, LayerType::Path})
-        EXPECT_TRUE(acceptsVideoFill(t));
-    for (auto t : {LayerType::Text, LayerType::Line, LayerType::Icon, LayerType::Image, LayerType::Video, LayerType::Group})
-        EXPECT_FALSE(acceptsVideoFill(t));
-}
