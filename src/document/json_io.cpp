@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 
 #include <cmath>
+#include <limits>
 #include <initializer_list>
 #include <string_view>
 
@@ -408,9 +409,10 @@ Easing easingFromJson(const Json& j) {
     const QString type = str(j, "type", "preset");
     if (type == QLatin1String("spring")) {
         e.type = Easing::Type::Spring;
-        e.bounce = num(j, "bounce", 0);
+        // Missing values take the spring's own fallbacks.
+        e.bounce = num(j, "bounce", 0.6);
         const Json& adv = field(j, "advanced");
-        if (adv.is_object()) e.advanced = Easing::SpringAdvanced{num(adv, "damping", 0.5), num(adv, "stiffness", 20)};
+        if (adv.is_object()) e.advanced = Easing::SpringAdvanced{num(adv, "damping", 1), num(adv, "stiffness", 6)};
         e.extra = extraOf(j, {"type", "bounce", "advanced"});
     } else if (type == QLatin1String("cubic-bezier")) {
         e.type = Easing::Type::CubicBezier;

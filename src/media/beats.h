@@ -1,0 +1,43 @@
+#pragma once
+// Beat and tempo detection of a sound: onsets from energy flux, tempo by
+// autocorrelation with a preference for 120 BPM, beats tracked along the
+// sound at that period and snapped to nearby onsets.
+
+#include "document/records.h"
+
+#include <QFuture>
+#include <optional>
+#include <vector>
+
+namespace tovasco::engine {
+
+inline constexpr int beatWindowSize = 1024;
+inline constexpr int beatHopSize = 512;
+inline constexpr double minTempoBpm = 60;
+inline constexpr double maxTempoBpm = 180;
+
+struct BeatAnalysis {
+    std::vector<double> beats;  // whole ms from the start of the sound, ascending, distinct
+    std::optional<double> bpm;  // one decimal; nothing when no clear beat was found
+    bool operator==(const BeatAnalysis&) const = default;
+};
+
+struct MonoSound {
+    std::vector<float> samples;
+    double sampleRate = 0;
+};
+
+// Mixes channels to mono, halving the rate above 32000 Hz.
+MonoSound mixToMono(const std::vector<std::vector<float>>& channels, double sampleRate);
+
+BeatAnalysis analyzeBeats(const std::vector<float>& samples, double sampleRate);
+
+// Runs the analysis on a worker thread, on a copy of the samples.
+QFuture<BeatAnalysis> detectBeats(std::vector<float> samples, double sampleRate);
+
+// The project times of a clip's beats inside its used part.
+std::vector<double> clipBeatTimes(const model::AudioClip& clip);
+// The beat times of every clip that is not muted, sorted.
+std::vector<double> projectBeatTimes(const std::vector<model::AudioClip>& clips);
+
+}  // namespace tovasco::engine

@@ -1,0 +1,254 @@
+#include "features/export/export_video.h"
+#include "media/encode_video.h"
+#include "media_inspect.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <atomic>
+#include <cmath>
+
+using namespace tovasco::engine;
+using tovasco::model::AudioClip;
+using tovasco::model::Project;
+
+namespace {
+
+// A square that moves across the canvas; the frame's background is left
+// transparent so the white underlay (or nothing) shows.
+class MovingSquare : public ExportRenderer {
+public:
+    MovingSquare(const tovasco::model::Canvas& canvas, ExportSize size, std::atomic<int>* drawn)
+        : ExportRenderer(canvas, size), drawn_(drawn) {}
+
+protected:
+    void drawProject(QPainter& p, double ms, bool) override {
+        const double x = std::fmod(ms / 10, 200);
+        p.fillRect(QRectF(60 + x, 80, 80, 80), QColor(220, 40, 40));
+        if (drawn_) drawn_->fetch_add(1);
+    }
+    void drawFrame(QPainter& p, int, double ms, bool, bool t) override { drawProject(p, ms, t); }
+
+private:
+    std::atomic<int>* drawn_;
+};
+
+tovasco::model::ProjectPtr smallProject() {
+    Project p;
+    p.name = "Test";
+    p.canvas.width = 320;
+    p.canvas.height = 240;
+    return std::make_shared<const Project>(p);
+}
+
+struct Fixture {
+    AudioSourceBuffer tone;
+    std::atomic<int> drawn{0};
+
+    Fixture() {
+        tone.sampleRate = 44100;
+        tone.channels.resize(2);
+        for (int i = 0; i < 44100 * 4; ++i) {
+            const float s = 0.3f * std::sin(float(i) * 2 * 3.14159265f * 440 / 44100);
+            tone.channels[0].push_back(s);
+            tone.channels[1].push_back(-s);
+        }
+    }
+
+    VideoExportOptions options(QString format, QString codec, std::optional<QString> audio) {
+        VideoExportOptions o;
+        o.project = smallProject();
+        o.durationMs = 4000;
+        AudioClip clip;
+        clip.id = "c";
+        clip.assetId = "tone";
+        clip.durationMs = 4000;
+        o.sound = {clip};
+        o.getSource = [this](const QString& id) -> const AudioSourceBuffer* { return id == "tone" ? &tone : nullptr; };
+        o.format = std::move(format);
+        o.codec = std::move(codec);
+        o.audioCodec = std::move(audio);
+        o.fps = 30;
+        o.drawingThreads = 3;
+        o.makeRenderer = [this, project = o.project](ExportSize size) {
+            return std::make_unique<MovingSquare>(project->canvas, size, &drawn);
+        };
+        return o;
+    }
+};
+
+}  // namespace
+
+TEST(ExportVideo, Mp4WithSound) {
+    Fixture f;
+    std::vector<int> progress;
+    auto o = f.options("mp4", "avc", QString("aac"));
+    o.onProgress = [&](int done, int total) {
+        EXPECT_EQ(total, 120);
+        progress.push_back(done);
+    };
+    const ExportBlob blob = exportVideo(o);
+    EXPECT_EQ(blob.type, "video/mp4");
+    ASSERT_FALSE(blob.data.isEmpty());
+    EXPECT_EQ(f.drawn.load(), 120);
+    ASSERT_EQ(progress.size(), 120u);
+    EXPECT_EQ(progress.back(), 120);
+
+    // The index comes before the media data.
+    const long long moov = mp4BoxOffset(blob.data, "moov");
+    const long long mdat = mp4BoxOffset(blob.data, "mdat");
+    ASSERT_GE(moov, 0);
+    ASSERT_GE(mdat, 0);
+    EXPECT_LT(moov, mdat);
+
+    const InspectedFile file = inspectMedia(blob.data);
+    ASSERT_TRUE(file.ok);
+    const InspectedStream* video = file.firstOf(true);
+    const InspectedStream* audio = file.firstOf(false);
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(video->width, 320);
+    EXPECT_EQ(video->height, 240);
+    ASSERT_EQ(video->packetSeconds.size(), 120u);
+    // Key frames at least every 60 frames (2 s at 30 fps).
+    ASSERT_FALSE(video->keyFrames.empty());
+    EXPECT_EQ(video->keyFrames.front(), 0);
+    int previous = 0;
+    for (int k : video->keyFrames) {
+        EXPECT_LE(k - previous, 60);
+        previous = k;
+    }
+    EXPECT_LE(120 - previous, 60);
+    // Frame i is stamped i / 30 s.
+    std::vector<double> times = video->packetSeconds;
+    std::sort(times.begin(), times.end());
+    EXPECT_NEAR(times[0], 0, 1e-3);
+    EXPECT_NEAR(times[119], 119.0 / 30, 1e-3);
+
+    EXPECT_EQ(audio->codec, "aac");
+    EXPECT_EQ(audio->sampleRate, 48000);
+    EXPECT_EQ(audio->channels, 2);
+}
+
+TEST(ExportVideo, WebmWithVp9AndOpus) {
+    Fixture f;
+    auto o = f.options("webm", "vp9", QString("opus"));
+    o.durationMs = 1000;
+    const ExportBlob blob = exportVideo(o);
+    EXPECT_EQ(blob.type, "video/webm");
+    const InspectedFile file = inspectMedia(blob.data);
+    ASSERT_TRUE(file.ok);
+    ASSERT_TRUE(file.firstOf(true) && file.firstOf(false));
+    EXPECT_EQ(file.firstOf(true)->codec, "vp9");
+    EXPECT_EQ(file.firstOf(true)->packetSeconds.size(), 30u);
+    EXPECT_EQ(file.firstOf(false)->codec, "opus");
+    EXPECT_EQ(file.firstOf(false)->sampleRate, 48000);
+    EXPECT_EQ(file.firstOf(false)->channels, 2);
+}
+
+TEST(ExportVideo, Vp8WebmWhenVp9IsRefused) {
+    Fixture f;
+    auto o = f.options("webm", "vp8", std::nullopt);
+    o.durationMs = 500;
+    const InspectedFile file = inspectMedia(exportVideo(o).data);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.firstOf(true)->codec, "vp8");
+    EXPECT_FALSE(file.firstOf(false));
+}
+
+TEST(ExportVideo, TransparentWebmKeepsAlpha) {
+    Fixture f;
+    auto o = f.options("webm", "vp9", std::nullopt);
+    o.durationMs = 500;
+    o.transparent = true;
+    const QByteArray bytes = exportVideo(o).data;
+    const DecodedPixel corner = firstFramePixel(bytes, 4, 4);
+    ASSERT_TRUE(corner.ok);
+    ASSERT_NE(corner.alpha, -1) << "the decoded frame has no alpha plane";
+    EXPECT_EQ(corner.alpha, 0);
+    const DecodedPixel square = firstFramePixel(bytes, 100, 120);
+    EXPECT_GE(square.alpha, 250);
+
+    // The same project as MP4 is composed over white.
+    auto mp4 = f.options("mp4", "avc", std::nullopt);
+    mp4.durationMs = 500;
+    mp4.transparent = true;  // ignored outside WebM
+    const DecodedPixel white = firstFramePixel(exportVideo(mp4).data, 4, 4);
+    ASSERT_TRUE(white.ok);
+    EXPECT_EQ(white.alpha, -1);
+    EXPECT_GE(white.luma, 230);
+}
+
+TEST(ExportVideo, CancelMidwayGivesNothing) {
+    Fixture f;
+    ExportSignal signal;
+    auto o = f.options("mp4", "avc", QString("aac"));
+    o.signal = &signal;
+    int last = 0;
+    o.onProgress = [&](int done, int) {
+        last = done;
+        if (done == 10) signal.abort();
+    };
+    EXPECT_THROW(exportVideo(o), ExportCancelledError);
+    EXPECT_EQ(last, 10);
+    try {
+        exportVideo(o);
+    } catch (const ExportCancelledError& e) {
+        EXPECT_STREQ(e.what(), "Export cancelled");
+        EXPECT_STREQ(e.name(), "ExportCancelledError");
+    }
+}
+
+TEST(ExportVideo, CancelledBeforeTheFirstFrame) {
+    Fixture f;
+    ExportSignal signal;
+    auto o = f.options("mp4", "avc", std::nullopt);
+    o.signal = &signal;
+    o.prepareProject = [&] { signal.abort(); };
+    EXPECT_THROW(exportVideo(o), ExportCancelledError);
+    EXPECT_EQ(f.drawn.load(), 0);
+}
+
+TEST(ExportVideo, OnlyMutedClipsGiveNoSoundTrack) {
+    Fixture f;
+    auto o = f.options("mp4", "avc", QString("aac"));
+    o.durationMs = 500;
+    o.sound[0].muted = true;
+    AudioClip silent = o.sound[0];
+    silent.muted = false;
+    silent.volume = 0;
+    o.sound.push_back(silent);
+    const InspectedFile file = inspectMedia(exportVideo(o).data);
+    ASSERT_TRUE(file.ok);
+    EXPECT_TRUE(file.firstOf(true));
+    EXPECT_FALSE(file.firstOf(false));
+}
+
+TEST(ExportVideo, DrawingFailurePassesOn) {
+    Fixture f;
+    auto o = f.options("mp4", "avc", std::nullopt);
+    o.makeRenderer = [](ExportSize) -> std::unique_ptr<ExportRenderer> {
+        throw ExportError("Montserrat couldn't be loaded.");
+    };
+    try {
+        exportVideo(o);
+        FAIL() << "no error";
+    } catch (const ExportError& e) {
+        EXPECT_STREQ(e.what(), "Montserrat couldn't be loaded.");
+    }
+}
+
+TEST(ExportVideo, MoveIndexToFrontKeepsOffsetsValid) {
+    // Writing an MP4 and moving its index must leave a file that plays: every
+    // packet of both tracks reads back.
+    Fixture f;
+    auto o = f.options("mp4", "avc", QString("aac"));
+    o.durationMs = 1000;
+    const QByteArray bytes = exportVideo(o).data;
+    EXPECT_EQ(moveMp4IndexToFront(bytes), bytes);  // already at the front
+    const InspectedFile file = inspectMedia(bytes);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.firstOf(true)->packetSeconds.size(), 30u);
+    EXPECT_GE(file.firstOf(false)->packetSeconds.size(), 46u);  // 1 s of 1024-sample AAC frames
+    EXPECT_GT(firstFramePixel(bytes, 100, 120).luma, 0);
+}

@@ -1,0 +1,99 @@
+#include "media/beats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+using namespace tovasco::engine;
+
+namespace {
+
+// A click track over quiet noise: 5 ms bursts every 60/bpm seconds.
+std::vector<float> clickTrack(double bpm, double rate, double seconds, double firstClickMs,
+                              std::vector<double>* clicksMs = nullptr) {
+    std::vector<float> x(static_cast<size_t>(rate * seconds));
+    std::uint32_t state = 12345;
+    for (float& v : x) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<float>((state >> 8) / 16777216.0 - 0.5) * 0.002f;
+    }
+    const double period = 60000.0 / bpm;
+    for (double t = firstClickMs; t < seconds * 1000; t += period) {
+        if (clicksMs) clicksMs->push_back(t);
+        const size_t start = static_cast<size_t>(t / 1000 * rate);
+        for (size_t i = 0; i < static_cast<size_t>(0.005 * rate) && start + i < x.size(); ++i)
+            x[start + i] += static_cast<float>(0.8 * std::sin(i * 0.3));
+    }
+    return x;
+}
+
+}  // namespace
+
+TEST(Beats, MonoMixHalvesHighRates) {
+    MonoSound m = mixToMono({{1, 1, 0, 0, 1}, {1, 1, 0, 0, 1}}, 44100);
+    EXPECT_EQ(m.sampleRate, 22050);
+    EXPECT_EQ(m.samples, (std::vector<float>{1, 0}));
+    EXPECT_EQ(mixToMono({{0.5f, 1}}, 32000).sampleRate, 32000);
+}
+
+TEST(Beats, ClickTracksGiveTheirTempo) {
+    for (double bpm : {120.0, 90.0, 150.0}) {
+        std::vector<double> clicks;
+        auto track = clickTrack(bpm, 44100, 12, 250, &clicks);
+        MonoSound mono = mixToMono({track}, 44100);
+        BeatAnalysis a = analyzeBeats(mono.samples, mono.sampleRate);
+        ASSERT_TRUE(a.bpm) << bpm;
+        EXPECT_NEAR(*a.bpm, bpm, 0.05) << bpm;
+        ASSERT_GE(a.beats.size(), 10u) << bpm;
+        for (double beat : a.beats) {
+            double nearest = 1e9;
+            for (double c : clicks) nearest = std::min(nearest, std::fabs(c - beat));
+            EXPECT_LE(nearest, 23.5) << bpm << " beat at " << beat;
+        }
+    }
+}
+
+TEST(Beats, SilenceAndShortSoundsHaveNoBeats) {
+    EXPECT_EQ(analyzeBeats(std::vector<float>(22050 * 5, 0.0f), 22050), BeatAnalysis{});
+    auto shortSound = clickTrack(120, 22050, 1, 10);
+    shortSound.resize(4607);
+    EXPECT_EQ(analyzeBeats(shortSound, 22050), BeatAnalysis{});
+    EXPECT_EQ(analyzeBeats({}, 22050), BeatAnalysis{});
+    EXPECT_EQ(analyzeBeats(std::vector<float>(10000, 0.1f), 0), BeatAnalysis{});
+}
+
+TEST(Beats, AlwaysEndsAtOddRates) {
+    // At a very low rate every window is long: the smallest lag is one window,
+    // where an unbounded refinement or a snap back could stall the tracking.
+    for (double rate : {600.0, 1000.0, 2000.0, 8000.0}) {
+        std::vector<float> x(static_cast<size_t>(rate * 600));
+        for (size_t i = 0; i < x.size(); i += 700) x[i] = 1.0f;
+        for (size_t i = 0; i < x.size(); i += 1100) x[i] = -0.7f;
+        BeatAnalysis a = analyzeBeats(x, rate);
+        for (size_t i = 1; i < a.beats.size(); ++i) EXPECT_GT(a.beats[i], a.beats[i - 1]);
+    }
+}
+
+TEST(Beats, BeatsOnTheTimeline) {
+    tovasco::model::AudioClip clip;
+    clip.startMs = 1000;
+    clip.trimStartMs = 2000;
+    clip.durationMs = 3000;
+    clip.beats = std::vector<double>{1500, 2000, 2500, 4999, 5000};
+    EXPECT_EQ(clipBeatTimes(clip), (std::vector<double>{1000, 1500, 3999}));
+    tovasco::model::AudioClip other = clip;
+    other.startMs = 0;
+    other.trimStartMs = 0;
+    other.beats = std::vector<double>{1200};
+    tovasco::model::AudioClip muted = other;
+    muted.muted = true;
+    EXPECT_EQ(projectBeatTimes({clip, other, muted}), (std::vector<double>{1000, 1200, 1500, 3999}));
+}
+
+TEST(Beats, RunsInTheBackground) {
+    auto track = clickTrack(120, 22050, 6, 250);
+    auto future = detectBeats(track, 22050);
+    future.waitForFinished();
+    EXPECT_EQ(future.result(), analyzeBeats(track, 22050));
+}
