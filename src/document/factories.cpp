@@ -1,6 +1,7 @@
 #include "document/factories.h"
 
 #include "base/numbers.h"
+#include "document/font_catalogue.h"
 #include "document/text_layout.h"
 
 #include <QDateTime>

@@ -32,7 +32,6 @@ inline constexpr double minFrameDurationMs = 100;
 inline constexpr double defaultFrameDurationMs = 3000;
 inline const char* const defaultProjectName = "Untitled project";
 inline const char* const defaultShapeColor = "#84cc16";
-inline const char* const defaultFontFamily = "Inter";
 
 Canvas defaultCanvas();
 
