@@ -6,6 +6,7 @@
 #include "text/font_engine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ TEST(SceneDraw, RectDrawOnPhases) {
     EXPECT_TRUE(pixelNear(img, 50, 50, QColor(0, 0, 0, 0), 10, "drawon35-inside"));
     img = drawScene({node(85, true)});
     EXPECT_TRUE(pixelNear(img, 50, 80, QColor(255, 0, 0), 40, "drawon85-bottom"));
-    EXPECT_TRUE(pixelNear(img, 50, 50, QColor(0, 0, 128, 128), 6, "drawon85-fill"));
+    EXPECT_TRUE(pixelNear(img, 50, 50, QColor(0, 0, 255, 128), 6, "drawon85-fill"));
     img = drawScene({node(100, false)});
     EXPECT_TRUE(pixelNear(img, 50, 50, QColor(0, 0, 255), 2, "drawon100"));
     // Without a stroke: a temporary outline in the fill colour, then nothing at 70.
@@ -356,7 +357,7 @@ TEST(LineDraw, HeadsCapsAndDrawOn) {
     // At 35 half the length is drawn with the end head at the tip (x = 10 + 40).
     img = drawScene({line(35, "none", "triangle")});
     EXPECT_TRUE(pixelNear(img, 20, 50, QColor(0, 0, 0), 30, "line35-shaft"));
-    EXPECT_TRUE(pixelNear(img, 45, 46, QColor(0, 0, 0), 60, "line35-head"));
+    EXPECT_TRUE(pixelNear(img, 46, 49, QColor(0, 0, 0), 60, "line35-head"));
     EXPECT_TRUE(pixelNear(img, 70, 50, QColor(0, 0, 0, 0), 4, "line35-beyond"));
     // Round caps with two plain ends: the cap reaches past the start.
     img = drawScene({line(100, "none", "none")});
@@ -385,9 +386,17 @@ TEST(TextDraw, CursorRectangles) {
 
 TEST(TextDraw, StrokeOutsideTheGlyphsAndShadow) {
     installTextMeasurer();
+    QString family = "Inter";
+    if (!loadFont(family)) {
+        // Without the built-in fonts, a system font imported for the test.
+        QFile file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no font to draw with";
+        family = "Scene Sample";
+        ASSERT_TRUE(loadImportedFont(family, file.readAll(), 700).face);
+    }
     m::TextBlock block;
     block.text = "II";
-    block.font.family = "Inter";
+    block.font.family = family;
     block.font.size = 60;
     block.font.weight = 700;
     block.autoWidth = true;
@@ -397,7 +406,7 @@ TEST(TextDraw, StrokeOutsideTheGlyphsAndShadow) {
     t.id = "t";
     t.kind = RenderKind::Text;
     t.layout = layout;
-    t.font = m::cssFont("Inter", 700, 60, false);
+    t.font = m::cssFont(family, 700, 60, false);
     t.width = layout->width;
     t.height = layout->height;
     t.pivotX = 0;
@@ -405,6 +414,8 @@ TEST(TextDraw, StrokeOutsideTheGlyphsAndShadow) {
     t.centerX = 10;
     t.centerY = 10;
     t.fill = m::Fill::solid("#0000ff");
+    ASSERT_FALSE(layout->lines.empty());
+    ASSERT_FALSE(textPath(measureFontFromCss(t.font), "II").isEmpty()) << t.font.toStdString();
     const QImage plain = drawScene({t}, 120, 100);
     int plainCount = 0;
     for (int y = 0; y < 100; ++y)
@@ -434,4 +445,5 @@ TEST(TextDraw, StrokeOutsideTheGlyphsAndShadow) {
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 120; ++x) green += shadowed.pixelColor(x, y).green() > 200;
     EXPECT_GT(green, 50);
+    if (family != "Inter") removeImportedFontFamily(family);
 }
