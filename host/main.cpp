@@ -1,11 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "host/app.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Tovasco Motion");
-    window.resize(1440, 900);
-    window.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return tovasco::host::process_entry(argc, argv); }

@@ -117,6 +117,23 @@ AudioClip clampClipFades(AudioClip clip) {
 
 // ---------------------------------------------------------------- video sound
 
+VideoSoundUse videoSoundUseFor(const FrameSpan& span, const QString& key, const QString& name,
+                               const VideoSettings& settings, const QString& assetId, double assetDurationMs) {
+    const TrimWindow window = videoTrimWindow(settings, assetDurationMs);
+    VideoSoundUse use;
+    use.key = key;
+    use.assetId = assetId;
+    use.name = name;
+    use.frameStartMs = span.startMs;
+    use.frameLengthMs = span.frame ? span.frame->durationMs : span.endMs - span.startMs;
+    use.windowStartMs = window.start;
+    use.windowLengthMs = window.lengthMs;
+    use.loop = settings.loop;
+    use.volume = settings.volume;
+    use.muted = settings.muted;
+    return use;
+}
+
 std::vector<AudioClip> videoSoundClips(const std::vector<VideoSoundUse>& uses) {
     std::vector<AudioClip> out;
     for (const VideoSoundUse& use : uses) {

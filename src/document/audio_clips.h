@@ -8,6 +8,8 @@
 // them as one undoable step. Selection lives in the UI state; the commands
 // report which clip the caller should select or deselect.
 
+#include "animation/timeline.h"
+#include "document/frame_commands.h"
 #include "document/records.h"
 
 #include <QString>
@@ -80,6 +82,11 @@ struct VideoSoundUse {
     double volume = 1;
     bool muted = false;
 };
+
+// The sound use of a video shown in a frame's span: its used window comes
+// from the trim settings and the asset's length.
+VideoSoundUse videoSoundUseFor(const FrameSpan& span, const QString& key, const QString& name,
+                               const VideoSettings& settings, const QString& assetId, double assetDurationMs);
 
 // The clips that play the sound of the given uses: one per repetition of a
 // looping video (at most 240), else one. Never stored in the project.

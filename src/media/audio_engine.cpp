@@ -184,6 +184,15 @@ size_t AudioEngine::activeSources() const {
     return sources_.size();
 }
 
+std::vector<AudioEngine::SourceInfo> AudioEngine::sources() const {
+    std::lock_guard lock(mutex_);
+    std::vector<SourceInfo> out;
+    for (const Source& s : sources_)
+        out.push_back({s.id, static_cast<double>(s.startFrame) / audioSampleRate,
+                       static_cast<double>(s.offsetFrame) / audioSampleRate, static_cast<double>(s.length) / audioSampleRate});
+    return out;
+}
+
 double AudioEngine::gainAt(const std::vector<GainPoint>& env, double t) {
     if (env.empty()) return 1;
     if (t <= env.front().timeSeconds) return env.front().gain;

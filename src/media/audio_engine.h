@@ -84,6 +84,15 @@ public:
     void stopAll();
     size_t activeSources() const;
 
+    struct SourceInfo {
+        SourceId id;
+        double startSeconds;
+        double offsetSeconds;
+        double durationSeconds;
+    };
+    // The scheduled sources, for inspection.
+    std::vector<SourceInfo> sources() const;
+
     // Mixes the next `frames` stereo frames into `out` (interleaved) and
     // advances the clock. Called by the backend; also usable directly with
     // the manual backend.

@@ -2,7 +2,13 @@
 
 #include "base/numbers.h"
 
+#include "document/audio_clips.h"
+#include "document/history.h"
+
+#include <QPointer>
 #include <QtConcurrent/QtConcurrent>
+#include <map>
+#include <mutex>
 #include <algorithm>
 #include <cmath>
 
@@ -168,6 +174,91 @@ BeatAnalysis analyzeBeats(const std::vector<float>& x, double rate) {
 
 QFuture<BeatAnalysis> detectBeats(std::vector<float> samples, double sampleRate) {
     return QtConcurrent::run([samples = std::move(samples), sampleRate] { return analyzeBeats(samples, sampleRate); });
+}
+
+namespace {
+
+struct CacheEntry {
+    std::weak_ptr<const AudioBuffer> sound;
+    BeatAnalysis analysis;
+};
+
+std::mutex& cacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<const AudioBuffer*, CacheEntry>& cache() {
+    static std::map<const AudioBuffer*, CacheEntry> c;
+    return c;
+}
+
+MonoSound monoOf(const AudioBuffer& sound) {
+    std::vector<std::vector<float>> channels(audioChannels, std::vector<float>(sound.frames()));
+    for (size_t i = 0; i < sound.frames(); ++i)
+        for (int c = 0; c < audioChannels; ++c) channels[size_t(c)][i] = sound.samples[i * audioChannels + size_t(c)];
+    return mixToMono(channels, audioSampleRate);
+}
+
+}  // namespace
+
+BeatAnalysis beatsForBuffer(const AudioBufferPtr& sound) {
+    if (!sound) return {};
+    {
+        std::lock_guard lock(cacheMutex());
+        auto it = cache().find(sound.get());
+        if (it != cache().end() && it->second.sound.lock() == sound) return it->second.analysis;
+    }
+    const MonoSound mono = monoOf(*sound);
+    BeatAnalysis analysis = analyzeBeats(mono.samples, mono.sampleRate);
+    std::lock_guard lock(cacheMutex());
+    std::erase_if(cache(), [](const auto& e) { return e.second.sound.expired(); });
+    cache()[sound.get()] = CacheEntry{sound, analysis};
+    return analysis;
+}
+
+bool storeClipBeats(const QString& clipId, const BeatAnalysis& analysis) {
+    if (!model::audioClipById(*model::getProject(), clipId)) return false;
+    model::apply([&](model::Project& p) {
+        const model::ProjectPtr current = std::make_shared<const model::Project>(p);
+        p = *model::editAudioClip(current, clipId, [&](model::AudioClip& c) {
+            c.beats = analysis.beats;
+            c.bpm = analysis.bpm;
+        });
+    });
+    return true;
+}
+
+void clearClipBeats(const QString& clipId) {
+    const model::AudioClip* clip = model::audioClipById(*model::getProject(), clipId);
+    if (!clip || (!clip->beats && !clip->bpm)) return;
+    model::apply([&](model::Project& p) {
+        const model::ProjectPtr current = std::make_shared<const model::Project>(p);
+        p = *model::editAudioClip(current, clipId, [](model::AudioClip& c) {
+            c.beats.reset();
+            c.bpm.reset();
+        });
+    });
+}
+
+void analyzeClipBeats(const QString& clipId, const std::function<AudioBufferPtr(const QString& assetId)>& getSource,
+                      std::function<void(std::optional<BeatAnalysis>)> done) {
+    const model::AudioClip* clip = model::audioClipById(*model::getProject(), clipId);
+    AudioBufferPtr sound = clip && getSource ? getSource(clip->assetId) : nullptr;
+    if (!sound) {
+        done(std::nullopt);
+        return;
+    }
+    auto* context = QCoreApplication::instance();
+    auto future = QtConcurrent::run([sound] { return beatsForBuffer(sound); });
+    auto* watcher = new QFutureWatcher<BeatAnalysis>(context);
+    QObject::connect(watcher, &QFutureWatcher<BeatAnalysis>::finished, context, [watcher, clipId, done] {
+        const BeatAnalysis analysis = watcher->result();
+        watcher->deleteLater();
+        if (storeClipBeats(clipId, analysis)) done(analysis);
+        else done(std::nullopt);
+    });
+    watcher->setFuture(future);
 }
 
 std::vector<double> clipBeatTimes(const model::AudioClip& clip) {

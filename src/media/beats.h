@@ -4,6 +4,7 @@
 // sound at that period and snapped to nearby onsets.
 
 #include "document/records.h"
+#include "media/audio_engine.h"
 
 #include <QFuture>
 #include <optional>
@@ -34,6 +35,19 @@ BeatAnalysis analyzeBeats(const std::vector<float>& samples, double sampleRate);
 
 // Runs the analysis on a worker thread, on a copy of the samples.
 QFuture<BeatAnalysis> detectBeats(std::vector<float> samples, double sampleRate);
+
+// The analysis of a decoded sound, cached for the life of the sound.
+BeatAnalysis beatsForBuffer(const AudioBufferPtr& sound);
+
+// Stores an analysis on a clip in one undoable change; false when the clip is gone.
+bool storeClipBeats(const QString& clipId, const BeatAnalysis& analysis);
+// Removes a clip's beats and tempo in one undoable change.
+void clearClipBeats(const QString& clipId);
+// Analyses the sound of a clip in the background and stores the result on
+// the calling thread's event loop; `done` gets nothing when the clip or its
+// sound is gone (also when the clip was deleted during the analysis).
+void analyzeClipBeats(const QString& clipId, const std::function<AudioBufferPtr(const QString& assetId)>& getSource,
+                      std::function<void(std::optional<BeatAnalysis>)> done);
 
 // The project times of a clip's beats inside its used part.
 std::vector<double> clipBeatTimes(const model::AudioClip& clip);

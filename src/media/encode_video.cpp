@@ -238,9 +238,6 @@ void FrameConverter::convert(const QImage& image, AVFrame* frame) {
     const uint8_t* planes[1] = {data};
     const int strides[1] = {stride};
     sws_scale(sws_, planes, strides, 0, height_, frame->data, frame->linesize);
-    if (!alpha_ || src->format() == QImage::Format_RGB32) {
-        // Nothing to do: the alpha plane, if any, was filled from the source.
-    }
 }
 
 // ---------------------------------------------------------------- VideoFileEncoder

@@ -1,5 +1,7 @@
 #include "render/playback_clock.h"
 
+#include "animation/timeline.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
@@ -180,6 +182,26 @@ double toProjectTime(const PlaybackClockState& clock, double activeFrameStartMs)
     return clock.scope == PlaybackScope::Project ? clock.timeMs : activeFrameStartMs + clock.timeMs;
 }
 
+PlaybackTimeline playbackTimeline(const model::ProjectPtr& project) {
+    PlaybackTimeline t;
+    if (!project) return t;
+    auto spans = std::make_shared<const std::vector<model::FrameSpan>>(model::frameSpans(*project));
+    auto valid = [spans](int i) { return i >= 0 && i < int(spans->size()); };
+    t.frameCount = int(spans->size());
+    t.projectDurationMs = model::projectDurationMs(*project);
+    t.frameStartMs = [spans, valid](int i) { return valid(i) ? (*spans)[size_t(i)].startMs : 0.0; };
+    t.frameDurationMs = [spans, valid](int i) { return valid(i) ? (*spans)[size_t(i)].frame->durationMs : 0.0; };
+    t.frameOutMs = [spans, valid](int i) { return valid(i) ? (*spans)[size_t(i)].outMs : 0.0; };
+    t.frameLocalTimeMs = [project](int i, double ms) { return model::frameLocalTimeMs(*project, i, ms); };
+    t.displayFrameIndexAt = [project](double ms) { return model::displayFrameIndexAt(*project, ms).value_or(-1); };
+    return t;
+}
+
+double playheadProjectTimeMs(const PlaybackClockState& clock, const model::Project& project, int activeFrameIndex) {
+    if (clock.scope == PlaybackScope::Project) return clock.timeMs;
+    return model::frameStartMs(project, std::max(0, activeFrameIndex)) + clock.timeMs;
+}
+
 // ---------------------------------------------------------------- scope of the main clock
 
 PlaybackScopeSync::PlaybackScopeSync(PlaybackClock& clock, std::function<void(int)> setActiveFrame)
@@ -231,6 +253,33 @@ void PlaybackScopeSync::update(const PlaybackTimeline& timeline, bool framesMode
             }
         }
     }
+}
+
+namespace {
+int activeFrameIndex(const model::Project& project, const model::EditorUiState& ui) {
+    if (!ui.activeFrameId) return project.frames.empty() ? -1 : 0;
+    for (size_t i = 0; i < project.frames.size(); ++i)
+        if (project.frames[i]->id == *ui.activeFrameId) return int(i);
+    return project.frames.empty() ? -1 : 0;
+}
+}  // namespace
+
+PlaybackScopeBinding::PlaybackScopeBinding(PlaybackClock& clock, model::ProjectStore& store, model::EditorUiStore& ui)
+    : store_(store), ui_(ui), sync_(clock, [this](int index) {
+          const model::ProjectPtr& project = store_.project();
+          if (project && index >= 0 && index < int(project->frames.size()))
+              ui_.setActiveFrame(project->frames[size_t(index)]->id);
+      }) {
+    projectConnection_ = store_.changed.connect([this](const model::ProjectPtr&) { refresh(); });
+    uiConnection_ = ui_.changed.connect([this](const model::EditorUiState&) { refresh(); });
+    refresh();
+}
+
+void PlaybackScopeBinding::refresh() {
+    const model::ProjectPtr& project = store_.project();
+    if (!project) return;
+    sync_.update(playbackTimeline(project), ui_.state().timelineMode == "frames",
+                 activeFrameIndex(*project, ui_.state()));
 }
 
 // ---------------------------------------------------------------- transition preview

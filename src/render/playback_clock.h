@@ -5,6 +5,9 @@
 // transition, and preview players make clocks of their own.
 
 #include "base/signal.h"
+#include "document/history.h"
+#include "document/records.h"
+#include "document/ui_state.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -118,6 +121,10 @@ struct PlaybackTimeline {
     std::function<int(double projectMs)> displayFrameIndexAt;
 };
 
+// The project's time line as the clocks see it (the project is kept alive
+// by the returned functions).
+PlaybackTimeline playbackTimeline(const model::ProjectPtr& project);
+
 // The clock's time in project time: itself in scope "project", else the
 // active frame's start plus the clock's time.
 double toProjectTime(const PlaybackClockState& clock, double activeFrameStartMs);
@@ -141,6 +148,25 @@ private:
     std::optional<double> wantedDuration_;
     std::optional<int> activeFrame_;
     base::Connection connection_;
+};
+
+// The playhead in project time: the clock's time in scope "project", else
+// the active frame's start plus the clock's time.
+double playheadProjectTimeMs(const PlaybackClockState& clock, const model::Project& project, int activeFrameIndex);
+
+// Keeps a clock's scope in step with the document store and the UI state:
+// the editor mounts one for its main clock.
+class PlaybackScopeBinding {
+public:
+    PlaybackScopeBinding(PlaybackClock& clock, model::ProjectStore& store, model::EditorUiStore& ui);
+
+private:
+    void refresh();
+    model::ProjectStore& store_;
+    model::EditorUiStore& ui_;
+    PlaybackScopeSync sync_;
+    base::Connection projectConnection_;
+    base::Connection uiConnection_;
 };
 
 // The preview of one frame's outgoing transition on the stage.

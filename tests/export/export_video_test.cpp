@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <atomic>
+#include <mutex>
 #include <cmath>
 
 using namespace tovasco::engine;
@@ -251,4 +252,44 @@ TEST(ExportVideo, MoveIndexToFrontKeepsOffsetsValid) {
     EXPECT_EQ(file.firstOf(true)->packetSeconds.size(), 30u);
     EXPECT_GE(file.firstOf(false)->packetSeconds.size(), 46u);  // 1 s of 1024-sample AAC frames
     EXPECT_GT(firstFramePixel(bytes, 100, 120).luma, 0);
+}
+
+namespace {
+class RecordingRenderer : public ExportRenderer {
+public:
+    RecordingRenderer(const tovasco::model::Canvas& c, ExportSize s, std::vector<double>* times, std::mutex* m)
+        : ExportRenderer(c, s), times_(times), mutex_(m) {}
+
+protected:
+    void drawProject(QPainter&, double ms, bool) override {
+        std::lock_guard lock(*mutex_);
+        times_->push_back(ms);
+    }
+    void drawFrame(QPainter&, int, double, bool, bool) override {}
+
+private:
+    std::vector<double>* times_;
+    std::mutex* mutex_;
+};
+}  // namespace
+
+TEST(ExportVideo, FrameTimesAndStampsAt24fps) {
+    Fixture f;
+    std::vector<double> times;
+    std::mutex m;
+    auto o = f.options("mp4", "avc", std::nullopt);
+    o.fps = 24;
+    o.durationMs = 1000;
+    o.makeRenderer = [&, project = o.project](ExportSize size) {
+        return std::make_unique<RecordingRenderer>(project->canvas, size, &times, &m);
+    };
+    const InspectedFile file = inspectMedia(exportVideo(o).data);
+    std::sort(times.begin(), times.end());
+    ASSERT_EQ(times.size(), 24u);
+    for (int i = 0; i < 24; ++i) EXPECT_DOUBLE_EQ(times[size_t(i)], i * 1000.0 / 24);
+    ASSERT_TRUE(file.ok);
+    std::vector<double> stamps = file.firstOf(true)->packetSeconds;
+    std::sort(stamps.begin(), stamps.end());
+    ASSERT_EQ(stamps.size(), 24u);
+    for (int i = 0; i < 24; ++i) EXPECT_NEAR(stamps[size_t(i)], i / 24.0, 1e-3);
 }

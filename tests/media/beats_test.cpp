@@ -97,3 +97,82 @@ TEST(Beats, RunsInTheBackground) {
     future.waitForFinished();
     EXPECT_EQ(future.result(), analyzeBeats(track, 22050));
 }
+
+#include "document/factories.h"
+#include "document/history.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+AudioBufferPtr clickSound() {
+    auto mono = clickTrack(120, audioSampleRate, 6, 250);
+    auto b = std::make_shared<AudioBuffer>();
+    b->samples.resize(mono.size() * 2);
+    for (size_t i = 0; i < mono.size(); ++i) b->samples[i * 2] = b->samples[i * 2 + 1] = mono[i];
+    return b;
+}
+
+void openWithClip() {
+    tovasco::model::projectStore().reset(tovasco::model::createProject([](tovasco::model::Project& p) {
+        tovasco::model::AudioClip c;
+        c.id = "clip";
+        c.assetId = "song";
+        c.durationMs = 6000;
+        p.audioClips = {c};
+    }));
+}
+
+template <typename Pred>
+bool waitUntil(Pred pred) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+}  // namespace
+
+TEST(Beats, AnalysisIsStoredOnTheClipInOneStep) {
+    openWithClip();
+    AudioBufferPtr sound = clickSound();
+    EXPECT_EQ(beatsForBuffer(sound), beatsForBuffer(sound));  // the second comes from the cache
+    bool finished = false;
+    std::optional<BeatAnalysis> result;
+    analyzeClipBeats("clip", [&](const QString& id) { return id == "song" ? sound : nullptr; },
+                     [&](std::optional<BeatAnalysis> r) {
+                         result = r;
+                         finished = true;
+                     });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_TRUE(result);
+    const auto& clip = tovasco::model::getProject()->audioClips[0];
+    ASSERT_TRUE(clip.beats);
+    EXPECT_EQ(*clip.beats, result->beats);
+    EXPECT_EQ(clip.bpm, result->bpm);
+    EXPECT_EQ(tovasco::model::projectStore().history().past.size(), 1u);
+    clearClipBeats("clip");
+    EXPECT_FALSE(tovasco::model::getProject()->audioClips[0].beats);
+    EXPECT_EQ(tovasco::model::projectStore().history().past.size(), 2u);
+}
+
+TEST(Beats, ADeletedClipStoresNothing) {
+    openWithClip();
+    AudioBufferPtr sound = clickSound();
+    bool finished = false;
+    std::optional<BeatAnalysis> result{BeatAnalysis{}};
+    analyzeClipBeats("clip", [&](const QString&) { return sound; }, [&](std::optional<BeatAnalysis> r) {
+        result = r;
+        finished = true;
+    });
+    tovasco::model::apply([](tovasco::model::Project& p) { p.audioClips.clear(); });  // deleted meanwhile
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(tovasco::model::projectStore().history().past.size(), 1u);
+
+    bool noSound = false;
+    analyzeClipBeats("missing", [&](const QString&) { return sound; },
+                     [&](std::optional<BeatAnalysis> r) { noSound = !r; });
+    EXPECT_TRUE(noSound);
+}

@@ -225,3 +225,37 @@ TEST(PlaybackClock, TimerSchedulerDrivesFrames) {
     EXPECT_FALSE(clock.state().playing);
     EXPECT_EQ(clock.state().timeMs, 50);
 }
+
+#include "document/factories.h"
+
+TEST(PlaybackScope, BindingFollowsTheStores) {
+    using namespace tovasco::model;
+    ProjectStore store(createProject([](Project& p) {
+        p.frames = {createFrame([](Frame& f) {
+                        f.id = "a";
+                        f.durationMs = 2000;
+                    }),
+                    createFrame([](Frame& f) {
+                        f.id = "b";
+                        f.durationMs = 3000;
+                    })};
+    }));
+    EditorUiStore ui;
+    ui.setActiveFrame(QString("b"));
+    ManualFrames frames;
+    PlaybackClock clock(frames);
+    PlaybackScopeBinding binding(clock, store, ui);
+    EXPECT_EQ(clock.state().durationMs, 3000);
+    clock.seek(500);
+    ui.setTimelineMode("frames");
+    EXPECT_EQ(clock.state().scope, PlaybackScope::Project);
+    EXPECT_EQ(clock.state().durationMs, 5000);
+    EXPECT_EQ(clock.state().timeMs, 2500);
+    EXPECT_EQ(playheadProjectTimeMs(clock.state(), *store.project(), 1), 2500);
+
+    // Stopping in the first frame makes it active.
+    clock.seek(100);
+    clock.play();
+    clock.pause();
+    EXPECT_EQ(ui.state().activeFrameId, QString("a"));
+}

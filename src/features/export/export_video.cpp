@@ -1,5 +1,6 @@
 #include "features/export/export_video.h"
 
+#include "animation/timeline.h"
 #include "media/encode_video.h"
 
 extern "C" {
@@ -170,7 +171,7 @@ ExportBlob exportVideo(const VideoExportOptions& options) {
 
     // 2. Size, length, frames and the sound.
     const ExportSize size = videoExportSize(options.project->canvas, options.scale);
-    const double duration = options.durationMs;
+    const double duration = options.durationMs ? *options.durationMs : model::projectDurationMs(*options.project);
     const int frames = exportFrameCount(duration, options.fps);
     std::optional<MixedAudio> mix;
     if (options.audioCodec)

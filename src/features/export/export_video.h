@@ -18,9 +18,9 @@ namespace tovasco::engine {
 
 struct VideoExportOptions {
     model::ProjectPtr project;
-    // The project's length on its time line, frames end to end with their
-    // transitions overlapping.
-    double durationMs = 0;
+    // The length to export; the project's length on its time line (frames
+    // end to end, transitions overlapping) when not given.
+    std::optional<double> durationMs;
     // The project's sound view: its clips plus the sound of its video layers.
     std::vector<model::AudioClip> sound;
     AudioSourceLookup getSource;

@@ -1,0 +1,80 @@
+#pragma once
+
+// The two windows: the frameless splash card and the editor's main window.
+
+#include "host/config.h"
+#include "host/window_control.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+
+namespace tovasco::host {
+
+class SplashWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashWindow(const WindowConfig& config, QWidget* parent = nullptr);
+    QString step() const { return step_; }
+
+public Q_SLOTS:
+    void setStep(const QString& text);
+
+Q_SIGNALS:
+    // Two frames after the window first painted: it has been seen.
+    void firstShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString step_;
+    bool painted_ = false;
+};
+
+class EditorWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit EditorWindow(const WindowConfig& config, QWidget* parent = nullptr);
+    bool wasShown() const { return wasShown_; }
+
+Q_SIGNALS:
+    // The window was hidden (or closed) after it had been shown.
+    void hidden();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool wasShown_ = false;
+};
+
+// Centres a window on the primary screen.
+void centerOnScreen(QWidget& window);
+
+// The host's window operations on the real windows.
+class WidgetWindows final : public WindowControl {
+public:
+    void setMain(EditorWindow* window) { main_ = window; }
+    void setSplash(SplashWindow* window) { splash_ = window; }
+    EditorWindow* main() const { return main_; }
+    SplashWindow* splash() const { return splash_; }
+
+    bool exists(const QString& label) const override { return widget(label) != nullptr; }
+    std::optional<bool> isVisible(const QString& label) const override;
+    bool unminimize(const QString& label) override;
+    bool show(const QString& label) override;
+    bool focus(const QString& label) override;
+    bool close(const QString& label) override;
+    bool hide(const QString& label);
+    bool setTitle(const QString& label, const QString& title);
+    bool setSize(const QString& label, const QSize& size);
+
+private:
+    QWidget* widget(const QString& label) const;
+    QPointer<EditorWindow> main_;
+    QPointer<SplashWindow> splash_;
+};
+
+}  // namespace tovasco::host

@@ -1,0 +1,40 @@
+#pragma once
+// Placing imported pictures and videos on the canvas of the active frame.
+
+#include "document/records.h"
+#include "media/media_import.h"
+
+#include <functional>
+#include <optional>
+
+namespace tovasco::engine {
+
+// An image layer for the asset (at most 60 % of the canvas each way, never
+// enlarged, centred), or centred on `point`; added on top of the active frame
+// as one undo step and selected.
+model::LayerPtr insertImageLayer(const ImageAsset& asset, std::optional<model::Point> point = std::nullopt);
+model::LayerPtr insertImageLayerById(const QString& assetId, std::optional<model::Point> point = std::nullopt);
+
+// An image layer takes the asset's picture, keeping its width and vertical
+// centre; its height follows the picture's proportions.
+void replaceLayerImage(const QString& layerId, const ImageAsset& asset);
+
+// Fills a shape or text layer with the picture (fit "cover").
+void setLayerImageFill(const QString& layerId, const QString& assetId);
+
+// Adds a video layer for the asset at `point` (or centred); `offerMatchLength`
+// asks to offer matching the frame's length to the video.
+using VideoLayerAdder =
+    std::function<void(const VideoAsset& asset, std::optional<model::Point> point, bool offerMatchLength)>;
+
+// Imports the files, then places the new pictures (24 px apart diagonally from
+// `point`) and the new videos after them; sounds and fonts are only imported.
+MediaImportResult importFilesToCanvas(const std::vector<MediaFile>& files,
+                                      std::optional<model::Point> point = std::nullopt,
+                                      const VideoLayerAdder& addVideoLayer = {});
+
+// One error message per sentence, titled "Couldn't import a file".
+using ErrorToast = std::function<void(const QString& title, const QString& description)>;
+void reportImportErrors(const MediaImportResult& result, const ErrorToast& toast);
+
+}  // namespace tovasco::engine

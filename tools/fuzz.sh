@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# tools/fuzz.sh [seconds]: builds the libFuzzer targets with clang 16 in
+# build/fuzz, writes a seed corpus and runs each target for a bounded time
+# (60 s by default). Fails when a target finds a crash.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-${FUZZ_SECONDS:-60}}"
+dir="$root/build/fuzz"
+export QT_QPA_PLATFORM=offscreen
+# clang 16 or newer: the code captures structured bindings in lambdas.
+CC=clang-16 CXX=clang++-16 "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOVASCO_FUZZ=ON -DTOVASCO_TESTS=OFF -DTOVASCO_BENCH=OFF
+corpus="$dir/corpus"
+rm -rf "$corpus"
+"$dir/fuzz/fuzz_make_seeds" "$corpus"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+run() {
+  local target="$1" seeds="$2"
+  local work="$dir/work-$target"
+  mkdir -p "$work" "$dir/artifacts"
+  echo "== $target for ${seconds}s =="
+  # The first folder gathers new inputs; the seeds stay as they are.
+  "$dir/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=3072 -max_len=1048576 -timeout=30 \
+    -artifact_prefix="$dir/artifacts/$target-" "$work" "$seeds" || status=1
+}
+run fuzz_project_archive "$corpus/archive"
+run fuzz_sanitize_svg "$corpus/svg"
+exit "$status"
