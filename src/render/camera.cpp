@@ -1,5 +1,6 @@
 #include "render/camera.h"
 
+#include "animation/easing.h"
 #include "base/numbers.h"
 
 #include <cmath>
@@ -55,6 +56,12 @@ CameraTransform cameraTransformAt(const std::optional<model::CameraMove>& camera
         else t.y = lerp(dy, -dy);
     }
     return t;
+}
+
+CameraTransform cameraTransformAt(const std::optional<model::CameraMove>& camera, const model::Canvas& canvas,
+                                  double localMs) {
+    if (!camera) return identityCameraTransform;
+    return cameraTransformAt(camera, canvas, localMs, model::easingFunction(camera->easing));
 }
 
 QTransform CameraContentAttrs::transform() const {

@@ -42,9 +42,11 @@ using EasingCurve = std::function<double(double)>;
 // "sine-in-out".
 model::CameraMove defaultCameraMove(const model::Frame& frame, const QString& preset);
 
-// The camera at a frame-local time; the identity without a camera. `ease`
-// is the move's easing curve (the animation engine's curve for
-// camera.easing).
+// The camera at a frame-local time, eased by the move's easing; the
+// identity without a camera.
+CameraTransform cameraTransformAt(const std::optional<model::CameraMove>& camera, const model::Canvas& canvas,
+                                  double localMs);
+// The same with a given curve in place of the move's easing.
 CameraTransform cameraTransformAt(const std::optional<model::CameraMove>& camera, const model::Canvas& canvas,
                                   double localMs, const EasingCurve& ease);
 

@@ -1,5 +1,6 @@
 #include "render/fills.h"
 
+#include "animation/fill_color.h"
 #include "base/numbers.h"
 #include "render/colors.h"
 #include "render/image_filter.h"
@@ -136,24 +137,9 @@ void clearAdjustedImageCache() {
 
 // ---------------------------------------------------------------- colours of fills
 
-QString fillBaseColor(const Fill& fill) {
-    switch (fill.type) {
-    case FillType::Solid:
-        return fill.color;
-    case FillType::Image:
-    case FillType::Video:
-        return QStringLiteral("#808080");
-    case FillType::LinearGradient:
-    case FillType::RadialGradient:
-        if (!fill.stops.empty()) return fill.stops.front().color;
-        break;
-    }
-    return QStringLiteral("#000000");
-}
-
 QString fillBaseColor(const RenderFill& fill) {
     if (std::holds_alternative<PictureFill>(fill)) return QStringLiteral("#808080");
-    return fillBaseColor(std::get<Fill>(fill));
+    return model::fillBaseColor(std::get<Fill>(fill));
 }
 
 QString videoPosterColor(const std::optional<VideoAssetView>& video) {

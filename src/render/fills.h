@@ -96,9 +96,8 @@ void clearAdjustedImageCache();
 
 // ---------------------------------------------------------------- colours of fills
 
-// The solid colour; "#808080" for image, video and picture fills; a
-// gradient's first stop as stored; else "#000000".
-QString fillBaseColor(const model::Fill& fill);
+// The one colour that stands for a fill: the animation engine's rule for
+// document fills (model::fillBaseColor), "#808080" for picture fills.
 QString fillBaseColor(const RenderFill& fill);
 
 // The poster scaled into one pixel as "rgb(r, g, b)"; `missingMediaColor`

@@ -12,6 +12,9 @@ namespace {
 
 inline double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// 0..1 to a byte, rounded to nearest.
+inline int toByte(double v) { return static_cast<int>(clamp01(v) * 255 + 0.5); }
+
 QImage& ensurePremultiplied(QImage& img) {
     if (img.format() != QImage::Format_ARGB32_Premultiplied)
         img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -214,9 +217,9 @@ void applyColorFilter(QImage& img, const CanvasFilter& f) {
             if (saturate) {
                 const double rr = lut[static_cast<size_t>(qRed(sp))], gg = lut[static_cast<size_t>(qGreen(sp))],
                              bb = lut[static_cast<size_t>(qBlue(sp))];
-                r = static_cast<int>(std::lround(clamp01(m[0] * rr + m[1] * gg + m[2] * bb) * 255));
-                g = static_cast<int>(std::lround(clamp01(m[3] * rr + m[4] * gg + m[5] * bb) * 255));
-                b = static_cast<int>(std::lround(clamp01(m[6] * rr + m[7] * gg + m[8] * bb) * 255));
+                r = toByte(m[0] * rr + m[1] * gg + m[2] * bb);
+                g = toByte(m[3] * rr + m[4] * gg + m[5] * bb);
+                b = toByte(m[6] * rr + m[7] * gg + m[8] * bb);
             } else {
                 r = lutByte[static_cast<size_t>(qRed(sp))];
                 g = lutByte[static_cast<size_t>(qGreen(sp))];

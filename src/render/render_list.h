@@ -6,6 +6,7 @@
 // no drawing code reads the document directly.
 
 #include "document/records.h"
+#include "document/text_layout.h"
 #include "render/decorations.h"
 #include "render/fills.h"
 #include "render/pixel_effects.h"
@@ -20,10 +21,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace tovasco::model {
-struct TextLayout;
-}
 
 namespace tovasco::engine {
 
@@ -105,7 +102,7 @@ struct RenderNode {
     std::array<double, 4> cornerRadius{};
 
     // text
-    std::shared_ptr<const model::TextLayout> layout;
+    model::TextLayoutPtr layout;
     QString font;  // CSS font text
     double letterSpacing = 0;
     std::optional<std::vector<RenderTextUnit>> units;

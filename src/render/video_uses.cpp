@@ -1,5 +1,6 @@
 #include "render/video_uses.h"
 
+#include "animation/timeline.h"
 #include "render/video_frames.h"
 
 namespace tovasco::engine {
@@ -71,6 +72,18 @@ std::vector<VideoUse> frameVideoUses(const model::Frame& frame, double localMs, 
         }
     }
     collectLayerUses(frame.layers, localMs, assets, out);
+    return out;
+}
+
+std::vector<VideoUse> videoUsesAt(const model::Project& project, double projectMs, const AssetResolver& assets) {
+    std::vector<VideoUse> out;
+    const auto at = model::frameAtTime(project, projectMs);
+    if (!at || !at->frame) return out;
+    out = frameVideoUses(*at->frame, at->localMs, assets);
+    if (at->transition && at->transition->to) {
+        auto incoming = frameVideoUses(*at->transition->to, at->transition->toLocalMs, assets);
+        out.insert(out.end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
+    }
     return out;
 }
 

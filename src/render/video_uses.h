@@ -41,4 +41,8 @@ struct VideoUse {
 // asset is unknown are left out.
 std::vector<VideoUse> frameVideoUses(const model::Frame& frame, double localMs, const AssetResolver& assets);
 
+// The uses of the frame playing at a project time at its local time, then,
+// during a transition, those of the incoming frame at its own local time.
+std::vector<VideoUse> videoUsesAt(const model::Project& project, double projectMs, const AssetResolver& assets);
+
 }  // namespace tovasco::engine

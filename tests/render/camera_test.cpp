@@ -70,6 +70,17 @@ TEST(Camera, StrengthIsClampedAndTimeHeld) {
     EXPECT_DOUBLE_EQ(cameraTransformAt(move("zoom-in", 0.2), c, 500, square).scale, 1.05);
 }
 
+TEST(Camera, UsesTheMovesOwnEasing) {
+    CameraMove m = move("zoom-in", 0.2);
+    m.easing = tovasco::model::Easing::preset("linear");
+    EXPECT_DOUBLE_EQ(cameraTransformAt(m, canvas(100, 100), 250).scale, 1.05);
+    m.easing = tovasco::model::Easing::preset("sine-in-out");
+    const double eased = cameraTransformAt(m, canvas(100, 100), 250).scale;
+    EXPECT_GT(eased, 1.0);
+    EXPECT_LT(eased, 1.05);  // slow at the start
+    EXPECT_DOUBLE_EQ(cameraTransformAt(m, canvas(100, 100), 500).scale, 1.1);
+}
+
 TEST(Camera, ClampMove) {
     auto clamp = [](double start, double duration, double frame) {
         const CameraMove m = tovasco::model::clampCameraMove(move("zoom-in", 0.2, start, duration), frame);

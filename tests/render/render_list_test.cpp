@@ -126,6 +126,8 @@ TEST(RenderList, OneNodePerLayerOfEveryKindAtThreeTimes) {
     EXPECT_EQ(group.scaleX, 1);
     ASSERT_EQ(group.children.size(), 1u);
     EXPECT_EQ(group.children[0].id, "child");
+    ASSERT_TRUE(nodes[2].layout);
+    EXPECT_FALSE(nodes[2].font.isEmpty());
 }
 
 TEST(RenderList, DesignOnlyShowsStoredValuesAndPosters) {
@@ -141,13 +143,13 @@ TEST(RenderList, DesignOnlyShowsStoredValuesAndPosters) {
     o.timeMs = 500;
     const auto live = renderNodesForLayers(layers, o);
     EXPECT_EQ(live[9].image.pixel(0, 0), qRgba(255, 0, 0, 255));  // the playing frame
-
+    EXPECT_EQ(live.back().layout->lines.at(0).text, "250");
     o.designOnly = true;
     const auto design = renderNodesForLayers(layers, o);
     ASSERT_EQ(design.size(), layers.size());
     for (const auto& n : design) EXPECT_EQ(n.opacity, 1) << n.id.toStdString();
     EXPECT_EQ(design[9].image.pixel(0, 0), qRgba(0, 0, 255, 255));
-
+    EXPECT_EQ(design.back().layout->lines.at(0).text, "0");
     EXPECT_FALSE(design.back().units.has_value());
 }
 
@@ -272,6 +274,53 @@ TEST(RenderList, FillsStrokesShadowsAndSkew) {
     EXPECT_EQ(nodes[1].skewY, -60);
     EXPECT_EQ(nodes[1].scaleX, -1);
     EXPECT_FALSE(nodes[1].flipX);
+}
+
+TEST(RenderList, RightAlignedAutoWidthText) {
+    const m::LayerList layers = {make("t", LayerType::Text, [](Layer& l) {
+        l.text = "Hi";
+        l.align = "right";
+        l.autoWidth = true;
+        l.width = 300;
+    })};
+    const auto nodes = renderNodesForLayers(layers, RenderOptions{});
+    ASSERT_EQ(nodes.size(), 1u);
+    const RenderNode& n = nodes[0];
+    const double left = n.centerX - n.pivotX * n.width;
+    EXPECT_DOUBLE_EQ(left, 100 + 300 - n.width);
+    EXPECT_DOUBLE_EQ(n.centerY - n.pivotY * n.height, 200 + (100 - n.height) / 2);
+}
+
+TEST(RenderList, ScrambleChangesEvery66Ms) {
+    auto nodesAt = [](double scramble, double t) {
+        const m::LayerList layers = {make("t", LayerType::Text, [&](Layer& l) {
+            l.text = "Decode 42!";
+            l.animations.push_back(block("scramble", AnimationValue::absolute(scramble), AnimationValue::absolute(scramble), 0, 5000));
+        })};
+        RenderOptions o;
+        o.timeMs = t;
+        return renderNodesForLayers(layers, o);
+    };
+    auto text = [](const std::vector<RenderNode>& nodes) {
+        QString s;
+        if (nodes.at(0).units)
+            for (const auto& u : *nodes[0].units) s += u.text;
+        return s;
+    };
+    const QString a = text(nodesAt(100, 0));
+    ASSERT_EQ(a.size(), 10);
+    EXPECT_NE(a, "Decode 42!");
+    EXPECT_EQ(a[6], ' ');  // whitespace stays
+    EXPECT_TRUE(a[0].isUpper());
+    EXPECT_TRUE(a[1].isLower());
+    EXPECT_TRUE(a[7].isDigit());
+    EXPECT_FALSE(a[9].isLetterOrNumber());
+    EXPECT_EQ(text(nodesAt(100, 65)), a);
+    EXPECT_NE(text(nodesAt(100, 66)), a);
+    EXPECT_FALSE(nodesAt(0, 0)[0].units.has_value());
+    // Half scrambled: the text resolves from its start.
+    const QString half = text(nodesAt(50, 0));
+    EXPECT_EQ(half.left(5), "Decod");
 }
 
 TEST(RenderList, BlendComposite) {

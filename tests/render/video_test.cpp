@@ -232,3 +232,26 @@ TEST(VideoUses, ListsBackgroundThenLayersDepthFirst) {
     EXPECT_FALSE(uses[3].adjustments.has_value());
 }
 
+TEST(VideoUses, AtAProjectTimeIncludingTheIncomingFrame) {
+    Frame a;
+    a.id = "a";
+    a.durationMs = 2000;
+    a.layers = {layer("first", LayerType::Video, [](Layer& l) { l.assetId = "v1"; })};
+    a.transitionOut.type = "fade";
+    a.transitionOut.durationMs = 500;
+    Frame b;
+    b.id = "b";
+    b.durationMs = 2000;
+    b.layers = {layer("second", LayerType::Video, [](Layer& l) { l.assetId = "v2"; })};
+    Project p;
+    p.frames = {freeze(a), freeze(b)};
+    const auto early = videoUsesAt(p, 500, videos());
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].key, "layer:first");
+    EXPECT_EQ(early[0].localMs, 500);
+    const auto overlap = videoUsesAt(p, 1800, videos());
+    ASSERT_EQ(overlap.size(), 2u);
+    EXPECT_EQ(overlap[0].key, "layer:first");
+    EXPECT_EQ(overlap[1].key, "layer:second");
+    EXPECT_LT(overlap[1].localMs, overlap[0].localMs);
+}
