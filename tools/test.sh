@@ -17,3 +17,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+
+echo "== fuzzing the project reader and the SVG cleaner =="
+"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-45}"
