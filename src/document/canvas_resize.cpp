@@ -54,6 +54,25 @@ void scaleValue(AnimationValue& value, const QString& property, double f, bool w
     }
 }
 
+void scaleRepeater(Layer& l, double f) {
+    if (!l.repeater) return;
+    l.repeater->gapX *= f;
+    l.repeater->gapY *= f;
+    l.repeater->radius *= f;
+}
+
+void scaleMotionPath(Layer& l, double f) {
+    if (!l.motionPath) return;
+    for (PathPoint& p : l.motionPath->points) {
+        p.x *= f;
+        p.y *= f;
+        p.inX *= f;
+        p.inY *= f;
+        p.outX *= f;
+        p.outY *= f;
+    }
+}
+
 }  // namespace
 
 void scaleAnimationBlocks(std::vector<AnimationBlock>& blocks, double f) {
@@ -65,11 +84,7 @@ void scaleAnimationBlocks(std::vector<AnimationBlock>& blocks, double f) {
 }
 
 void scaleLayerProperties(Layer& l, double f) {
-    if (l.repeater) {
-        l.repeater->gapX *= f;
-        l.repeater->gapY *= f;
-        l.repeater->radius *= f;
-    }
+    scaleRepeater(l, f);
     if (l.blur) *l.blur *= f;
     if (l.backdropBlur) *l.backdropBlur *= f;
     if (l.extraStrokes)
@@ -84,15 +99,7 @@ void scaleLayerProperties(Layer& l, double f) {
     l.shadow.blur *= f;
     l.shadow.offsetX *= f;
     l.shadow.offsetY *= f;
-    if (l.motionPath)
-        for (PathPoint& p : l.motionPath->points) {
-            p.x *= f;
-            p.y *= f;
-            p.inX *= f;
-            p.inY *= f;
-            p.outX *= f;
-            p.outY *= f;
-        }
+    scaleMotionPath(l, f);
     switch (l.type) {
         case LayerType::Rect:
         case LayerType::Image:
@@ -137,21 +144,9 @@ LayerList relayoutLayers(const LayerList& layers, const Canvas& oldCanvas, const
             l.scale *= f;
             l.x = px + sx / 2 - l.width / 2;
             l.y = py + sy / 2 - l.height / 2;
-            if (l.repeater) {
-                l.repeater->gapX *= f;
-                l.repeater->gapY *= f;
-                l.repeater->radius *= f;
-            }
+            scaleRepeater(l, f);
             scaleAnimationBlocks(l.animations, f);
-            if (l.motionPath)
-                for (PathPoint& p : l.motionPath->points) {
-                    p.x *= f;
-                    p.y *= f;
-                    p.inX *= f;
-                    p.inY *= f;
-                    p.outX *= f;
-                    p.outY *= f;
-                }
+            scaleMotionPath(l, f);
         } else {
             l.x = px;
             l.width = sx;

@@ -1,0 +1,262 @@
+#include "render/image_filter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tovasco::engine {
+
+namespace {
+
+inline double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+// 0..1 to a byte, rounded to nearest.
+inline int toByte(double v) { return static_cast<int>(clamp01(v) * 255 + 0.5); }
+
+QImage& ensurePremultiplied(QImage& img) {
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return img;
+}
+
+// Box sizes (odd) of three passes whose sum approximates a Gaussian.
+std::array<int, 3> boxRadii(double sigma) {
+    const int n = 3;
+    const double wIdeal = std::sqrt(12 * sigma * sigma / n + 1);
+    int wl = static_cast<int>(std::floor(wIdeal));
+    if (wl % 2 == 0) --wl;
+    wl = std::max(1, wl);
+    const int wu = wl + 2;
+    const double mIdeal = (12 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4);
+    const int m = static_cast<int>(std::lround(mIdeal));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < n; ++i) radii[static_cast<size_t>(i)] = ((i < m ? wl : wu) - 1) / 2;
+    return radii;
+}
+
+// One horizontal box pass over every row, transparent outside.
+void boxPassH(QImage& img, int r) {
+    if (r <= 0) return;
+    const int w = img.width(), h = img.height();
+    const std::uint32_t d = static_cast<std::uint32_t>(2 * r + 1);
+    std::vector<std::uint32_t> src(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
+        std::copy(line, line + w, src.begin());
+        std::uint32_t s[4] = {0, 0, 0, 0};
+        auto add = [&](int x, int sign) {
+            if (x < 0 || x >= w) return;
+            const std::uint32_t p = src[static_cast<size_t>(x)];
+            if (sign > 0) {
+                s[0] += p & 0xff; s[1] += (p >> 8) & 0xff; s[2] += (p >> 16) & 0xff; s[3] += p >> 24;
+            } else {
+                s[0] -= p & 0xff; s[1] -= (p >> 8) & 0xff; s[2] -= (p >> 16) & 0xff; s[3] -= p >> 24;
+            }
+        };
+        for (int x = -r; x < r; ++x) add(x, 1);
+        for (int x = 0; x < w; ++x) {
+            add(x + r, 1);
+            line[x] = ((s[0] + d / 2) / d) | (((s[1] + d / 2) / d) << 8) | (((s[2] + d / 2) / d) << 16) |
+                      (((s[3] + d / 2) / d) << 24);
+            add(x - r, -1);
+        }
+    }
+}
+
+// One vertical box pass, a running sum per column.
+void boxPassV(QImage& img, int r) {
+    if (r <= 0) return;
+    const int w = img.width(), h = img.height();
+    const std::uint32_t d = static_cast<std::uint32_t>(2 * r + 1);
+    const QImage src = img.copy();
+    std::vector<std::uint32_t> sums(static_cast<size_t>(w) * 4, 0);
+    auto addRow = [&](int y, bool plus) {
+        if (y < 0 || y >= h) return;
+        const auto* line = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = line[x];
+            std::uint32_t* s = &sums[static_cast<size_t>(x) * 4];
+            if (plus) {
+                s[0] += p & 0xff; s[1] += (p >> 8) & 0xff; s[2] += (p >> 16) & 0xff; s[3] += p >> 24;
+            } else {
+                s[0] -= p & 0xff; s[1] -= (p >> 8) & 0xff; s[2] -= (p >> 16) & 0xff; s[3] -= p >> 24;
+            }
+        }
+    };
+    for (int y = -r; y < r; ++y) addRow(y, true);
+    for (int y = 0; y < h; ++y) {
+        addRow(y + r, true);
+        auto* out = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t* s = &sums[static_cast<size_t>(x) * 4];
+            out[x] = ((s[0] + d / 2) / d) | (((s[1] + d / 2) / d) << 8) | (((s[2] + d / 2) / d) << 16) |
+                     (((s[3] + d / 2) / d) << 24);
+        }
+        addRow(y - r, false);
+    }
+}
+
+void boxBlurFull(QImage& img, double sigma) {
+    for (int r : boxRadii(sigma)) {
+        boxPassH(img, r);
+        boxPassV(img, r);
+    }
+}
+
+// Area average by an integer factor (partial blocks at the edges average
+// what they hold).
+QImage shrink(const QImage& img, int k) {
+    const int w = img.width(), h = img.height();
+    const int sw = (w + k - 1) / k, sh = (h + k - 1) / k;
+    QImage out(sw, sh, QImage::Format_ARGB32_Premultiplied);
+    std::vector<std::uint32_t> acc(static_cast<size_t>(sw) * 4);
+    for (int by = 0; by < sh; ++by) {
+        std::fill(acc.begin(), acc.end(), 0u);
+        const int y0 = by * k, y1 = std::min(h, y0 + k);
+        for (int y = y0; y < y1; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = line[x];
+                std::uint32_t* a = &acc[static_cast<size_t>(x / k) * 4];
+                a[0] += p & 0xff; a[1] += (p >> 8) & 0xff; a[2] += (p >> 16) & 0xff; a[3] += p >> 24;
+            }
+        }
+        auto* out_line = reinterpret_cast<std::uint32_t*>(out.scanLine(by));
+        for (int bx = 0; bx < sw; ++bx) {
+            const std::uint32_t n =
+                static_cast<std::uint32_t>((std::min(w, bx * k + k) - bx * k) * (y1 - y0));
+            const std::uint32_t* a = &acc[static_cast<size_t>(bx) * 4];
+            out_line[bx] = ((a[0] + n / 2) / n) | (((a[1] + n / 2) / n) << 8) | (((a[2] + n / 2) / n) << 16) |
+                           (((a[3] + n / 2) / n) << 24);
+        }
+    }
+    return out;
+}
+
+// Bilinear enlargement of `small` (made by shrink with factor k) back to w × h.
+void enlargeInto(QImage& target, const QImage& small, int k) {
+    const int w = target.width(), h = target.height();
+    const int sw = small.width(), sh = small.height();
+    std::vector<int> x0(static_cast<size_t>(w)), x1(static_cast<size_t>(w));
+    std::vector<int> fx(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        double sx = (x + 0.5) / k - 0.5;
+        sx = std::clamp(sx, 0.0, static_cast<double>(sw - 1));
+        const int i = static_cast<int>(sx);
+        x0[static_cast<size_t>(x)] = i;
+        x1[static_cast<size_t>(x)] = std::min(sw - 1, i + 1);
+        fx[static_cast<size_t>(x)] = static_cast<int>((sx - i) * 256);
+    }
+    for (int y = 0; y < h; ++y) {
+        double sy = (y + 0.5) / k - 0.5;
+        sy = std::clamp(sy, 0.0, static_cast<double>(sh - 1));
+        const int j = static_cast<int>(sy);
+        const int j1 = std::min(sh - 1, j + 1);
+        const int fy = static_cast<int>((sy - j) * 256);
+        const auto* r0 = reinterpret_cast<const std::uint32_t*>(small.constScanLine(j));
+        const auto* r1 = reinterpret_cast<const std::uint32_t*>(small.constScanLine(j1));
+        auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t xs = static_cast<size_t>(x);
+            const std::uint32_t a = r0[x0[xs]], b = r0[x1[xs]], c = r1[x0[xs]], d = r1[x1[xs]];
+            const int f = fx[xs];
+            std::uint32_t px = 0;
+            for (int sh8 = 0; sh8 < 32; sh8 += 8) {
+                const int ca = (a >> sh8) & 0xff, cb = (b >> sh8) & 0xff, cc = (c >> sh8) & 0xff, cd = (d >> sh8) & 0xff;
+                const int top = ca * (256 - f) + cb * f;
+                const int bottom = cc * (256 - f) + cd * f;
+                const int v = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+                px |= static_cast<std::uint32_t>(std::min(255, v)) << sh8;
+            }
+            out[x] = px;
+        }
+    }
+}
+
+}  // namespace
+
+CanvasFilter canvasFilterFor(const model::ImageAdjustments& a, double blurScale) {
+    CanvasFilter f;
+    f.brightness = std::max(0.0, (100 + a.brightness) / 100);
+    f.contrast = std::max(0.0, (100 + a.contrast) / 100);
+    f.saturate = std::max(0.0, (100 + a.saturation) / 100);
+    f.blur = std::max(0.0, a.blur * blurScale);
+    if (!std::isfinite(f.blur)) f.blur = 0;
+    return f;
+}
+
+bool supportsCanvasFilter() { return true; }
+
+void applyColorFilter(QImage& img, const CanvasFilter& f) {
+    if (!f.hasColor() || img.isNull()) return;
+    ensurePremultiplied(img);
+    // Brightness then contrast per channel, each clamped.
+    std::array<double, 256> lut{};
+    for (int v = 0; v < 256; ++v) {
+        const double b = clamp01(v / 255.0 * f.brightness);
+        lut[static_cast<size_t>(v)] = clamp01(b * f.contrast + 0.5 - 0.5 * f.contrast);
+    }
+    std::array<int, 256> lutByte{};
+    for (int v = 0; v < 256; ++v) lutByte[static_cast<size_t>(v)] = static_cast<int>(std::lround(lut[static_cast<size_t>(v)] * 255));
+    const double s = f.saturate;
+    const bool saturate = s != 1;
+    const double m[9] = {0.213 + 0.787 * s, 0.715 - 0.715 * s, 0.072 - 0.072 * s,
+                         0.213 - 0.213 * s, 0.715 + 0.285 * s, 0.072 - 0.072 * s,
+                         0.213 - 0.213 * s, 0.715 - 0.715 * s, 0.072 + 0.928 * s};
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = line[x];
+            const int a = qAlpha(p);
+            if (a == 0) continue;
+            const QRgb sp = a == 255 ? p : qUnpremultiply(p);
+            int r, g, b;
+            if (saturate) {
+                const double rr = lut[static_cast<size_t>(qRed(sp))], gg = lut[static_cast<size_t>(qGreen(sp))],
+                             bb = lut[static_cast<size_t>(qBlue(sp))];
+                r = toByte(m[0] * rr + m[1] * gg + m[2] * bb);
+                g = toByte(m[3] * rr + m[4] * gg + m[5] * bb);
+                b = toByte(m[6] * rr + m[7] * gg + m[8] * bb);
+            } else {
+                r = lutByte[static_cast<size_t>(qRed(sp))];
+                g = lutByte[static_cast<size_t>(qGreen(sp))];
+                b = lutByte[static_cast<size_t>(qBlue(sp))];
+            }
+            const QRgb out = qRgba(r, g, b, a);
+            line[x] = a == 255 ? out : qPremultiply(out);
+        }
+    }
+}
+
+void gaussianBlur(QImage& img, double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma) || img.isNull()) return;
+    ensurePremultiplied(img);
+    // Large radii blur a smaller copy: the result looks the same and costs a
+    // fraction. The copy keeps at least about 2.5 px of deviation.
+    const int k = std::clamp(static_cast<int>(std::floor(sigma / 2.5)), 1, 8);
+    if (k == 1 || img.width() < 2 * k || img.height() < 2 * k) {
+        boxBlurFull(img, sigma);
+        return;
+    }
+    QImage small = shrink(img, k);
+    // The shrink and the enlargement themselves spread a little (about k/2);
+    // take that off the deviation of the small blur.
+    const double spread = k / 2.0;
+    const double smallSigma = std::sqrt(std::max(0.25, sigma * sigma - spread * spread)) / k;
+    boxBlurFull(small, smallSigma);
+    enlargeInto(img, small, k);
+}
+
+QImage filteredImage(const QImage& source, const CanvasFilter& f) {
+    if (source.isNull() || f.isIdentity()) return source;
+    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (out.constBits() == source.constBits()) out = source.copy();
+    applyColorFilter(out, f);
+    gaussianBlur(out, f.blur);
+    return out;
+}
+
+}  // namespace tovasco::engine

@@ -1,0 +1,110 @@
+#include "render/text_node.h"
+
+#include "animation/interpolation.h"
+#include "base/numbers.h"
+#include "document/font_catalogue.h"
+#include "document/text_layout.h"
+
+#include <cmath>
+
+namespace tovasco::engine {
+
+using model::AnimatedLayerState;
+using model::Layer;
+
+namespace {
+
+model::CountFormat countFormatAt(const Layer& layer, double timeMs) {
+    const model::AnimationBlock* chosen = nullptr;
+    const model::AnimationBlock* first = nullptr;
+    for (const auto& block : layer.animations) {
+        if (block.property != u"count") continue;
+        if (!first) first = &block;
+        if (block.startMs <= timeMs && (!chosen || block.startMs >= chosen->startMs)) chosen = &block;
+    }
+    const model::AnimationBlock* b = chosen ? chosen : first;
+    if (b && b->options && b->options->format) return model::countFormatFromJson(*b->options->format);
+    return model::defaultCountFormat;
+}
+
+// Scrambled character units of a laid-out text.
+std::vector<RenderTextUnit> scrambledUnits(const model::TextLayout& layout, const QString& layerId, double timeMs,
+                                           double scramble) {
+    const std::uint32_t seed = base::hashString(layerId);
+    const auto tick = static_cast<std::int64_t>(std::floor(timeMs / 66));
+    std::vector<RenderTextUnit> units;
+    for (const auto& line : layout.lines) {
+        for (const auto& ch : line.chars) {
+            RenderTextUnit u;
+            u.text = ch.ch;
+            u.index = ch.index;
+            u.x = ch.x;
+            u.y = ch.y.value_or(line.y);
+            u.width = ch.width;
+            u.height = line.height.value_or(layout.lineHeight);
+            units.push_back(std::move(u));
+        }
+    }
+    const double count = static_cast<double>(units.size());
+    const double first = base::roundHalfUp(count * (1 - scramble / 100));
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (!(scramble > 0) || static_cast<double>(i) < first) continue;
+        RenderTextUnit& u = units[i];
+        QString text = u.text;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const double r = hashNoise(seed, u.index + k, tick);
+            if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
+                // One character in two code units: one glyph in its place.
+                const char32_t cp = QChar::surrogateToUcs4(text[k], text[k + 1]);
+                const QChar g = QChar::isLetter(cp) ? scrambleGlyph(QChar(u'A'), r) : scrambleGlyph(QChar(u'#'), r);
+                text.replace(k, 2, g);
+                continue;
+            }
+            text[k] = scrambleGlyph(text[k], r);
+        }
+        u.text = text;
+    }
+    return units;
+}
+
+}  // namespace
+
+void buildTextNode(RenderNode& node, const Layer& layer, const AnimatedLayerState& state, const RenderOptions& options) {
+    model::TextBlock block(layer);
+    bool tabular = false;
+    const bool counting = state.count.has_value();
+    if (counting) {
+        block.text = model::formatCount(*state.count, countFormatAt(layer, options.timeMs));
+        block.marks.reset();
+        tabular = true;
+    } else if (state.text) {
+        block.text = *state.text;
+    }
+    if (state.fontWeight) {
+        const auto [lo, hi] = model::fontWeightRange(layer.font.family);
+        block.font.weight = base::clampNumber(base::roundHalfUp(*state.fontWeight), lo, hi);
+    }
+    if (state.letterSpacing) block.font.letterSpacing = *state.letterSpacing;
+    if (state.lineHeight) block.font.lineHeight = *state.lineHeight;
+
+    node.layout = model::layoutText(block, model::TextLayoutOptions{tabular});
+    const double drawnWidth = layer.autoWidth ? node.layout->width : layer.width;
+    const double drawnHeight = node.layout->height;
+    double boxX = state.x + (layer.width - drawnWidth) / 2;
+    if (layer.align == u"left") boxX = state.x;
+    else if (layer.align == u"right") boxX = state.x + layer.width - drawnWidth;
+    const double boxY = state.y + (layer.height - drawnHeight) / 2;
+    node.width = drawnWidth;
+    node.height = drawnHeight;
+    node.centerX = boxX + node.pivotX * drawnWidth;
+    node.centerY = boxY + node.pivotY * drawnHeight;
+    node.font = model::cssFont(block.font.family, block.font.weight, block.font.size, block.font.italic);
+    node.letterSpacing = block.font.letterSpacing;
+
+    const double scramble = state.scramble ? base::clampNumber(*state.scramble, 0, 100) : 0;
+    if (!options.designOnly && !counting && scramble > 0)
+        node.units = scrambledUnits(*node.layout, layer.id, options.timeMs, scramble);
+}
+
+
+}  // namespace tovasco::engine

@@ -1,0 +1,277 @@
+#include "features/export/lottie_export.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tovasco::model;
+using namespace tovasco::engine;
+
+namespace {
+
+LayerPtr rectLayer(QString id, QString name, double x, double y, double w, double h) {
+    auto l = std::make_shared<Layer>();
+    l->id = id;
+    l->name = name;
+    l->type = LayerType::Rect;
+    l->x = x;
+    l->y = y;
+    l->width = w;
+    l->height = h;
+    l->fill = Fill::solid("#ff0000");
+    return l;
+}
+
+FramePtr frame(QString id, QString name, double ms, LayerList layers, QString transition = "none",
+               double transitionMs = 0) {
+    auto f = std::make_shared<Frame>();
+    f->id = id;
+    f->name = name;
+    f->durationMs = ms;
+    f->layers = std::move(layers);
+    f->transitionOut.type = transition;
+    if (transitionMs > 0) f->transitionOut.durationMs = transitionMs;
+    return f;
+}
+
+Project project(std::vector<FramePtr> frames) {
+    Project p;
+    p.name = "Sample";
+    p.canvas.width = 400;
+    p.canvas.height = 300;
+    p.frames = std::move(frames);
+    return p;
+}
+
+const Json* layerNamed(const Json& animation, const std::string& name) {
+    for (const auto& l : animation["layers"])
+        if (l["nm"] == name) return &l;
+    return nullptr;
+}
+
+const LottieReportItem* item(const std::vector<LottieReportItem>& report, const QString& feature) {
+    for (const auto& i : report)
+        if (i.feature == feature) return &i;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(LottieExport, TransitionBecomesACutHalfwayThrough) {
+    Project p = project({frame("f1", "One", 2000, {}, "fade", 500), frame("f2", "Two", 2000, {})});
+    const LottieExport out = buildLottie(p);
+    const Json& a = out.animation;
+    EXPECT_EQ(a["v"], "5.7.0");
+    EXPECT_EQ(a["fr"], 30);
+    EXPECT_EQ(a["op"], 105);
+    const Json* one = layerNamed(a, "One background");
+    const Json* two = layerNamed(a, "Two background");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ((*one)["ip"], 0);
+    EXPECT_EQ((*one)["op"], 53);
+    EXPECT_EQ((*two)["ip"], 53);
+    EXPECT_EQ((*two)["op"], 105);
+    const auto* t = item(out.report, "transitions");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->level, "approximated");
+    EXPECT_EQ(t->layers, std::vector<QString>{"One"});
+}
+
+TEST(LottieExport, StaticRectangleIsWrittenWithStaticProperties) {
+    auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Box", 10, 20, 100, 50));
+    rect->corners = std::array<double, 4>{4, 4, 12, 12};
+    Project p = project({frame("f1", "One", 1000, {rect})});
+    const LottieExport out = buildLottie(p);
+    const Json* box = layerNamed(out.animation, "Box");
+    ASSERT_TRUE(box);
+    EXPECT_EQ((*box)["ty"], 4);
+    EXPECT_EQ((*box)["ind"], 1);
+    EXPECT_EQ((*box)["ip"], 0);
+    EXPECT_EQ((*box)["op"], 30);
+    const Json& ks = (*box)["ks"];
+    for (const char* key : {"a", "p", "s", "r", "o"}) EXPECT_EQ(ks[key]["a"], 0) << key;
+    EXPECT_EQ(ks["p"]["k"], Json::array({60, 45, 0}));
+    EXPECT_EQ(ks["a"]["k"], Json::array({50, 25, 0}));
+    EXPECT_EQ(ks["s"]["k"], Json::array({100, 100, 100}));
+    EXPECT_EQ(ks["o"]["k"], 100);
+    const Json& group = (*box)["shapes"][0];
+    EXPECT_EQ(group["ty"], "gr");
+    EXPECT_EQ(group["nm"], "Box");
+    const Json& items = group["it"];
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["ty"], "rc");
+    EXPECT_EQ(items[0]["s"]["k"], Json::array({100, 50}));
+    EXPECT_EQ(items[0]["p"]["k"], Json::array({50, 25}));
+    EXPECT_EQ(items[0]["r"]["k"], 12);
+    EXPECT_EQ(items[1]["ty"], "fl");
+    EXPECT_EQ(items[1]["c"]["k"], Json::array({1, 0, 0, 1}));
+    EXPECT_EQ(items[2]["ty"], "tr");
+    // Topmost first, background last.
+    EXPECT_EQ(out.animation["layers"].back()["nm"], "One background");
+    EXPECT_EQ(out.animation["layers"].back()["ind"], 2);
+
+    const auto* corner = item(out.report, "cornerList");
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->layers, std::vector<QString>{"Box"});
+    EXPECT_EQ(corner->detail, "Different corner radii become one radius (the largest).");
+}
+
+TEST(LottieExport, OpacityAnimationBecomesLinearKeyframes) {
+    auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Fader", 0, 0, 10, 10));
+    AnimationBlock b;
+    b.id = "a1";
+    b.property = "opacity";
+    b.from = AnimationValue::absolute(0);
+    b.to = AnimationValue::absolute(1);
+    b.startMs = 0;
+    b.durationMs = 500;
+    b.easing = Easing::preset("linear");
+    rect->animations = {b};
+    Project p = project({frame("f1", "One", 1000, {rect})});
+    const LottieExport out = buildLottie(p);
+    const Json& o = (*layerNamed(out.animation, "Fader"))["ks"]["o"];
+    ASSERT_EQ(o["a"], 1);
+    const Json& keys = o["k"];
+    ASSERT_GE(keys.size(), 3u);
+    EXPECT_EQ(keys.front()["t"], 0);
+    EXPECT_EQ(keys.front()["s"], Json::array({0}));
+    EXPECT_EQ(keys.front()["i"]["x"], Json::array({1}));
+    EXPECT_EQ(keys.front()["o"]["x"], Json::array({0}));
+    EXPECT_EQ(keys.back()["t"], 29);
+    EXPECT_EQ(keys.back()["s"], Json::array({100}));
+    // The held run after the animation keeps only its ends.
+    int full = 0;
+    for (const auto& k : keys)
+        if (k["s"] == Json::array({100})) ++full;
+    EXPECT_EQ(full, 2);
+    // Position did not move: static.
+    EXPECT_EQ((*layerNamed(out.animation, "Fader"))["ks"]["p"]["a"], 0);
+    ASSERT_TRUE(item(out.report, "animation"));
+}
+
+TEST(LottieExport, GroupsBecomeNullParentsAndTextBecomesATextLayer) {
+    auto child = rectLayer("c1", "Child", 5, 5, 10, 10);
+    auto group = std::make_shared<Layer>();
+    group->id = "g1";
+    group->name = "Group";
+    group->type = LayerType::Group;
+    group->width = 50;
+    group->height = 50;
+    group->opacity = 0.5;
+    group->children = {child};
+    auto text = std::make_shared<Layer>();
+    text->id = "t1";
+    text->name = "Title";
+    text->type = LayerType::Text;
+    text->text = "Hello";
+    text->width = 200;
+    text->height = 50;
+    text->font.family = "Open Sans";
+    text->font.weight = 700;
+    text->fill = Fill::solid("#0000ff");
+    Project p = project({frame("f1", "One", 1000, {group, text})});
+    const LottieExport out = buildLottie(p);
+    const Json* g = layerNamed(out.animation, "Group");
+    const Json* c = layerNamed(out.animation, "Child");
+    const Json* t = layerNamed(out.animation, "Title");
+    ASSERT_TRUE(g && c && t);
+    EXPECT_EQ((*g)["ty"], 3);
+    EXPECT_EQ((*g)["ks"]["o"]["k"], 0);
+    EXPECT_EQ((*c)["parent"], (*g)["ind"]);
+    EXPECT_EQ((*c)["ks"]["o"]["k"], 50);
+    EXPECT_EQ((*t)["ty"], 5);
+    const Json& doc = (*t)["t"]["d"]["k"][0]["s"];
+    EXPECT_EQ(doc["f"], "OpenSans-Bold");
+    EXPECT_EQ(doc["j"], 2);
+    EXPECT_EQ(doc["fc"], Json::array({0, 0, 1, 1}));
+    EXPECT_EQ(doc["t"], "Hello");
+    const Json& fonts = out.animation["fonts"]["list"];
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0]["fFamily"], "Open Sans");
+    EXPECT_EQ(fonts[0]["fWeight"], "700");
+    // Topmost first: the text is above the group.
+    EXPECT_EQ(out.animation["layers"][0]["nm"], "Title");
+    ASSERT_TRUE(item(out.report, "groupOpacity"));
+    ASSERT_TRUE(item(out.report, "text"));
+}
+
+TEST(LottieExport, PathGainingAContourWritesTwoOutlines) {
+    auto path = std::make_shared<Layer>();
+    path->id = "p1";
+    path->name = "Squiggle";
+    path->type = LayerType::Path;
+    path->width = 100;
+    path->height = 100;
+    path->path = "M 0 0 L 100 0 L 100 100 Z";
+    AnimationBlock b;
+    b.id = "m1";
+    b.property = "morph";
+    b.from = AnimationValue::base();
+    b.to = AnimationValue::absolute(Json("M 0 0 L 100 0 L 100 100 Z M 10 10 L 20 10 L 20 20 Z"));
+    b.startMs = 0;
+    b.durationMs = 300;
+    path->animations = {b};
+    Project p = project({frame("f1", "One", 1000, {path})});
+    const LottieExport out = buildLottie(p);
+    const Json& items = (*layerNamed(out.animation, "Squiggle"))["shapes"][0]["it"];
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0]["nm"], "Outline 1");
+    EXPECT_EQ(items[1]["nm"], "Outline 2");
+    const Json& second = items[1]["ks"];
+    ASSERT_EQ(second["a"], 1);
+    // The first sample repeats its first contour in the second outline.
+    const Json& firstOfFirst = items[0]["ks"]["a"] == 1 ? items[0]["ks"]["k"][0]["s"][0] : items[0]["ks"]["k"];
+    EXPECT_EQ(second["k"][0]["s"][0], firstOfFirst);
+    EXPECT_EQ(second["k"][0]["h"], 1);
+}
+
+TEST(LottieExport, ReportOrdersLevelsAndListsAudioWithoutNames) {
+    auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Box", 0, 0, 10, 10));
+    rect->shadow.enabled = true;
+    rect->blendMode = "multiply";
+    Project p = project({frame("f1", "One", 1000, {rect}, "fade", 300), frame("f2", "Two", 1000, {})});
+    AudioClip clip;
+    clip.id = "a";
+    p.audioClips = {clip};
+    const auto report = lottieCompatibilityReport(p);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report[0].feature, "audio");
+    EXPECT_EQ(report[0].level, "dropped");
+    EXPECT_EQ(report[0].detail, "Lottie has no sound.");
+    EXPECT_TRUE(report[0].layers.empty());
+    int lastRank = 0;
+    for (const auto& i : report) {
+        const int rank = i.level == "dropped" ? 0 : i.level == "approximated" ? 1 : 2;
+        EXPECT_GE(rank, lastRank) << i.feature.toStdString();
+        lastRank = rank;
+    }
+    ASSERT_TRUE(item(report, "effects"));
+    EXPECT_EQ(item(report, "effects")->layers, std::vector<QString>{"Box"});
+    ASSERT_TRUE(item(report, "blend"));
+    ASSERT_TRUE(item(report, "shapes"));
+
+    const LottieExport out = buildLottie(p);
+    EXPECT_EQ((*layerNamed(out.animation, "Box"))["bm"], 1);
+    EXPECT_EQ(out.report, report);
+}
+
+TEST(LottieExport, FeatureTableHasEveryFeatureOnce) {
+    const auto& features = lottieFeatures();
+    EXPECT_EQ(features.size(), 27u);
+    for (size_t i = 0; i < features.size(); ++i)
+        for (size_t j = i + 1; j < features.size(); ++j) EXPECT_STRNE(features[i].key, features[j].key);
+    EXPECT_STREQ(lottieFeature("wiggle")->level, "exact");
+    EXPECT_STREQ(lottieFeature("maskedMotion")->level, "approximated");
+}
+
+TEST(LottieExport, BlendModesAndPropertiesFollowLottieRules) {
+    EXPECT_EQ(lottieBlendMode("multiply"), 1);
+    EXPECT_EQ(lottieBlendMode("luminosity"), 15);
+    EXPECT_EQ(lottieBlendMode("normal"), 0);
+    EXPECT_EQ(lottieBlendMode("plus-lighter"), 0);
+    EXPECT_EQ(lottieProperty({{1.0001}, {1.0002}}, 0, true), (Json{{"a", 0}, {"k", 1}}));
+    const Json held = lottieHoldProperty({Json(1), Json(1), Json(2)}, 10);
+    ASSERT_EQ(held["k"].size(), 2u);
+    EXPECT_EQ(held["k"][1]["t"], 12);
+    EXPECT_EQ(held["k"][1]["h"], 1);
+}
