@@ -77,7 +77,7 @@ std::optional<FrameAtTime> frameAtTime(const Project& project, double timeMs) {
         const std::optional<FrameTransition> transition = effectiveTransition(project, span.index);
         if (transition && t >= next.startMs) {
             FrameTransitionAtTime tr;
-            tr.spec = *transition;
+            tr.outgoing = *transition;
             tr.to = next.frame;
             tr.toIndex = next.index;
             tr.toLocalMs = t - next.startMs;

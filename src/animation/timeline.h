@@ -21,7 +21,7 @@ struct FrameSpan {
 };
 
 struct FrameTransitionAtTime {
-    FrameTransition spec;
+    FrameTransition outgoing;
     FramePtr to;
     int toIndex = 0;
     double toLocalMs = 0;

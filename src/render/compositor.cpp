@@ -200,7 +200,7 @@ void ProjectCompositor::render(const model::Project& project, double projectMs, 
         return;
     }
     const auto& tr = *at->transition;
-    const TransitionPlacements pl = transitionPlacements(tr.spec, tr.progress, canvas, at->frame->id);
+    const TransitionPlacements pl = transitionPlacements(tr.outgoing, tr.progress, canvas, at->frame->id);
     if (pl.from.effect || pl.to.effect) {
         restoreSlots();
         current.draw(*at->frame, project.canvas, at->localMs, FramePlacement{}, options, options.transparent);

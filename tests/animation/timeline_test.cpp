@@ -122,7 +122,7 @@ TEST(FrameAtTime, AcrossOverlappingTransitions) {
             EXPECT_EQ(at->transition->to, p.frames[static_cast<size_t>(c.toIndex)]);
             EXPECT_DOUBLE_EQ(at->transition->toLocalMs, c.toLocalMs) << c.t;
             EXPECT_NEAR(at->transition->progress, c.progress, 1e-12) << c.t;
-            EXPECT_EQ(at->transition->spec, p.frames[static_cast<size_t>(c.index)]->transitionOut);
+            EXPECT_EQ(at->transition->outgoing, p.frames[static_cast<size_t>(c.index)]->transitionOut);
         }
         EXPECT_EQ(displayFrameIndexAt(p, c.t), c.display) << c.t;
     }

@@ -1,6 +1,6 @@
 #include "features/export/export_video.h"
 #include "media/encode_video.h"
-#include "media_inspect.h"
+#include "decoded_media.h"
 
 #include <gtest/gtest.h>
 

@@ -79,7 +79,7 @@ TEST(AutosaveCrashChild, WritesCopiesUntilKilled) {
         snapshot.videos = {{videoIdFor(seq), QByteArray(videoSizeFor(seq), char('a' + seq % 26))}};
         snapshot.writeArchive = [seq] { return crashArchive(seq, payloadFor(seq)); };
         const AutosaveOutcome outcome =
-            queue.autosaveProject(snapshot, FileRef{"Crash.tovmo", "/work/Crash.tovmo"}).result();
+            queue.autosaveProject(snapshot, FileRef{"Crash.tovmo", "/projects/Crash.tovmo"}).result();
         ASSERT_TRUE(outcome.ok);
         std::printf("wrote %u\n", seq);
         std::fflush(stdout);
@@ -128,7 +128,7 @@ TEST(AutosaveCrash, ACompleteCopySurvivesEveryKill) {
         ASSERT_TRUE(payload.has_value());
         EXPECT_EQ(payload->size(), project["payloadSize"].get<qsizetype>());
         EXPECT_EQ(checksum(*payload), project["payloadHash"].get<quint32>());
-        EXPECT_EQ(readAutosaveFileRef(store), (FileRef{"Crash.tovmo", "/work/Crash.tovmo"}));
+        EXPECT_EQ(readAutosaveFileRef(store), (FileRef{"Crash.tovmo", "/projects/Crash.tovmo"}));
         // The copy's external video is in the store, whole.
         EXPECT_EQ(store.sizeOf(QString(storedVideoKeyPrefix) + videoIdFor(seq)), videoSizeFor(seq));
         EXPECT_EQ(readZipEntry(*copy, "manifest.json").has_value(), true);

@@ -84,10 +84,10 @@ TEST_F(AutosaveTest, ALargeVideoIsStoredOnceAndRemovedWhenUnused) {
 }
 
 TEST_F(AutosaveTest, TheFileReferenceTravelsWithTheCopy) {
-    app->projectFile.setRef(FileRef{"Launch.tovmo", "/work/Launch.tovmo"});
+    app->projectFile.setRef(FileRef{"Launch.tovmo", "/projects/Launch.tovmo"});
     app->doc.edit("x");
     settle(app->flows.autosaveNow());
-    EXPECT_EQ(readAutosaveFileRef(app->keyval), (FileRef{"Launch.tovmo", "/work/Launch.tovmo"}));
+    EXPECT_EQ(readAutosaveFileRef(app->keyval), (FileRef{"Launch.tovmo", "/projects/Launch.tovmo"}));
     app->projectFile.setRef(std::nullopt);
     settle(app->flows.autosaveNow());
     EXPECT_FALSE(app->keyval.contains(kAutosaveFileKey));
@@ -252,7 +252,7 @@ TEST_F(AutosaveTest, RecoveringAFileBackedProject) {
     app->doc.present = tovasco::model::freeze(tovasco::model::Project{});
     app->doc.edit("work");
     app->doc.present = tovasco::model::update(app->doc.present, [](auto& p) { p.name = "Launch"; });
-    app->projectFile.setRef(FileRef{"Launch.tovmo", "/work/Launch.tovmo"});
+    app->projectFile.setRef(FileRef{"Launch.tovmo", "/projects/Launch.tovmo"});
     app->nowMs -= 3 * kMinute;
     settle(app->flows.autosaveNow());
 
@@ -269,13 +269,13 @@ TEST_F(AutosaveTest, RecoveringAFileBackedProject) {
     EXPECT_EQ(app->doc.present->name, "Launch");
     EXPECT_EQ(app->doc.present->extra["edit"], "work");
     EXPECT_TRUE(app->doc.dirty());
-    EXPECT_EQ(app->projectFile.ref(), (FileRef{"Launch.tovmo", "/work/Launch.tovmo"}));
+    EXPECT_EQ(app->projectFile.ref(), (FileRef{"Launch.tovmo", "/projects/Launch.tovmo"}));
     EXPECT_EQ(app->shown.back(), (Toast{Toast::Kind::Success, "Project recovered", QString("Save it to keep it.")}));
 
     // Save writes back to the same file without asking.
     EXPECT_TRUE(app->flows.saveProject());
     EXPECT_TRUE(app->dialogs->saveDefaults.empty());
-    EXPECT_TRUE(app->disk.files.count("/work/Launch.tovmo"));
+    EXPECT_TRUE(app->disk.files.count("/projects/Launch.tovmo"));
     EXPECT_FALSE(app->doc.dirty());
 }
 
@@ -332,7 +332,7 @@ TEST_F(AutosaveTest, AFailedRecoveryKeepsItsCopyUntilSavedOrDiscarded) {
     EXPECT_EQ(app->askedPrompts.size(), 1u);
 
     // An explicit save ends the keeping; the next clean timer removes it.
-    app->dialogs->saveAnswers = {QString("/work/New.tovmo")};
+    app->dialogs->saveAnswers = {QString("/projects/New.tovmo")};
     EXPECT_TRUE(app->flows.saveProject());
     AutosaveWatcher later(app->flows, std::make_unique<ManualClock>());
     auto clock2 = std::make_unique<ManualClock>();

@@ -64,9 +64,9 @@ TEST_F(DesktopPlatformTest, CapabilitiesAreAllOn) {
 }
 
 TEST_F(DesktopPlatformTest, SaveTargetGetsTheProjectExtension) {
-    dialogs->saveAnswers = {QString("/work/Launch"), QString("/work/Big.TOVMO"), std::nullopt};
-    EXPECT_EQ(platform.pickSaveTarget("Launch.tovmo"), (FileRef{"Launch.tovmo", "/work/Launch.tovmo"}));
-    EXPECT_EQ(platform.pickSaveTarget("Big.tovmo"), (FileRef{"Big.TOVMO", "/work/Big.TOVMO"}));
+    dialogs->saveAnswers = {QString("/projects/Launch"), QString("/projects/Big.TOVMO"), std::nullopt};
+    EXPECT_EQ(platform.pickSaveTarget("Launch.tovmo"), (FileRef{"Launch.tovmo", "/projects/Launch.tovmo"}));
+    EXPECT_EQ(platform.pickSaveTarget("Big.tovmo"), (FileRef{"Big.TOVMO", "/projects/Big.TOVMO"}));
     EXPECT_EQ(platform.pickSaveTarget("x.tovmo"), std::nullopt);
     EXPECT_EQ(dialogs->saveDefaults[0], "Launch.tovmo");
     EXPECT_EQ(dialogs->saveFilters[0]->extensions, QStringList{"tovmo"});
@@ -108,18 +108,18 @@ TEST_F(DesktopPlatformTest, WritingNeedsAPathAndPassesTheHostSentenceOn) {
 }
 
 TEST_F(DesktopPlatformTest, OpeningProjectsAndRecentFiles) {
-    disk.files["/work/Demo.tovmo"] = "zip";
-    dialogs->openAnswers = {QString("/work/Demo.tovmo"), std::nullopt, QString("/work/Gone.tovmo")};
+    disk.files["/projects/Demo.tovmo"] = "zip";
+    dialogs->openAnswers = {QString("/projects/Demo.tovmo"), std::nullopt, QString("/projects/Gone.tovmo")};
     const auto picked = platform.pickProject();
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->fileName, "Demo.tovmo");
-    EXPECT_EQ(picked->ref, (FileRef{"Demo.tovmo", "/work/Demo.tovmo"}));
+    EXPECT_EQ(picked->ref, (FileRef{"Demo.tovmo", "/projects/Demo.tovmo"}));
     EXPECT_EQ(picked->bytes, "zip");
     EXPECT_FALSE(platform.pickProject().has_value());
     EXPECT_THROW(platform.pickProject(), FileError);
 
-    EXPECT_TRUE(platform.openRecent(FileRef{"Demo.tovmo", "/work/Demo.tovmo"}).has_value());
-    EXPECT_FALSE(platform.openRecent(FileRef{"Gone.tovmo", "/work/Gone.tovmo"}).has_value());
+    EXPECT_TRUE(platform.openRecent(FileRef{"Demo.tovmo", "/projects/Demo.tovmo"}).has_value());
+    EXPECT_FALSE(platform.openRecent(FileRef{"Gone.tovmo", "/projects/Gone.tovmo"}).has_value());
     EXPECT_FALSE(platform.openRecent(FileRef{"NoPath.tovmo", ""}).has_value());
 
     platform.reveal("/exports/x.mp4");
@@ -127,11 +127,11 @@ TEST_F(DesktopPlatformTest, OpeningProjectsAndRecentFiles) {
 }
 
 TEST_F(DesktopPlatformTest, ActivePlatformReadsHandedOverFiles) {
-    disk.files["/work/Handed.tovmo"] = "zip";
+    disk.files["/projects/Handed.tovmo"] = "zip";
     setFilePlatform(std::make_shared<DesktopFilePlatform>(dialogs, disk.calls()));
-    EXPECT_EQ(readProjectAtPath("/work/Handed.tovmo").ref.name, "Handed.tovmo");
+    EXPECT_EQ(readProjectAtPath("/projects/Handed.tovmo").ref.name, "Handed.tovmo");
     setFilePlatform(nullptr);
-    EXPECT_THROW(readProjectAtPath("/work/Handed.tovmo"), FileError);
+    EXPECT_THROW(readProjectAtPath("/projects/Handed.tovmo"), FileError);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ struct ScriptedDialogs : ShellDialogs {
 // Files on a pretend disk, with the host's refusals.
 struct FakeDisk {
     std::map<QString, QByteArray> files;
-    std::vector<QString> folders{"/work", "/exports"};
+    std::vector<QString> folders{"/projects", "/exports"};
     int writes = 0;
 
     static QString folderOf(const QString& path) { return path.left(path.lastIndexOf('/')); }

@@ -64,7 +64,7 @@ TEST_P(CloseWindowTest, AnswersToTheUnsavedQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CloseWindowTest,
-    ::testing::Values(CloseCase{"save", QString("/work/Draft.tovmo"), true, true, false, {"Project saved"}},
+    ::testing::Values(CloseCase{"save", QString("/projects/Draft.tovmo"), true, true, false, {"Project saved"}},
                       CloseCase{"discard", std::nullopt, true, true, true, {}},
                       CloseCase{"cancel", std::nullopt, false, false, true, {}},
                       CloseCase{"save", std::nullopt, false, false, true, {}},  // save dialog cancelled
@@ -102,7 +102,7 @@ TEST_F(FlowsTest, AFailedSaveKeepsTheProjectDirtyAndNamedAsBefore) {
                                    QString("The folder doesn't exist any more.")}));
 
     app.archiveFailure = QString("Logo is missing its original file. Import it again before saving.");
-    app.dialogs->saveAnswers = {QString("/work/Launch.tovmo")};
+    app.dialogs->saveAnswers = {QString("/projects/Launch.tovmo")};
     EXPECT_FALSE(app.flows.saveProject(true));
     EXPECT_EQ(app.shown.back().description, app.archiveFailure);
     EXPECT_EQ(app.doc.present->name, "Draft");
@@ -111,17 +111,17 @@ TEST_F(FlowsTest, AFailedSaveKeepsTheProjectDirtyAndNamedAsBefore) {
 
 TEST_F(FlowsTest, SaveAsRenamesAfterTheFileAndSaveWritesBack) {
     makeDirty("Draft");
-    app.dialogs->saveAnswers = {QString("/work/Launch")};
+    app.dialogs->saveAnswers = {QString("/projects/Launch")};
     EXPECT_TRUE(app.flows.saveProject(true));
     EXPECT_EQ(app.dialogs->saveDefaults[0], "Draft.tovmo");
     EXPECT_EQ(app.doc.present->name, "Launch");
     EXPECT_EQ(app.doc.renames, 1);
     EXPECT_FALSE(app.doc.dirty());
-    const FileRef launch{"Launch.tovmo", "/work/Launch.tovmo"};
+    const FileRef launch{"Launch.tovmo", "/projects/Launch.tovmo"};
     EXPECT_EQ(app.projectFile.ref(), launch);
     ASSERT_FALSE(app.recent.items().empty());
     EXPECT_EQ(app.recent.items()[0].ref, launch);
-    const auto written = readZipEntry(app.disk.files.at("/work/Launch.tovmo"), "project.json");
+    const auto written = readZipEntry(app.disk.files.at("/projects/Launch.tovmo"), "project.json");
     EXPECT_NE(written->indexOf("\"name\":\"Launch\""), -1);
     EXPECT_EQ(app.shown.back(), (Toast{Toast::Kind::Success, "Project saved", std::nullopt}));
 
@@ -140,12 +140,12 @@ TEST_F(FlowsTest, CancellingTheSaveDialogIsQuiet) {
 }
 
 TEST_F(FlowsTest, OpeningNamesTheProjectAfterItsFile) {
-    app.putProjectFile("/work/Summer Sale.TOVMO", "Something else");
-    app.dialogs->openAnswers = {QString("/work/Summer Sale.TOVMO")};
+    app.putProjectFile("/projects/Summer Sale.TOVMO", "Something else");
+    app.dialogs->openAnswers = {QString("/projects/Summer Sale.TOVMO")};
     app.flows.openProjectDialog();
     EXPECT_EQ(app.doc.present->name, "Summer Sale");
     EXPECT_FALSE(app.doc.dirty());
-    const FileRef ref{"Summer Sale.TOVMO", "/work/Summer Sale.TOVMO"};
+    const FileRef ref{"Summer Sale.TOVMO", "/projects/Summer Sale.TOVMO"};
     EXPECT_EQ(app.projectFile.ref(), ref);
     EXPECT_EQ(app.recent.items().at(0).ref, ref);
     EXPECT_EQ(toastTitles(), std::vector<QString>{"Project opened"});
@@ -153,8 +153,8 @@ TEST_F(FlowsTest, OpeningNamesTheProjectAfterItsFile) {
 
 TEST_F(FlowsTest, OpeningFailuresShowTheSentence) {
     const model::ProjectPtr before = app.doc.present;
-    app.disk.files["/work/notes.tovmo"] = "just text";
-    app.dialogs->openAnswers = {QString("/work/notes.tovmo"), QString("/work/deleted.tovmo"), std::nullopt};
+    app.disk.files["/projects/notes.tovmo"] = "just text";
+    app.dialogs->openAnswers = {QString("/projects/notes.tovmo"), QString("/projects/deleted.tovmo"), std::nullopt};
     app.flows.openProjectDialog();
     app.flows.openProjectDialog();
     app.flows.openProjectDialog();  // cancelled: nothing
@@ -167,8 +167,8 @@ TEST_F(FlowsTest, OpeningFailuresShowTheSentence) {
 
 TEST_F(FlowsTest, DirtyOpenAbandonedWhenTheSaveIsCancelled) {
     makeDirty("Draft");
-    app.putProjectFile("/work/Other.tovmo", "Other");
-    app.dialogs->openAnswers = {QString("/work/Other.tovmo")};
+    app.putProjectFile("/projects/Other.tovmo", "Other");
+    app.dialogs->openAnswers = {QString("/projects/Other.tovmo")};
     app.answers = {QString("save")};
     app.dialogs->saveAnswers = {std::nullopt};
     app.flows.openProjectDialog();
@@ -179,8 +179,8 @@ TEST_F(FlowsTest, DirtyOpenAbandonedWhenTheSaveIsCancelled) {
 
 TEST_F(FlowsTest, DirtyOpenWithDontSaveReplacesTheProject) {
     makeDirty("Draft");
-    app.putProjectFile("/work/Other.tovmo", "Other");
-    app.dialogs->openAnswers = {QString("/work/Other.tovmo")};
+    app.putProjectFile("/projects/Other.tovmo", "Other");
+    app.dialogs->openAnswers = {QString("/projects/Other.tovmo")};
     app.answers = {QString("discard")};
     app.flows.openProjectDialog();
     EXPECT_EQ(app.doc.present->name, "Other");
@@ -188,9 +188,9 @@ TEST_F(FlowsTest, DirtyOpenWithDontSaveReplacesTheProject) {
 }
 
 TEST_F(FlowsTest, ARecentFileThatIsGoneLeavesTheList) {
-    app.recent.add(FileRef{"Gone.tovmo", "/work/Gone.tovmo"});
-    app.putProjectFile("/work/Kept.tovmo", "Kept");
-    app.recent.add(FileRef{"Kept.tovmo", "/work/Kept.tovmo"});
+    app.recent.add(FileRef{"Gone.tovmo", "/projects/Gone.tovmo"});
+    app.putProjectFile("/projects/Kept.tovmo", "Kept");
+    app.recent.add(FileRef{"Kept.tovmo", "/projects/Kept.tovmo"});
     const RecentFile gone = app.recent.items()[1];
     app.flows.openRecentProject(gone);
     ASSERT_EQ(app.recent.items().size(), 1u);
@@ -206,13 +206,13 @@ TEST_F(FlowsTest, ARecentFileThatIsGoneLeavesTheList) {
 
 TEST_F(FlowsTest, ReopeningTheLastProjectIsSilent) {
     EXPECT_FALSE(app.flows.reopenLastProject());
-    app.recent.add(FileRef{"Last.tovmo", "/work/Last.tovmo"});
+    app.recent.add(FileRef{"Last.tovmo", "/projects/Last.tovmo"});
     EXPECT_FALSE(app.flows.reopenLastProject());  // the file is gone: the entry stays
     EXPECT_EQ(app.recent.items().size(), 1u);
-    app.putProjectFile("/work/Last.tovmo", "Last");
+    app.putProjectFile("/projects/Last.tovmo", "Last");
     EXPECT_TRUE(app.flows.reopenLastProject());
     EXPECT_EQ(app.doc.present->name, "Last");
-    EXPECT_EQ(app.projectFile.ref(), (FileRef{"Last.tovmo", "/work/Last.tovmo"}));
+    EXPECT_EQ(app.projectFile.ref(), (FileRef{"Last.tovmo", "/projects/Last.tovmo"}));
     EXPECT_TRUE(app.shown.empty());
     EXPECT_TRUE(app.askedPrompts.empty());
 }
@@ -222,7 +222,7 @@ TEST_F(FlowsTest, NewProjectClearsTheCopyAndTheVideos) {
     app.doc.edit("x");
     settle(app.flows.autosaveNow());
     app.doc.markSaved(app.doc.present);  // clean again
-    app.projectFile.setRef(FileRef{"a.tovmo", "/work/a.tovmo"});
+    app.projectFile.setRef(FileRef{"a.tovmo", "/projects/a.tovmo"});
     app.flows.startNewProject();
     app.queue.waitForIdle();
     EXPECT_TRUE(app.askedPrompts.empty());
@@ -281,7 +281,7 @@ TEST(FilesSessionTest, KeepsItsStoresInTheDataFolder) {
     {
         FilesSession session(documentStoreHooks([] {}), dir.path());
         session.preferences().update(tovasco::model::Json{{"launch", "last"}});
-        session.recentFiles().add(FileRef{"a.tovmo", "/work/a.tovmo"});
+        session.recentFiles().add(FileRef{"a.tovmo", "/projects/a.tovmo"});
     }
     FilesSession again(documentStoreHooks([] {}), dir.path());
     EXPECT_EQ(again.preferences().preferences().launch, "last");

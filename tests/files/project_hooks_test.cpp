@@ -52,13 +52,13 @@ TEST_F(RealProjectHooks, SaveThenOpenRestoresTheImage) {
     importPhoto();
     const QByteArray original = useAssetStore().assets()[0]->bytes;
 
-    harness.dialogs->saveAnswers.push_back(QStringLiteral("/work/Poster.tovmo"));
+    harness.dialogs->saveAnswers.push_back(QStringLiteral("/projects/Poster.tovmo"));
     ASSERT_TRUE(flows.saveProject(true));
     EXPECT_EQ(model::projectStore().project()->name, "Poster");
     EXPECT_FALSE(model::isProjectDirty(model::projectStore().project()));
 
     // The file on disk is a real project archive holding the image.
-    const QByteArray written = harness.disk.files.at("/work/Poster.tovmo");
+    const QByteArray written = harness.disk.files.at("/projects/Poster.tovmo");
     AssetStore check;
     ReadOptions read;
     read.store = &check;
@@ -72,7 +72,7 @@ TEST_F(RealProjectHooks, SaveThenOpenRestoresTheImage) {
     model::markSaved(*model::projectStore().project());
     harness.projectFile.setRef(std::nullopt);
 
-    harness.dialogs->openAnswers.push_back(QStringLiteral("/work/Poster.tovmo"));
+    harness.dialogs->openAnswers.push_back(QStringLiteral("/projects/Poster.tovmo"));
     flows.openProjectDialog();
     ASSERT_FALSE(harness.shown.empty());
     EXPECT_EQ(harness.shown.back().title, "Project opened");
@@ -87,14 +87,14 @@ TEST_F(RealProjectHooks, SaveThenOpenRestoresTheImage) {
     EXPECT_EQ(model::projectStore().project()->name, "Poster");
     EXPECT_FALSE(model::isProjectDirty(model::projectStore().project()));
     ASSERT_TRUE(harness.projectFile.ref().has_value());
-    EXPECT_EQ(harness.projectFile.ref()->handle, "/work/Poster.tovmo");
+    EXPECT_EQ(harness.projectFile.ref()->handle, "/projects/Poster.tovmo");
 }
 
 TEST_F(RealProjectHooks, ADamagedFileLeavesTheOpenProjectAsItWas) {
     const QString id = importPhoto();
     const model::ProjectPtr before = model::projectStore().project();
-    harness.disk.files["/work/Broken.tovmo"] = "not a project";
-    harness.dialogs->openAnswers.push_back(QStringLiteral("/work/Broken.tovmo"));
+    harness.disk.files["/projects/Broken.tovmo"] = "not a project";
+    harness.dialogs->openAnswers.push_back(QStringLiteral("/projects/Broken.tovmo"));
     flows.openProjectDialog();
     ASSERT_FALSE(harness.shown.empty());
     EXPECT_EQ(harness.shown.back().title, "Couldn't open project");

@@ -1,4 +1,4 @@
-#include "media_inspect.h"
+#include "decoded_media.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
