@@ -115,3 +115,37 @@ TEST(PreviewPlayer, StepsWholeFrames) {
     EXPECT_FALSE(clock.state().playing);
     EXPECT_NEAR(clock.state().timeMs, 31 * 1000.0 / 30, 1e-9);
 }
+
+#include "media/preview_player.h"
+
+TEST(PreviewPlayer, OwnLoopingClockTextsAndKeys) {
+    ManualFrames frames;
+    AudioEngine engine{makeManualBackend()};
+    PlaybackClock main{frames, PlaybackClockInit{500.0, true, true, 3000.0, PlaybackScope::Frame}};
+    ProjectPtr project = createProject([](Project& p) {
+        p.name = "Promo";
+        p.frames[0] = std::make_shared<const Frame>([&] {
+            Frame f = *p.frames[0];
+            f.name = "Intro";
+            return f;
+        }());
+    });
+    PreviewPlayer player(frames, engine, AudioSchedulerSources{[&] { return project; }, {}, {}, {}, {}}, &main);
+    EXPECT_FALSE(main.state().playing);
+    EXPECT_TRUE(player.clock().state().playing);
+    EXPECT_TRUE(player.clock().state().loop);
+    EXPECT_EQ(player.clock().state().durationMs, 3000);
+    EXPECT_EQ(player.title(), "Promo · Intro");
+    EXPECT_FALSE(player.offersMute());
+    EXPECT_TRUE(player.handleKey(PreviewPlayer::Key::Space));
+    EXPECT_FALSE(player.clock().state().playing);
+    EXPECT_FALSE(player.handleKey(PreviewPlayer::Key::Right, true));
+    EXPECT_TRUE(player.handleKey(PreviewPlayer::Key::Right));
+    EXPECT_NEAR(player.clock().state().timeMs, 1000.0 / 30, 1e-9);
+    int closes = 0;
+    auto conn = player.closeRequested.connect([&] { ++closes; });
+    EXPECT_TRUE(player.handleKey(PreviewPlayer::Key::Escape));
+    EXPECT_EQ(closes, 1);
+    player.toggleMute();
+    EXPECT_TRUE(player.muted());
+}
