@@ -9,14 +9,20 @@ jobs="$(nproc)"
 
 "$root/tools/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests (release) =="
-ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" | tee "$root/build/release/ctest.log"
 
 "$root/tools/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTOVASCO_SANITIZE=ON
 echo "== tests (address and undefined-behaviour sanitizers) =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
-ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" | tee "$root/build/asan/ctest.log"
 
 echo "== fuzzing the project reader and the SVG cleaner =="
 "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-45}"
+
+# The suites' summaries again, last, so the run ends with them.
+echo "== summary =="
+echo "release: $(grep -E 'tests passed' "$root/build/release/ctest.log" | tail -n 1)"
+echo "sanitizers: $(grep -E 'tests passed' "$root/build/asan/ctest.log" | tail -n 1)"
+grep -E 'tests passed' "$root/build/asan/ctest.log" | tail -n 1
