@@ -1,30 +1,15 @@
 #include "features/export/export_names.h"
 
+#include "files/file_platform.h"
+
 #include <QRegularExpression>
 
 namespace tovasco::engine {
 
 namespace {
 
-// The safe file name rule: every run of \ / : * ? " < > | becomes one space,
-// white space collapses, the text is trimmed and cut to 80 characters
-// ("Untitled" when empty), then a point and the extension.
-QString exportSafeName(const QString& text, const QString& extension) {
-    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]+"));
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    QString name = text;
-    name.replace(forbidden, QStringLiteral(" "));
-    name.replace(space, QStringLiteral(" "));
-    name = name.trimmed();
-    if (name.size() > 80) {
-        // Never cut a character that takes two UTF-16 units in half.
-        int cut = 80;
-        if (name.at(cut - 1).isHighSurrogate()) --cut;
-        name.truncate(cut);
-    }
-    if (name.isEmpty()) name = QStringLiteral("Untitled");
-    return name + '.' + extension;
-}
+// Export names follow the platform's safe file name rule.
+QString exportSafeName(const QString& text, const QString& extension) { return safeFileName(text, extension); }
 
 }  // namespace
 
