@@ -64,6 +64,11 @@ TEST(LottieExport, TransitionBecomesACutHalfwayThrough) {
     EXPECT_EQ(a["v"], "5.7.0");
     EXPECT_EQ(a["fr"], 30);
     EXPECT_EQ(a["op"], 105);
+    // The composition size is written as integers: players refuse "400.0".
+    EXPECT_TRUE(a["w"].is_number_integer());
+    EXPECT_TRUE(a["h"].is_number_integer());
+    EXPECT_EQ(a["w"], 400);
+    EXPECT_EQ(a["h"], 300);
     const Json* one = layerNamed(a, "One background");
     const Json* two = layerNamed(a, "Two background");
     ASSERT_TRUE(one && two);

@@ -857,8 +857,9 @@ LottieExport buildLottie(const model::Project& project, LottieOptions options) {
                             {"fr", f},
                             {"ip", 0},
                             {"op", op},
-                            {"w", r3(project.canvas.width)},
-                            {"h", r3(project.canvas.height)},
+                            // Lottie players read the composition size as whole pixels.
+                            {"w", static_cast<int>(base::roundHalfUp(project.canvas.width))},
+                            {"h", static_cast<int>(base::roundHalfUp(project.canvas.height))},
                             {"nm", project.name.toStdString()},
                             {"ddd", 0},
                             {"assets", Json::array()},
