@@ -373,10 +373,11 @@ public:
             const auto pv = s.layer->pivotOrCenter();
             return std::vector<double>{pv.x * g.width, pv.y * g.height, 0};
         });
+        // The pivot point is placed from the layer's own box, as the compositor
+        // places it: a size animation grows the box around that point.
         ks["p"] = prop([](const Sample& s, size_t) {
-            const auto g = geometryOf(s);
             const auto pv = s.layer->pivotOrCenter();
-            return std::vector<double>{s.state.x + pv.x * g.width, s.state.y + pv.y * g.height, 0};
+            return std::vector<double>{s.state.x + pv.x * s.layer->width, s.state.y + pv.y * s.layer->height, 0};
         });
         ks["s"] = prop([](const Sample& s, size_t) {
             const double sx = s.state.stretch ? (*s.state.stretch)[0] : 1;
