@@ -10,7 +10,6 @@
 #include "render/compositor.h"
 #include "text/font_engine.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace m = tovasco::model;
@@ -117,12 +116,3 @@ void BM_GifExport(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GifExport)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,12 +4,12 @@
 #include "features/export/versions_source.h"
 #include "files/project_archive.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/test_pictures.h"
 
 using namespace tovasco::engine;
 using namespace tovasco::model;
@@ -32,15 +32,6 @@ ProjectPtr promo() {
     });
 }
 
-QByteArray pngBytes(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 }  // namespace
 
@@ -99,7 +90,7 @@ TEST(VersionsSource, AddedPicturesMatchTheSheetByFileName) {
     for (const char* name : {"A.png", "sub/b.png"}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(pngBytes(8, 6));
+        f.write(tovasco::testing_support::pictureBytes(8, 6));
     }
     QFile broken(dir.filePath("broken.png"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));

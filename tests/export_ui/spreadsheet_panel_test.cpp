@@ -2,16 +2,16 @@
 #include "document/factories.h"
 #include "features/export/ui/spreadsheet_panel.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include "support/test_pictures.h"
 
 using namespace tovasco;
 using namespace tovasco::engine;
@@ -40,15 +40,6 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& b
     return f.fileName();
 }
 
-QByteArray png() {
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QString labelText(const SpreadsheetPanel& panel, const char* name) {
     auto* label = panel.findChild<QLabel*>(name);
@@ -131,7 +122,7 @@ TEST(SpreadsheetPanel, PicturesAreReadAwayFromTheWindow) {
     QObject::connect(&panel, &SpreadsheetPanel::toast, [&](const QString&, const QString& t) { toasts.push_back(t); });
 
     // Pictures added before the sheet is chosen are kept for it.
-    const QStringList paths = {write(dir, "A.png", png()), write(dir, "broken.png", "nope")};
+    const QStringList paths = {write(dir, "A.png", tovasco::testing_support::pictureBytes(4, 4, Qt::blue)), write(dir, "broken.png", "nope")};
     waitFor([&](std::function<void()> done) {
         panel.addPictureFiles(paths, done);
         EXPECT_TRUE(panel.readingPictures());
