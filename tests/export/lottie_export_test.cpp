@@ -144,6 +144,10 @@ TEST(LottieExport, OpacityAnimationBecomesLinearKeyframes) {
     EXPECT_EQ(keys.front()["o"]["x"], Json::array({0}));
     EXPECT_EQ(keys.back()["t"], 29);
     EXPECT_EQ(keys.back()["s"], Json::array({100}));
+    // The last keyframe ends the property: no easing handles.
+    EXPECT_FALSE(keys.back().contains("i"));
+    EXPECT_FALSE(keys.back().contains("o"));
+    EXPECT_TRUE(keys[keys.size() - 2].contains("i"));
     // The held run after the animation keeps only its ends.
     int full = 0;
     for (const auto& k : keys)

@@ -753,6 +753,12 @@ Json lottieProperty(const std::vector<std::vector<double>>& values, int first, b
     const size_t n = r.size();
     for (size_t j = 0; j < n; ++j) {
         if (j > 0 && j + 1 < n && r[j] == r[j - 1] && r[j] == r[j + 1]) continue;
+        // The last keyframe leads nowhere, so it has no easing handles: players
+        // such as rlottie otherwise drop the whole property after the first frame.
+        if (j + 1 == n) {
+            keys.push_back(Json{{"t", first + static_cast<int>(j)}, {"s", numbers(r[j])}});
+            continue;
+        }
         keys.push_back(Json{{"t", first + static_cast<int>(j)},
                             {"s", numbers(r[j])},
                             {"i", Json{{"x", Json::array({1})}, {"y", Json::array({1})}}},
