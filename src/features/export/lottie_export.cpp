@@ -7,6 +7,7 @@
 #include "document/json_io.h"
 #include "document/path_geometry.h"
 #include "document/text_layout.h"
+#include "render/fills.h"
 
 #include <QStringList>
 
@@ -325,13 +326,10 @@ Json gradientFill(const model::Fill& fill, Geometry g, const char* name, Json op
         start = {cx, cy};
         end = {cx + radius, cy};
     } else {
-        // The angle is the way the colours run: 0 upwards, clockwise.
-        const double a = fill.angle * M_PI / 180.0;
-        const double dx = std::sin(a), dy = -std::cos(a);
-        const double half = (std::abs(g.width * dx) + std::abs(g.height * dy)) / 2;
-        const double cx = g.width / 2, cy = g.height / 2;
-        start = {cx - dx * half, cy - dy * half};
-        end = {cx + dx * half, cy + dy * half};
+        // The same line the compositor paints: 0 runs left to right, 90 top to bottom.
+        const auto [from, to] = linearGradientPoints(fill.angle, QRectF(0, 0, g.width, g.height));
+        start = {from.x(), from.y()};
+        end = {to.x(), to.y()};
     }
     return Json{{"ty", "gf"},
                 {"t", radial ? 2 : 1},
