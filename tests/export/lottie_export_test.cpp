@@ -64,6 +64,11 @@ TEST(LottieExport, TransitionBecomesACutHalfwayThrough) {
     EXPECT_EQ(a["v"], "5.7.0");
     EXPECT_EQ(a["fr"], 30);
     EXPECT_EQ(a["op"], 105);
+    // The composition size is written as integers: players refuse "400.0".
+    EXPECT_TRUE(a["w"].is_number_integer());
+    EXPECT_TRUE(a["h"].is_number_integer());
+    EXPECT_EQ(a["w"], 400);
+    EXPECT_EQ(a["h"], 300);
     const Json* one = layerNamed(a, "One background");
     const Json* two = layerNamed(a, "Two background");
     ASSERT_TRUE(one && two);
@@ -139,6 +144,10 @@ TEST(LottieExport, OpacityAnimationBecomesLinearKeyframes) {
     EXPECT_EQ(keys.front()["o"]["x"], Json::array({0}));
     EXPECT_EQ(keys.back()["t"], 29);
     EXPECT_EQ(keys.back()["s"], Json::array({100}));
+    // The last keyframe ends the property: no easing handles.
+    EXPECT_FALSE(keys.back().contains("i"));
+    EXPECT_FALSE(keys.back().contains("o"));
+    EXPECT_TRUE(keys[keys.size() - 2].contains("i"));
     // The held run after the animation keeps only its ends.
     int full = 0;
     for (const auto& k : keys)
@@ -274,4 +283,42 @@ TEST(LottieExport, BlendModesAndPropertiesFollowLottieRules) {
     ASSERT_EQ(held["k"].size(), 2u);
     EXPECT_EQ(held["k"][1]["t"], 12);
     EXPECT_EQ(held["k"][1]["h"], 1);
+}
+
+TEST(LottieExport, GradientFillsRunAlongTheLinesTheCompositorPaints) {
+    struct Case {
+        FillType type;
+        double angle;
+        Json start;
+        Json end;
+    };
+    // A 200 × 100 box: 0° runs left to right, 90° top to bottom; a radial
+    // gradient's end point lies its radius (of the larger side) right of the centre.
+    const Case cases[] = {
+        {FillType::LinearGradient, 0, Json::array({0, 50}), Json::array({200, 50})},
+        {FillType::LinearGradient, 90, Json::array({100, 0}), Json::array({100, 100})},
+        {FillType::LinearGradient, 180, Json::array({200, 50}), Json::array({0, 50})},
+        {FillType::RadialGradient, 0, Json::array({50, 50}), Json::array({170, 50})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Box", 0, 0, 200, 100));
+        rect->fill.type = c.type;
+        rect->fill.angle = c.angle;
+        rect->fill.center = Point{0.25, 0.5};
+        rect->fill.radius = 0.6;
+        rect->fill.stops = {GradientStop{"#ff0000", 0}, GradientStop{"#0000ff80", 1}};
+        const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {rect})}));
+        const Json& fill = (*layerNamed(out.animation, "Box"))["shapes"][0]["it"][1];
+        ASSERT_EQ(fill["ty"], "gf");
+        EXPECT_EQ(fill["t"], c.type == FillType::RadialGradient ? 2 : 1);
+        const auto near = [](const Json& got, const Json& want) {
+            return std::abs(got[0].get<double>() - want[0].get<double>()) < 1e-3 &&
+                   std::abs(got[1].get<double>() - want[1].get<double>()) < 1e-3;
+        };
+        EXPECT_TRUE(near(fill["s"]["k"], c.start)) << fill["s"]["k"].dump();
+        EXPECT_TRUE(near(fill["e"]["k"], c.end)) << fill["e"]["k"].dump();
+        EXPECT_EQ(fill["g"]["p"], 2);
+        EXPECT_EQ(fill["g"]["k"]["k"], Json::array({0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 1, 0.502}));
+    }
 }

@@ -4,6 +4,7 @@
 #include "document/factories.h"
 #include "document/text_layout.h"
 #include "text/font_engine.h"
+#include "support/render_failures.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +19,7 @@ namespace m = tovasco::model;
 
 namespace {
 
-// Saves the picture next to the test's temporary data when a check fails.
-QString saveFailure(const QImage& image, const QString& name) {
-    const QString dir = QDir::tempPath() + "/tovasco-render-failures";
-    QDir().mkpath(dir);
-    const QString path = dir + "/" + name + ".png";
-    image.save(path);
-    return path;
-}
+using tovasco::test_support::saveRenderFailure;
 
 ::testing::AssertionResult pixelNear(const QImage& image, int x, int y, QColor expected, int tolerance,
                                      const QString& name) {
@@ -36,7 +30,7 @@ QString saveFailure(const QImage& image, const QString& name) {
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.name(QColor::HexArgb).toStdString()
                                          << ", expected " << expected.name(QColor::HexArgb).toStdString()
                                          << " within " << tolerance << "; image saved to "
-                                         << saveFailure(image, name).toStdString();
+                                         << saveRenderFailure(image, name).toStdString();
 }
 
 RenderNode rectNode(const char* id, double x, double y, double w, double h, const char* color) {

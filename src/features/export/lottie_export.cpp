@@ -851,6 +851,12 @@ Json lottieProperty(const std::vector<std::vector<double>>& values, int first, b
     const size_t n = r.size();
     for (size_t j = 0; j < n; ++j) {
         if (j > 0 && j + 1 < n && r[j] == r[j - 1] && r[j] == r[j + 1]) continue;
+        // The last keyframe leads nowhere, so it has no easing handles: players
+        // such as rlottie otherwise drop the whole property after the first frame.
+        if (j + 1 == n) {
+            keys.push_back(Json{{"t", first + static_cast<int>(j)}, {"s", numbers(r[j])}});
+            continue;
+        }
         keys.push_back(Json{{"t", first + static_cast<int>(j)},
                             {"s", numbers(r[j])},
                             {"i", Json{{"x", Json::array({1})}, {"y", Json::array({1})}}},
@@ -979,8 +985,9 @@ LottieExport buildLottie(const model::Project& project, LottieOptions options) {
                             {"fr", f},
                             {"ip", 0},
                             {"op", op},
-                            {"w", r3(project.canvas.width)},
-                            {"h", r3(project.canvas.height)},
+                            // Lottie players read the composition size as whole pixels.
+                            {"w", static_cast<int>(base::roundHalfUp(project.canvas.width))},
+                            {"h", static_cast<int>(base::roundHalfUp(project.canvas.height))},
                             {"nm", project.name.toStdString()},
                             {"ddd", 0},
                             {"assets", assets},

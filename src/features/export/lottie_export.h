@@ -70,7 +70,8 @@ int lottieBlendMode(const QString& mode);
 
 // A property from one value per Lottie frame (each value a list of numbers),
 // starting at frame `first`: static when all are equal after rounding to 3
-// decimals, else linear keyframes without the inner frames of equal runs.
+// decimals, else linear keyframes without the inner frames of equal runs
+// (the last keyframe without easing handles).
 model::Json lottieProperty(const std::vector<std::vector<double>>& values, int first, bool scalar);
 // Held keyframes at the first frame and wherever the value changes.
 model::Json lottieHoldProperty(const std::vector<model::Json>& values, int first);
