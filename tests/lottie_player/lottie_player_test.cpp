@@ -1,0 +1,398 @@
+// Our Lottie files played by a real Lottie player (rlottie): each checked
+// moment must look like our own compositor's picture of the same time.
+
+#include "features/export/lottie_export.h"
+#include "render/compositor.h"
+#include "support/render_failures.h"
+
+#include "base/numbers.h"
+#include "document/edit.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <rlottie.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace tovasco::engine;
+namespace m = tovasco::model;
+using tovasco::test_support::renderFailurePath;
+using tovasco::test_support::saveRenderFailure;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+m::AnimationBlock block(const char* id, const char* property, m::AnimationValue from, m::AnimationValue to,
+                        double startMs, double durationMs, const char* easing) {
+    m::AnimationBlock b;
+    b.id = id;
+    b.property = property;
+    b.from = std::move(from);
+    b.to = std::move(to);
+    b.startMs = startMs;
+    b.durationMs = durationMs;
+    b.easing = m::Easing::preset(easing);
+    return b;
+}
+
+m::Layer shape(const char* id, m::LayerType type, double x, double y, double w, double h, const char* color) {
+    m::Layer l;
+    l.id = id;
+    l.name = id;
+    l.type = type;
+    l.x = x;
+    l.y = y;
+    l.width = w;
+    l.height = h;
+    l.fill = m::Fill::solid(color);
+    return l;
+}
+
+m::Fill gradient(m::FillType type, const char* from, const char* to) {
+    m::Fill f;
+    f.type = type;
+    f.stops = {m::GradientStop{from, 0}, m::GradientStop{to, 1}};
+    return f;
+}
+
+// Rectangles, ellipses, stars, polygons, paths and a line with solid and
+// gradient fills and strokes, moved by eased animations, on one 2 s frame.
+m::LayerList sampleLayers() {
+    m::LayerList layers;
+
+    m::Layer panel = shape("Panel", m::LayerType::Rect, 16, 16, 120, 80, "#000000");
+    panel.fill = gradient(m::FillType::LinearGradient, "#2563eb", "#f59e0b");
+    panel.fill.angle = 90;
+    panel.cornerRadius = 14;
+    panel.animations = {block("a-panel", "position", m::AnimationValue::offset(m::Json::array({-60, 30})),
+                              m::AnimationValue::base(), 0, 600, "cubic-out")};
+    layers.push_back(m::freeze(std::move(panel)));
+
+    m::Layer ball = shape("Ball", m::LayerType::Ellipse, 200, 24, 72, 72, "#10b981");
+    ball.animations = {block("a-ball", "scale", m::AnimationValue::absolute(0.3), m::AnimationValue::base(), 200, 700,
+                             "back-out")};
+    layers.push_back(m::freeze(std::move(ball)));
+
+    m::Layer spark = shape("Spark", m::LayerType::Star, 28, 120, 90, 90, "#f43f5e");
+    spark.points = 5;
+    spark.innerRatio = 0.45;
+    spark.pivot = m::Point{0.5, 0.6};
+    spark.animations = {block("a-spark", "rotation", m::AnimationValue::offset(-120), m::AnimationValue::base(), 300,
+                              1000, "cubic-in-out")};
+    layers.push_back(m::freeze(std::move(spark)));
+
+    m::Layer hex = shape("Hexagon", m::LayerType::Polygon, 128, 126, 64, 64, "#000000");
+    hex.sides = 6;
+    hex.fill = gradient(m::FillType::RadialGradient, "#fde68a", "#b45309");
+    hex.fill.center = m::Point{0.35, 0.4};
+    hex.fill.radius = 0.6;
+    hex.opacity = 0.85;
+    hex.stroke.enabled = true;
+    hex.stroke.color = "#1e293b";
+    hex.stroke.width = 4;
+    layers.push_back(m::freeze(std::move(hex)));
+
+    m::Layer wave = shape("Wave", m::LayerType::Path, 204, 124, 100, 80, "#7c3aed");
+    wave.path = "M 0 100 C 20 0 40 0 50 50 C 60 100 80 100 100 0 L 100 100 Z";
+    wave.rotation = 10;
+    wave.animations = {block("a-wave", "opacity", m::AnimationValue::absolute(0), m::AnimationValue::base(), 100, 900,
+                             "sine-in-out"),
+                       block("a-wave-move", "position", m::AnimationValue::offset(m::Json::array({0, -40})),
+                             m::AnimationValue::base(), 900, 700, "expo-in-out")};
+    layers.push_back(m::freeze(std::move(wave)));
+
+    m::Layer rule = shape("Rule", m::LayerType::Line, 40, 214, 240, 12, "#334155");
+    rule.stroke.enabled = true;
+    rule.stroke.color = "#334155";
+    rule.stroke.width = 5;
+    layers.push_back(m::freeze(std::move(rule)));
+    return layers;
+}
+
+// The second frame: a turning group whose members follow it, and a
+// mirrored path sliding in on a spring, over another background.
+m::LayerList outroLayers() {
+    m::Layer tile = shape("Tile", m::LayerType::Rect, 0, 0, 70, 50, "#0891b2");
+    tile.cornerRadius = 8;
+    m::Layer dot = shape("Dot", m::LayerType::Ellipse, 90, 60, 50, 50, "#f97316cc");
+    m::Layer cluster = shape("Cluster", m::LayerType::Group, 100, 40, 140, 110, "#000000");
+    cluster.scale = 0.9;
+    cluster.children = {m::freeze(std::move(tile)), m::freeze(std::move(dot))};
+    cluster.animations = {block("a-cluster", "rotation", m::AnimationValue::offset(-40), m::AnimationValue::base(), 0,
+                                600, "cubic-out")};
+
+    m::Layer hook = shape("Hook", m::LayerType::Path, 30, 150, 90, 70, "#be123c");
+    hook.path = "M 0 0 L 100 0 L 100 30 L 40 30 L 40 100 L 0 100 Z";
+    hook.flipX = true;
+    m::AnimationBlock slide = block("a-hook", "position", m::AnimationValue::offset(m::Json::array({150, 0})),
+                                    m::AnimationValue::base(), 100, 700, "linear");
+    slide.easing = m::Easing::spring(0.3);
+    hook.animations = {slide};
+
+    m::LayerList layers;
+    layers.push_back(m::freeze(std::move(cluster)));
+    layers.push_back(m::freeze(std::move(hook)));
+    return layers;
+}
+
+m::Project sampleProject(m::LayerList layers) {
+    m::Project p;
+    p.name = "Player check";
+    p.canvas.width = kWidth;
+    p.canvas.height = kHeight;
+    m::Frame scene;
+    scene.id = "scene";
+    scene.name = "Scene";
+    scene.durationMs = 2000;
+    scene.background = m::Fill::solid("#f5f5f4");
+    scene.layers = std::move(layers);
+    m::Frame outro;
+    outro.id = "outro";
+    outro.name = "Outro";
+    outro.durationMs = 1000;
+    outro.background = m::Fill::solid("#e0f2fe");
+    outro.layers = outroLayers();
+    p.frames = {m::freeze(std::move(scene)), m::freeze(std::move(outro))};
+    return p;
+}
+
+// ------------------------------------------------------------------ the player
+
+// Saves the file next to the failure pictures and returns the path.
+QString saveLottieFailure(const m::Json& animation, const QString& name) {
+    const QString path = renderFailurePath(name + ".json");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::fromStdString(animation.dump(1)));
+    return path;
+}
+
+class LottiePlayer {
+public:
+    explicit LottiePlayer(const m::Json& animation) {
+        static std::atomic<int> counter{0};
+        const std::string key = "tovasco-check-" + std::to_string(counter++);
+        // No cache: every file is read afresh under its own key.
+        anim_ = rlottie::Animation::loadFromData(animation.dump(), key, "", false);
+        if (!anim_) saveLottieFailure(animation, QString::fromStdString("refused-" + key));
+    }
+    bool loaded() const { return anim_ != nullptr; }
+    size_t totalFrame() const { return anim_->totalFrame(); }
+    double frameRate() const { return anim_->frameRate(); }
+    void size(size_t& w, size_t& h) const { anim_->size(w, h); }
+
+    QImage render(size_t frame, int w, int h) const {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), size_t(w), size_t(h),
+                                 size_t(image.bytesPerLine()));
+        anim_->renderSync(frame, surface);
+        return image;
+    }
+
+private:
+    std::unique_ptr<rlottie::Animation> anim_;
+};
+
+QImage ourPicture(const m::Project& project, double projectMs) {
+    ProjectCompositor compositor;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    renderProjectImage(compositor, project, projectMs, image);
+    return image;
+}
+
+// ------------------------------------------------------------------ comparing
+
+// Edges are anti-aliased differently by the two rasterisers, so a pixel only
+// counts as different beyond a per-channel threshold, a small share of such
+// pixels is allowed, and the pictures averaged over 4 × 4 blocks must agree
+// closely everywhere (a shape in the wrong place, size, colour or opacity
+// fails that at once).
+constexpr int kPixelThreshold = 40;
+constexpr double kMismatchShare = 0.005;
+constexpr int kBlock = 4;
+constexpr double kBlockThreshold = 24;
+
+struct Difference {
+    double mismatchShare = 0;
+    double worstBlock = 0;
+    int worstBlockX = 0;
+    int worstBlockY = 0;
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    Difference d;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    const int w = x.width(), h = x.height();
+    int mismatched = 0;
+    for (int row = 0; row < h; ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < w; ++col) {
+            const int diff = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                       std::abs(qBlue(p[col]) - qBlue(q[col])),
+                                       std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            if (diff > kPixelThreshold) ++mismatched;
+        }
+    }
+    d.mismatchShare = double(mismatched) / double(w * h);
+    for (int by = 0; by + kBlock <= h; by += kBlock)
+        for (int bx = 0; bx + kBlock <= w; bx += kBlock) {
+            double sum[2][4] = {};
+            for (int row = by; row < by + kBlock; ++row)
+                for (int col = bx; col < bx + kBlock; ++col) {
+                    const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+                    const int pc[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+                    const int qc[4] = {qRed(q), qGreen(q), qBlue(q), qAlpha(q)};
+                    for (int c = 0; c < 4; ++c) {
+                        sum[0][c] += pc[c];
+                        sum[1][c] += qc[c];
+                    }
+                }
+            for (int c = 0; c < 4; ++c) {
+                const double diff = std::abs(sum[0][c] - sum[1][c]) / (kBlock * kBlock);
+                if (diff > d.worstBlock) {
+                    d.worstBlock = diff;
+                    d.worstBlockX = bx;
+                    d.worstBlockY = by;
+                }
+            }
+        }
+    return d;
+}
+
+bool alike(const Difference& d) { return d.mismatchShare <= kMismatchShare && d.worstBlock <= kBlockThreshold; }
+
+QImage sideBySide(const QImage& ours, const QImage& theirs) {
+    QImage both(ours.width() * 2, ours.height(), QImage::Format_ARGB32_Premultiplied);
+    both.fill(Qt::transparent);
+    for (int row = 0; row < ours.height(); ++row) {
+        std::copy_n(reinterpret_cast<const QRgb*>(ours.constScanLine(row)), ours.width(),
+                    reinterpret_cast<QRgb*>(both.scanLine(row)));
+        std::copy_n(reinterpret_cast<const QRgb*>(theirs.constScanLine(row)), theirs.width(),
+                    reinterpret_cast<QRgb*>(both.scanLine(row)) + ours.width());
+    }
+    return both;
+}
+
+::testing::AssertionResult looksAlike(const QImage& ours, const QImage& theirs, const m::Json& animation,
+                                      const QString& name) {
+    const Difference d = compare(ours, theirs);
+    if (alike(d)) return ::testing::AssertionSuccess();
+    saveLottieFailure(animation, name);
+    saveRenderFailure(ours, name + "-ours");
+    saveRenderFailure(theirs, name + "-rlottie");
+    const QString path = saveRenderFailure(sideBySide(ours, theirs), name);
+    std::ostringstream out;
+    out << name.toStdString() << ": " << d.mismatchShare * 100 << " % of pixels differ by more than "
+        << kPixelThreshold << " (at most " << kMismatchShare * 100 << " %), worst " << kBlock << "x" << kBlock
+        << " block differs by " << d.worstBlock << " at (" << d.worstBlockX << ", " << d.worstBlockY << ") (at most "
+        << kBlockThreshold << "); ours left, rlottie right: " << path.toStdString();
+    return ::testing::AssertionFailure() << out.str();
+}
+
+const LottieReportItem* reportItem(const std::vector<LottieReportItem>& report, const char* feature) {
+    for (const auto& i : report)
+        if (i.feature == QLatin1String(feature)) return &i;
+    return nullptr;
+}
+
+}  // namespace
+
+// Every moment checked (the start, inside each easing, the end) plays in
+// rlottie as our compositor draws it, at each frame rate the export offers.
+TEST(LottiePlayer, SampleProjectPlaysAsWeDrawIt) {
+    const m::Project project = sampleProject(sampleLayers());
+    for (const int fps : {24, 30, 60}) {
+        SCOPED_TRACE("fps " + std::to_string(fps));
+        const LottieExport out = buildLottie(project, {fps});
+        LottiePlayer player(out.animation);
+        ASSERT_TRUE(player.loaded()) << "rlottie refused the file";
+        EXPECT_EQ(player.totalFrame(), size_t(3 * fps));
+        EXPECT_DOUBLE_EQ(player.frameRate(), fps);
+        size_t w = 0, h = 0;
+        player.size(w, h);
+        EXPECT_EQ(w, size_t(kWidth));
+        EXPECT_EQ(h, size_t(kHeight));
+
+        // Moments in ms: start, panel sliding in, ball overshooting, star
+        // turning, path fading in and rising, everything at rest; then the
+        // second frame's first moment, its group turning, its spring
+        // overshooting, and the last frame.
+        for (const double ms : {0.0, 150.0, 420.0, 640.0, 800.0, 1150.0, 1500.0, 1960.0, 2000.0, 2200.0, 2450.0,
+                                2700.0, 3000.0}) {
+            const int frame = std::min(3 * fps - 1, int(tovasco::base::roundHalfUp(ms / 1000 * fps)));
+            const QImage theirs = player.render(size_t(frame), kWidth, kHeight);
+            const QImage ours = ourPicture(project, frame * 1000.0 / fps);
+            EXPECT_TRUE(looksAlike(ours, theirs, out.animation,
+                                   QString("lottie-%1fps-frame%2").arg(fps).arg(frame)));
+        }
+    }
+}
+
+// The comparison is strict enough to notice a moment that is off by a few
+// frames: the panel's slide at 4 frames apart must not pass as the same.
+TEST(LottiePlayer, ComparisonTellsNearbyMomentsApart) {
+    const m::Project project = sampleProject(sampleLayers());
+    const LottieExport out = buildLottie(project, {30});
+    LottiePlayer player(out.animation);
+    ASSERT_TRUE(player.loaded());
+    const QImage theirs = player.render(4, kWidth, kHeight);
+    EXPECT_TRUE(looksAlike(ourPicture(project, 4 * 1000.0 / 30), theirs, out.animation, "lottie-moment-4"));
+    EXPECT_FALSE(alike(compare(ourPicture(project, 8 * 1000.0 / 30), theirs)));
+}
+
+// The report names what the file keeps, changes and leaves out for the
+// sample: its shapes and animations are kept, a shadow is left out and a
+// list of different corners becomes one radius.
+TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
+    m::LayerList layers = sampleLayers();
+    m::Layer shadowed = shape("Shadowed", m::LayerType::Rect, 230, 180, 60, 40, "#0ea5e9");
+    shadowed.shadow.enabled = true;
+    layers.push_back(m::freeze(std::move(shadowed)));
+    m::Layer corners = shape("Corners", m::LayerType::Rect, 150, 20, 40, 40, "#facc15");
+    corners.corners = std::array<double, 4>{4, 4, 12, 12};
+    layers.push_back(m::freeze(std::move(corners)));
+    const m::Project project = sampleProject(std::move(layers));
+
+    const LottieExport out = buildLottie(project, {30});
+    EXPECT_EQ(out.report, lottieCompatibilityReport(project));
+
+    const auto* effects = reportItem(out.report, "effects");
+    ASSERT_TRUE(effects);
+    EXPECT_EQ(effects->level, "dropped");
+    EXPECT_EQ(effects->layers, std::vector<QString>{"Shadowed"});
+    const auto* cornerList = reportItem(out.report, "cornerList");
+    ASSERT_TRUE(cornerList);
+    EXPECT_EQ(cornerList->level, "approximated");
+    EXPECT_EQ(cornerList->layers, std::vector<QString>{"Corners"});
+    const auto* shapes = reportItem(out.report, "shapes");
+    ASSERT_TRUE(shapes);
+    EXPECT_EQ(shapes->level, "exact");
+    EXPECT_EQ(shapes->layers,
+              (std::vector<QString>{"Panel", "Ball", "Spark", "Hexagon", "Wave", "Rule", "Shadowed", "Corners",
+                                    "Tile", "Dot", "Hook"}));
+    const auto* animation = reportItem(out.report, "animation");
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->level, "exact");
+    EXPECT_EQ(animation->layers, (std::vector<QString>{"Panel", "Ball", "Spark", "Wave", "Cluster", "Hook"}));
+    // Nothing else is claimed for this sample.
+    std::vector<QString> features;
+    for (const auto& i : out.report) features.push_back(i.feature);
+    EXPECT_EQ(features, (std::vector<QString>{"effects", "cornerList", "animation", "shapes"}));
+
+    // The corner list is written as its largest radius, as the report says.
+    const m::Json* cornerLayer = nullptr;
+    for (const auto& l : out.animation["layers"])
+        if (l["nm"] == "Corners") cornerLayer = &l;
+    ASSERT_TRUE(cornerLayer);
+    EXPECT_EQ((*cornerLayer)["shapes"][0]["it"][0]["r"]["k"], 12);
+}
