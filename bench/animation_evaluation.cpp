@@ -100,5 +100,3 @@ void BM_EvaluateFrame(benchmark::State& state) {
 // One iteration = one frame of 200 layers; 300 iterations are the 300 times.
 BENCHMARK(BM_EvaluateFrame)->Arg(200)->Iterations(300)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -26,5 +26,3 @@ void BM_MixOneSecondOfFourSources(benchmark::State& state) {
 BENCHMARK(BM_MixOneSecondOfFourSources)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

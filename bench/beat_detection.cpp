@@ -36,5 +36,3 @@ void BM_AnalyzeThreeMinuteSong(benchmark::State& state) {
 BENCHMARK(BM_AnalyzeThreeMinuteSong)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

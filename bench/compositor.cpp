@@ -7,7 +7,6 @@
 #include "render/compositor.h"
 #include "text/font_engine.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -123,12 +122,3 @@ void BM_Heavy(benchmark::State& s) { drawFrames(s, 2, int(s.range(0))); }
 BENCHMARK(BM_Simple)->Arg(1)->Arg(cores())->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Typical)->Arg(1)->Arg(cores())->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Heavy)->Arg(1)->Arg(cores())->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

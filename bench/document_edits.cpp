@@ -63,5 +63,3 @@ void BM_UndoMemory(benchmark::State& state) {
 BENCHMARK(BM_UndoMemory)->Arg(10)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

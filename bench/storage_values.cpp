@@ -74,4 +74,3 @@ void BM_GetLargeValue(benchmark::State& state) {
 
 BENCHMARK(BM_SetLargeValue)->Arg(16)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GetLargeValue)->Arg(16)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();

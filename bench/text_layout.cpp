@@ -72,4 +72,3 @@ void BM_CachedLayout(benchmark::State& state) {
 BENCHMARK(BM_RichTextLayout)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_PlainTextLayout)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_CachedLayout)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();

@@ -1,33 +1,11 @@
 #include "features/export/save_export.h"
-#include "files/file_platform.h"
+#include "fake_file_platform.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovasco::engine;
 
-namespace {
-
-class FakePlatform : public FilePlatform {
-public:
-    FilePlatformCapabilities caps{true, true, true};
-    std::optional<QString> folderSeen;
-    QString revealed;
-    bool cancel = false;
-    FilePlatformCapabilities capabilities() const override { return caps; }
-    std::optional<PickedProject> pickProject() override { return std::nullopt; }
-    std::optional<FileRef> pickSaveTarget(const QString&) override { return std::nullopt; }
-    void writeProject(const FileRef&, const QByteArray&) override {}
-    ExportLocation saveExport(const QByteArray&, const QString& name, const std::optional<QString>& folder) override {
-        folderSeen = folder;
-        if (cancel) return {std::nullopt, true};
-        return {folder.value_or("/picked") + "/" + name, false};
-    }
-    std::optional<QString> pickFolder() override { return std::nullopt; }
-    void reveal(const QString& location) override { revealed = location; }
-    std::optional<PickedProject> openRecent(const FileRef&) override { return std::nullopt; }
-};
-
-}  // namespace
+using FakePlatform = fakes::FakeFilePlatform;
 
 TEST(SaveExport, UsesTheExportFolderOnlyWhenThePlatformHasOne) {
     auto platform = std::make_shared<FakePlatform>();

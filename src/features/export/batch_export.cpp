@@ -4,6 +4,9 @@
 #include "document/edit.h"
 #include "document/factories.h"
 #include "features/export/export_names.h"
+#include "features/export/save_export.h"
+#include "files/file_platform.h"
+#include "files/project_archive.h"
 #include "files/zip_writer.h"
 
 #include <QSet>
@@ -56,6 +59,27 @@ model::ProjectPtr resizedProjectCopy(const model::ProjectPtr& project, const Bat
     });
     const model::CanvasSize target{w, h, size.presetId};
     return model::resizedProject(copy, target, "smart");
+}
+
+qint64 importedBytesTotal(const AssetStore& store) {
+    qint64 total = 0;
+    for (const auto& a : store.assets()) total += a->bytes.size();
+    for (const auto& a : store.audioAssets()) total += a->bytes.size();
+    for (const auto& a : store.videoAssets()) total += a->bytes.size();
+    for (const auto& a : store.fontAssets()) total += a->bytes.size();
+    return total;
+}
+
+std::optional<QString> saveResizedCopy(const model::ProjectPtr& project, const BatchSize& size,
+                                       const std::optional<QString>& exportFolder, const AssetStore& store) {
+    if (importedBytesTotal(store) > maxResizeCopyBytes)
+        throw ExportError("This project's imported files are too large to copy (500 MB limit).");
+    const model::ProjectPtr copy = resizedProjectCopy(project, size);
+    const QByteArray archive = writeProjectArchive(*copy, {}, store);
+    const QString fileName = safeFileName(copy->name, "tovmo");
+    const SavedExport saved = saveExportFile(archive, fileName, exportFolder);
+    if (saved.cancelled) return std::nullopt;
+    return fileName;
 }
 
 BatchResult exportAllSizes(const AllSizesOptions& o) {

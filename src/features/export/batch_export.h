@@ -5,6 +5,7 @@
 
 #include "features/export/batch_merge.h"
 #include "features/export/export_images.h"
+#include "media/asset_store.h"
 
 #include <functional>
 #include <vector>
@@ -55,6 +56,16 @@ struct BatchOptions {
 BatchResult runBatchExport(const BatchOptions& options);
 
 model::ProjectPtr resizedProjectCopy(const model::ProjectPtr& project, const BatchSize& size);
+
+// Every imported picture, sound, video and font of the store, in bytes.
+qint64 importedBytesTotal(const AssetStore& store);
+// Saves a resized copy as a new project file (the open project is not
+// changed). Returns the file name, or none when the save was cancelled.
+// Every failure is an exception whose message is the sentence for the person:
+// ExportError for the size limit, else the archive's or the platform's.
+std::optional<QString> saveResizedCopy(const model::ProjectPtr& project, const BatchSize& size,
+                                       const std::optional<QString>& exportFolder = std::nullopt,
+                                       const AssetStore& store = useAssetStore());
 
 struct AllSizesOptions {
     model::ProjectPtr project;

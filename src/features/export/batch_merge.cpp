@@ -45,6 +45,28 @@ double estimateBatchBytes(const std::vector<BatchSize>& sizes, const BatchEstima
     return total;
 }
 
+double estimateVersionsBytes(const Canvas& canvas, int rows, const BatchEstimateOptions& options) {
+    const int used = std::clamp(rows, 0, maxVersionRows);
+    return used * estimateBatchBytes({BatchSize{static_cast<int>(canvas.width), static_cast<int>(canvas.height),
+                                                canvas.presetId, QString(), QString()}},
+                                     options);
+}
+
+BatchGuard batchGuard(double bytes, int items) {
+    if (items <= 0) return {false, false, QStringLiteral("Tick at least one size to export.")};
+    const QString size = formatExportSize(bytes);
+    if (bytes > batchRefuseBytes)
+        return {false, false,
+                "These sizes would make about " + size +
+                    ", which is too much for one ZIP. Choose fewer sizes or a lighter format."};
+    if (bytes > batchWarnBytes)
+        return {true, true,
+                "This is a large batch: about " + size +
+                    ". Everything is kept in memory until the ZIP is ready, so fewer sizes is safer."};
+    return {true, false,
+            "Each size is made one after another and saved together as one ZIP. About " + size + " in total."};
+}
+
 QString formatExportSize(double bytes) {
     if (bytes >= 1048576) return QString::fromStdString(base::toFixed(bytes / 1048576, 1)) + " MB";
     return QString::number(static_cast<qint64>(std::max(1.0, roundHalfUp(bytes / 1024)))) + " KB";

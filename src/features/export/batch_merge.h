@@ -38,7 +38,18 @@ struct BatchEstimateOptions {
     int gifEdge = 720;
 };
 double estimateBatchBytes(const std::vector<BatchSize>& sizes, const BatchEstimateOptions& options);
+// A versions export makes one file of the current size per used row.
+double estimateVersionsBytes(const model::Canvas& canvas, int rows, const BatchEstimateOptions& options);
 QString formatExportSize(double bytes);
+
+// What the estimate allows: a batch above 1 GiB cannot start; above 400 MiB
+// it starts with a warning.
+struct BatchGuard {
+    bool allowed = true;
+    bool warning = false;
+    QString text;
+};
+BatchGuard batchGuard(double bytes, int items);
 
 struct MergeTable {
     std::vector<QString> headers;
