@@ -768,6 +768,7 @@ std::optional<QImage> rasterizeForLottie(const RenderNode& node, const model::La
     const QRectF box(0, 0, node.width, node.height);
     if (node.kind == RenderKind::Icon) {
         p.drawImage(box, node.image);
+        p.end();
         return canvas;
     }
     // Animated adjustments are left out: the picture keeps its stored ones.
