@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 
 using namespace tovasco::model;
 using namespace tovasco::engine;
@@ -53,6 +60,68 @@ const LottieReportItem* item(const std::vector<LottieReportItem>& report, const 
     for (const auto& i : report)
         if (i.feature == feature) return &i;
     return nullptr;
+}
+
+std::shared_ptr<Layer> imageLayer(QString id, QString name, QString assetId, double x, double y, double w, double h) {
+    auto l = std::make_shared<Layer>();
+    l->id = id;
+    l->name = name;
+    l->type = LayerType::Image;
+    l->assetId = assetId;
+    l->x = x;
+    l->y = y;
+    l->width = w;
+    l->height = h;
+    return l;
+}
+
+std::shared_ptr<Layer> groupLayer(QString id, QString name, double opacity, LayerList children) {
+    auto g = std::make_shared<Layer>();
+    g->id = id;
+    g->name = name;
+    g->type = LayerType::Group;
+    g->width = 200;
+    g->height = 200;
+    g->opacity = opacity;
+    g->children = std::move(children);
+    return g;
+}
+
+// Left half red, right half blue.
+QImage halvesPicture(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::red);
+    QPainter p(&img);
+    p.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    return img;
+}
+
+LottieOptions withPictures(std::map<QString, QImage> pictures) {
+    LottieOptions o;
+    o.resolveImage = [pictures](const QString& id) -> std::optional<ImageAssetView> {
+        auto it = pictures.find(id);
+        if (it == pictures.end()) return std::nullopt;
+        return ImageAssetView{it->second, double(it->second.width()), double(it->second.height())};
+    };
+    return o;
+}
+
+// The PNG inside an asset's data URL.
+QImage assetPicture(const Json& asset) {
+    const std::string url = asset["p"].get<std::string>();
+    const std::string prefix = "data:image/png;base64,";
+    EXPECT_EQ(url.rfind(prefix, 0), 0u);
+    if (url.rfind(prefix, 0) != 0) return {};
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(url.substr(prefix.size())));
+    EXPECT_TRUE(bytes.startsWith("\x89PNG"));
+    return QImage::fromData(bytes, "PNG");
+}
+
+std::vector<const Json*> layersNamed(const Json& animation, const std::string& name) {
+    std::vector<const Json*> out;
+    for (const auto& l : animation["layers"])
+        if (l["nm"] == name) out.push_back(&l);
+    return out;
 }
 
 }  // namespace
@@ -344,4 +413,183 @@ TEST(LottieExport, SizeAnimationGrowsTheBoxAroundItsPivot) {
     ASSERT_EQ(ks["a"]["a"], 1);
     EXPECT_EQ(ks["a"]["k"].front()["s"], Json::array({15, 20, 0}));
     EXPECT_EQ(ks["a"]["k"].back()["s"], Json::array({35, 10, 0}));
+}
+
+TEST(LottieExport, RepeaterCopiesBecomeTracksNamedAfterTheirLayer) {
+    auto dots = std::const_pointer_cast<Layer>(rectLayer("d1", "Dots", 10, 20, 30, 30));
+    Repeater r;
+    r.mode = "linear";
+    r.count = 3;
+    r.gapX = 10;
+    dots->repeater = r;
+    const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {dots})}));
+    const auto copies = layersNamed(out.animation, "Dots");
+    ASSERT_EQ(copies.size(), 3u);
+    // Each copy is its own layer, 40 px right of the one before.
+    std::vector<double> xs;
+    for (const Json* c : copies) {
+        EXPECT_EQ((*c)["ty"], 4);
+        EXPECT_EQ((*c)["shapes"][0]["nm"], "Dots");
+        xs.push_back((*c)["ks"]["p"]["k"][0].get<double>());
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<double>{25, 65, 105}));
+    // The layer itself is the top copy: first in the file.
+    EXPECT_EQ((*copies[0])["ks"]["p"]["k"][0], 25);
+}
+
+TEST(LottieExport, RepeatedGroupKeepsTheChildrenOfEveryCopy) {
+    auto child = rectLayer("c1", "Child", 5, 5, 10, 10);
+    auto group = groupLayer("g1", "Row", 1, {child});
+    Repeater r;
+    r.mode = "linear";
+    r.count = 2;
+    group->repeater = r;
+    const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {group})}));
+    const auto groups = layersNamed(out.animation, "Row");
+    const auto children = layersNamed(out.animation, "Child");
+    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_EQ(children.size(), 2u);
+    std::set<int> parents, groupIndexes;
+    for (const Json* g : groups) groupIndexes.insert((*g)["ind"].get<int>());
+    for (const Json* c : children) parents.insert((*c)["parent"].get<int>());
+    EXPECT_EQ(parents, groupIndexes);
+}
+
+TEST(LottieExport, GroupOpacityIsCarriedByItsMembers) {
+    auto child = std::const_pointer_cast<Layer>(rectLayer("c1", "Leaf", 0, 0, 10, 10));
+    child->opacity = 0.8;
+    auto inner = groupLayer("g2", "Inner", 1, {child});
+    AnimationBlock fade;
+    fade.id = "fade";
+    fade.property = "opacity";
+    fade.from = AnimationValue::absolute(0);
+    fade.to = AnimationValue::absolute(1);
+    fade.durationMs = 1000;
+    fade.easing = Easing::preset("linear");
+    inner->animations = {fade};
+    auto outer = groupLayer("g1", "Outer", 0.5, {inner});
+    const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {outer})}));
+    const Json* o = layerNamed(out.animation, "Outer");
+    const Json* i = layerNamed(out.animation, "Inner");
+    const Json* leaf = layerNamed(out.animation, "Leaf");
+    ASSERT_TRUE(o && i && leaf);
+    // Groups are null layers without opacity of their own.
+    EXPECT_EQ((*o)["ty"], 3);
+    EXPECT_EQ((*i)["ty"], 3);
+    EXPECT_EQ((*o)["ks"]["o"], (Json{{"a", 0}, {"k", 0}}));
+    EXPECT_EQ((*i)["ks"]["o"], (Json{{"a", 0}, {"k", 0}}));
+    EXPECT_EQ((*i)["parent"], (*o)["ind"]);
+    EXPECT_EQ((*leaf)["parent"], (*i)["ind"]);
+    // The leaf: its own 0.8 times the outer 0.5 times the inner fade.
+    const Json& keys = (*leaf)["ks"]["o"]["k"];
+    ASSERT_EQ((*leaf)["ks"]["o"]["a"], 1);
+    EXPECT_EQ(keys.front()["t"], 0);
+    EXPECT_EQ(keys.front()["s"], Json::array({0}));
+    EXPECT_EQ(keys.back()["t"], 29);
+    EXPECT_NEAR(keys.back()["s"][0].get<double>(), 0.8 * 0.5 * (29 / 30.0) * 100, 1e-3);
+    ASSERT_TRUE(item(out.report, "groupOpacity"));
+    EXPECT_EQ(item(out.report, "groupOpacity")->layers, (std::vector<QString>{"Outer", "Inner"}));
+}
+
+TEST(LottieExport, PictureBecomesAnEmbeddedImageLayer) {
+    auto photo = imageLayer("i1", "Photo", "pic", 20, 30, 120, 80);
+    auto missing = imageLayer("i2", "Missing", "nothing", 0, 0, 50, 50);
+    auto clip = std::make_shared<Layer>(*imageLayer("v1", "Clip", "pic", 0, 0, 50, 50));
+    clip->type = LayerType::Video;
+    Project p = project({frame("f1", "One", 1000, {photo, missing, clip})});
+    const LottieExport out = buildLottie(p, withPictures({{"pic", halvesPicture(240, 160)}}));
+
+    const Json& assets = out.animation["assets"];
+    ASSERT_EQ(assets.size(), 1u);
+    const Json& asset = assets[0];
+    EXPECT_EQ(asset["id"], "image_0");
+    EXPECT_EQ(asset["w"], 120);
+    EXPECT_EQ(asset["h"], 80);
+    EXPECT_EQ(asset["u"], "");
+    EXPECT_EQ(asset["e"], 1);
+    const QImage png = assetPicture(asset);
+    EXPECT_EQ(png.size(), QSize(120, 80));
+
+    const Json* layer = layerNamed(out.animation, "Photo");
+    ASSERT_TRUE(layer);
+    EXPECT_EQ((*layer)["ty"], 2);
+    EXPECT_EQ((*layer)["refId"], "image_0");
+    EXPECT_FALSE(layer->contains("shapes"));
+    EXPECT_EQ((*layer)["ks"]["a"]["k"], Json::array({60, 40, 0}));
+    EXPECT_EQ((*layer)["ks"]["p"]["k"], Json::array({80, 70, 0}));
+    EXPECT_EQ((*layer)["ks"]["s"]["k"], Json::array({100, 100, 100}));
+    // No decoded picture, or a video: no layer.
+    EXPECT_FALSE(layerNamed(out.animation, "Missing"));
+    EXPECT_FALSE(layerNamed(out.animation, "Clip"));
+    ASSERT_TRUE(item(out.report, "images"));
+    EXPECT_EQ(item(out.report, "images")->layers, (std::vector<QString>{"Photo", "Missing"}));
+    ASSERT_TRUE(item(out.report, "video"));
+
+    // Without a picture source nothing is embedded.
+    const LottieExport bare = buildLottie(p);
+    EXPECT_TRUE(bare.animation["assets"].empty());
+    EXPECT_FALSE(layerNamed(bare.animation, "Photo"));
+}
+
+TEST(LottieExport, PicturesAreCappedAt2048PixelsASide) {
+    auto wide = imageLayer("i1", "Banner", "pic", 0, 0, 3000, 1000);
+    const LottieExport out =
+        buildLottie(project({frame("f1", "One", 1000, {wide})}), withPictures({{"pic", halvesPicture(300, 100)}}));
+    const Json& asset = out.animation["assets"][0];
+    EXPECT_EQ(asset["w"], 2048);
+    EXPECT_EQ(asset["h"], 1000);
+    EXPECT_EQ(assetPicture(asset).size(), QSize(2048, 1000));
+    // The layer stretches the capped picture back over its box.
+    const Json& ks = (*layerNamed(out.animation, "Banner"))["ks"];
+    EXPECT_EQ(ks["a"]["k"], Json::array({1024, 500, 0}));
+    EXPECT_EQ(ks["p"]["k"], Json::array({1500, 500, 0}));
+    EXPECT_EQ(ks["s"]["k"], Json::array({146.484, 100, 100}));
+}
+
+TEST(LottieExport, PicturesAreFittedByCoverOrContainAndClippedToTheirCorners) {
+    struct Case {
+        const char* fit;
+        double radius;
+        QPoint at;
+        QColor want;  // transparent: nothing drawn there
+    };
+    // A 200 × 100 picture in a 100 × 100 box: cover shows its middle square,
+    // contain the whole picture in a 50 px band across the middle.
+    const Case cases[] = {
+        {"cover", 0, {10, 50}, Qt::red},       {"cover", 0, {90, 50}, Qt::blue},
+        {"cover", 0, {50, 3}, Qt::blue},       {"cover", 0, {1, 1}, Qt::red},
+        {"contain", 0, {10, 50}, Qt::red},     {"contain", 0, {90, 50}, Qt::blue},
+        {"contain", 0, {50, 10}, Qt::transparent}, {"contain", 0, {50, 90}, Qt::transparent},
+        {"cover", 30, {1, 1}, Qt::transparent}, {"cover", 30, {50, 1}, Qt::blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fit) + " r" + std::to_string(c.radius) + " at " + std::to_string(c.at.x()) + "," +
+                     std::to_string(c.at.y()));
+        auto photo = std::const_pointer_cast<Layer>(imageLayer("i1", "Photo", "pic", 0, 0, 100, 100));
+        photo->fit = c.fit;
+        photo->cornerRadius = c.radius;
+        const LottieExport out =
+            buildLottie(project({frame("f1", "One", 1000, {photo})}), withPictures({{"pic", halvesPicture(200, 100)}}));
+        ASSERT_EQ(out.animation["assets"].size(), 1u);
+        const QImage png = assetPicture(out.animation["assets"][0]).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(png.size(), QSize(100, 100));
+        const QColor got = png.pixelColor(c.at);
+        if (c.want.alpha() == 0) {
+            EXPECT_EQ(got.alpha(), 0) << got.name(QColor::HexArgb).toStdString();
+        } else {
+            EXPECT_EQ(got.rgba(), c.want.rgba()) << got.name(QColor::HexArgb).toStdString();
+        }
+    }
+}
+
+TEST(LottieExport, FlipsBecomeNegativeScales) {
+    auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Mirror", 0, 0, 10, 10));
+    rect->flipX = true;
+    auto group = groupLayer("g1", "Upside", 1, {rectLayer("c1", "Inside", 0, 0, 10, 10)});
+    group->flipY = true;
+    const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {rect, group})}));
+    EXPECT_EQ((*layerNamed(out.animation, "Mirror"))["ks"]["s"]["k"], Json::array({-100, 100, 100}));
+    EXPECT_EQ((*layerNamed(out.animation, "Upside"))["ks"]["s"]["k"], Json::array({100, -100, 100}));
+    EXPECT_EQ((*layerNamed(out.animation, "Inside"))["ks"]["s"]["k"], Json::array({100, 100, 100}));
 }

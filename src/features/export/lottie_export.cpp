@@ -1,14 +1,19 @@
 #include "features/export/lottie_export.h"
 
-#include "animation/evaluate.h"
 #include "animation/timeline.h"
 #include "base/numbers.h"
 #include "document/colors.h"
 #include "document/json_io.h"
 #include "document/path_geometry.h"
 #include "document/text_layout.h"
+#include "render/decorations.h"
 #include "render/fills.h"
+#include "render/scene.h"
+#include "render/video_frames.h"
 
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
 #include <QStringList>
 
 #include <algorithm>
@@ -74,10 +79,6 @@ bool animates(const Layer& layer, std::initializer_list<const char16_t*> propert
     return false;
 }
 
-bool hasAnimatedAdjustments(const Layer& layer) {
-    return animates(layer, {u"brightness", u"contrast", u"saturation", u"imageBlur"});
-}
-
 bool cornersDiffer(const Layer& layer) {
     if (!layer.corners) return false;
     const auto& c = *layer.corners;
@@ -140,70 +141,102 @@ void surveyLayer(const Layer& layer, LottieReportCollector& out) {
 
 // ------------------------------------------------------------------ sampling
 
-struct Sample {
-    LayerPtr layer;
-    model::AnimatedLayerState state;
-};
+// Every layer of a frame's tree by id, children of groups included.
+using LayerIndex = std::map<QString, const Layer*>;
 
-struct Track {
-    QString id;
-    QString name;
-    QString parentId;
-    std::vector<std::optional<Sample>> samples;
-    std::vector<double> outerOpacity;
-};
-
-void walk(const model::LayerList& layers, const QString& parentId, double outer, int j, double timeMs,
-          std::vector<Track>& tracks, std::map<QString, size_t>& byId, int length) {
+void indexLayers(const model::LayerList& layers, LayerIndex& out) {
     for (const LayerPtr& layer : layers) {
-        if (!layer->visible) continue;
-        model::AnimatedLayerState state = model::evaluateLayer(*layer, timeMs);
-        if (state.visible && !*state.visible) continue;
-        auto it = byId.find(layer->id);
-        if (it == byId.end()) {
-            Track t;
-            t.id = layer->id;
-            t.name = layer->name.isEmpty() ? layer->id : layer->name;
-            t.parentId = parentId;
-            t.samples.resize(static_cast<size_t>(length));
-            t.outerOpacity.assign(static_cast<size_t>(length), 1.0);
-            tracks.push_back(std::move(t));
-            it = byId.emplace(layer->id, tracks.size() - 1).first;
-        }
-        Track& track = tracks[it->second];
-        track.samples[static_cast<size_t>(j)] = Sample{layer, state};
-        track.outerOpacity[static_cast<size_t>(j)] = outer;
-        if (layer->isGroup())
-            walk(layer->children, layer->id, outer * state.opacity, j, timeMs, tracks, byId, length);
+        if (!layer) continue;
+        out.emplace(layer->id, layer.get());
+        indexLayers(layer->children, out);
     }
 }
 
-std::vector<Track> sampleFrameTracks(const model::FrameSpan& span, int in, int length, int fps) {
-    std::vector<Track> tracks;
-    std::map<QString, size_t> byId;
-    for (int j = 0; j < length; ++j) {
-        double t = (in + j) / static_cast<double>(fps) * 1000.0 - span.startMs;
-        t = std::clamp(t, 0.0, std::max(0.0, span.frame->durationMs));
-        walk(span.frame->layers, QString(), 1.0, j, t, tracks, byId, length);
-    }
-    for (Track& track : tracks) {
-        std::optional<Sample> prev;
-        double prevOuter = 1;
-        for (size_t j = 0; j < track.samples.size(); ++j)
-            if (track.samples[j]) {
-                prev = track.samples[j];
-                prevOuter = track.outerOpacity[j];
-                break;
+// A node stands for the layer whose id is the part of its own id before "#".
+const Layer* layerOfNode(const LayerIndex& index, const QString& nodeId) {
+    const auto hash = nodeId.indexOf(u'#');
+    auto it = index.find(hash < 0 ? nodeId : nodeId.left(hash));
+    return it == index.end() ? nullptr : it->second;
+}
+
+// One node of the render tree followed through a frame. Copies of a repeated
+// group hold children with the same ids, so a track is known by its node id
+// under the keys of its enclosing groups.
+struct Track {
+    QString key;
+    QString id;
+    QString name;
+    QString parentKey;  // empty at the top level
+    std::vector<std::optional<RenderNode>> samples;
+    std::vector<double> outerOpacity;
+};
+
+class TrackSampler {
+public:
+    TrackSampler(const LayerIndex& layers, size_t length) : layers_(layers), length_(length) {}
+
+    void walk(std::vector<RenderNode>& nodes, const QString& parentKey, double outer, size_t j) {
+        for (RenderNode& node : nodes) {
+            const QString key = parentKey.isEmpty() ? node.id : parentKey + QChar(0x1f) + node.id;
+            auto it = byKey_.find(key);
+            if (it == byKey_.end()) {
+                Track t;
+                t.key = key;
+                t.id = node.id;
+                const Layer* layer = layerOfNode(layers_, node.id);
+                t.name = layer && !layer->name.isEmpty() ? layer->name : node.id;
+                t.parentKey = parentKey;
+                t.samples.resize(length_);
+                t.outerOpacity.assign(length_, 1.0);
+                tracks_.push_back(std::move(t));
+                it = byKey_.emplace(key, tracks_.size() - 1).first;
             }
-        for (size_t j = 0; j < track.samples.size(); ++j) {
-            if (track.samples[j]) {
-                prev = track.samples[j];
-                prevOuter = track.outerOpacity[j];
-            } else {
-                track.samples[j] = prev;
-                track.outerOpacity[j] = prevOuter;
-            }
+            const size_t at = it->second;
+            std::vector<RenderNode> children = std::move(node.children);
+            node.children.clear();
+            const bool group = node.kind == RenderKind::Group;
+            const double opacity = node.opacity;
+            tracks_[at].samples[j] = std::move(node);
+            tracks_[at].outerOpacity[j] = outer;
+            if (group) walk(children, key, outer * opacity, j);
         }
+    }
+
+    std::vector<Track> take() { return std::move(tracks_); }
+
+private:
+    const LayerIndex& layers_;
+    size_t length_;
+    std::vector<Track> tracks_;
+    std::map<QString, size_t> byKey_;
+};
+
+std::vector<Track> sampleFrameTracks(const model::FrameSpan& span, int in, int length, int fps,
+                                     const RenderOptions& base, const LayerIndex& layers) {
+    const size_t n = static_cast<size_t>(std::max(0, length));
+    TrackSampler sampler(layers, n);
+    RenderOptions options = base;
+    for (size_t j = 0; j < n; ++j) {
+        double t = (in + static_cast<double>(j)) / static_cast<double>(fps) * 1000.0 - span.startMs;
+        options.timeMs = std::clamp(t, 0.0, std::max(0.0, span.frame->durationMs));
+        std::vector<RenderNode> nodes = renderNodesForFrame(*span.frame, options);
+        sampler.walk(nodes, QString(), 1.0, j);
+    }
+    std::vector<Track> tracks = sampler.take();
+    // Gaps take the previous sample; leading gaps the first present one.
+    for (Track& track : tracks) {
+        size_t firstPresent = 0;
+        while (firstPresent < n && !track.samples[firstPresent]) ++firstPresent;
+        if (firstPresent == n) continue;
+        for (size_t j = 0; j < firstPresent; ++j) {
+            track.samples[j] = track.samples[firstPresent];
+            track.outerOpacity[j] = track.outerOpacity[firstPresent];
+        }
+        for (size_t j = firstPresent + 1; j < n; ++j)
+            if (!track.samples[j]) {
+                track.samples[j] = track.samples[j - 1];
+                track.outerOpacity[j] = track.outerOpacity[j - 1];
+            }
     }
     return tracks;
 }
@@ -249,33 +282,39 @@ Json neutralTransform() {
                 {"nm", "Transform"}};
 }
 
-struct Geometry {
-    double width = 1;
-    double height = 1;
+// The stroke a node draws: lines always draw theirs; other shapes only an
+// enabled one (width 0 otherwise).
+struct StrokeSample {
+    QString color;
+    double width = 0;
 };
 
-Geometry geometryOf(const Sample& s) {
-    if (s.state.size) return {(*s.state.size)[0], (*s.state.size)[1]};
-    return {s.layer->width, s.layer->height};
+StrokeSample strokeOf(const RenderNode& n) {
+    if (n.kind == RenderKind::Line)
+        return {n.stroke.color.isEmpty() ? QStringLiteral("#000000") : n.stroke.color, std::max(0.5, n.stroke.width)};
+    return {n.stroke.color, n.stroke.enabled ? std::max(0.0, n.stroke.width) : 0.0};
 }
-
-model::StrokeValue strokeOf(const Sample& s) {
-    if (s.state.stroke) return *s.state.stroke;
-    model::StrokeValue v;
-    v.color = s.layer->stroke.color;
-    v.width = s.layer->stroke.enabled ? s.layer->stroke.width : 0;
-    return v;
-}
-
-QString fillColorOf(const Sample& s) { return s.state.fill ? *s.state.fill : s.layer->fill.color; }
-
-double drawOnOf(const Sample& s) { return s.state.drawOn.value_or(100); }
 
 // The fill's fade while an outline draws on: nothing until 70 %, full at 100 %.
-double fadeOf(const Sample& s) {
-    const double d = drawOnOf(s);
-    if (d >= 100) return 1;
-    return std::clamp((d - 70) / 30, 0.0, 1.0);
+double fadeOf(const RenderNode& n) {
+    if (n.drawOn >= 100) return 1;
+    return std::clamp((n.drawOn - 70) / 30, 0.0, 1.0);
+}
+
+bool isGradient(const RenderFill& fill) {
+    const auto* f = std::get_if<model::Fill>(&fill);
+    return f && f->isGradient();
+}
+
+bool isPicture(const RenderFill& fill) {
+    const auto* f = std::get_if<model::Fill>(&fill);
+    return !f || f->isMedia();
+}
+
+QString solidColorOf(const RenderFill& fill) {
+    const auto* f = std::get_if<model::Fill>(&fill);
+    if (f && f->type == model::FillType::Solid) return f->color;
+    return fillBaseColor(fill);
 }
 
 Json pathJson(const model::PathContour& contour) {
@@ -303,40 +342,48 @@ Json greyFill(const char* name) {
                 {"nm", name}};
 }
 
-Json gradientFill(const model::Fill& fill, Geometry g, const char* name, Json opacity) {
+// A gradient at one frame: its end points in the shape's own box, as the
+// renderer places them, and its stops sorted by offset.
+struct GradientSample {
+    bool radial = false;
+    size_t stopCount = 0;
+    std::vector<double> start, end, stops;
+};
+
+GradientSample gradientOf(const model::Fill& fill, double width, double height) {
+    GradientSample g;
+    const FillAttrs attrs = fillAttrs(fill, QRectF(0, 0, width, height));
+    g.radial = attrs.kind == FillAttrs::Kind::RadialGradient;
+    g.start = {attrs.start.x(), attrs.start.y()};
+    if (g.radial) g.end = {attrs.start.x() + attrs.endRadius, attrs.start.y()};
+    else g.end = {attrs.end.x(), attrs.end.y()};
     auto stops = fill.stops;
     std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
-    Json k = Json::array();
+    g.stopCount = stops.size();
     for (const auto& s : stops) {
         const auto c = model::parseColor(s.color);
-        k.push_back(r3(s.offset));
-        k.push_back(r3(c.r / 255.0));
-        k.push_back(r3(c.g / 255.0));
-        k.push_back(r3(c.b / 255.0));
+        g.stops.insert(g.stops.end(), {s.offset, c.r / 255.0, c.g / 255.0, c.b / 255.0});
     }
-    for (const auto& s : stops) {
-        k.push_back(r3(s.offset));
-        k.push_back(r3(model::parseColor(s.color).a));
-    }
-    std::vector<double> start, end;
-    const bool radial = fill.type == model::FillType::RadialGradient;
-    if (radial) {
-        const double cx = fill.center.x * g.width, cy = fill.center.y * g.height;
-        const double radius = fill.radius * std::max(g.width, g.height);
-        start = {cx, cy};
-        end = {cx + radius, cy};
-    } else {
-        // The same line the compositor paints: 0 runs left to right, 90 top to bottom.
-        const auto [from, to] = linearGradientPoints(fill.angle, QRectF(0, 0, g.width, g.height));
-        start = {from.x(), from.y()};
-        end = {to.x(), to.y()};
+    for (const auto& s : stops) g.stops.insert(g.stops.end(), {s.offset, model::parseColor(s.color).a});
+    return g;
+}
+
+// Samples whose stop count differs from the first one's take its values.
+Json gradientItem(const std::vector<GradientSample>& samples, int first, const char* name, Json opacity) {
+    const GradientSample& head = samples.front();
+    std::vector<std::vector<double>> starts, ends, stops;
+    for (const auto& g : samples) {
+        const GradientSample& s = g.stopCount == head.stopCount && g.radial == head.radial ? g : head;
+        starts.push_back(s.start);
+        ends.push_back(s.end);
+        stops.push_back(s.stops);
     }
     return Json{{"ty", "gf"},
-                {"t", radial ? 2 : 1},
+                {"t", head.radial ? 2 : 1},
                 {"o", std::move(opacity)},
-                {"s", staticValue(numbers(start))},
-                {"e", staticValue(numbers(end))},
-                {"g", Json{{"p", stops.size()}, {"k", staticValue(k)}}},
+                {"s", lottieProperty(starts, first, false)},
+                {"e", lottieProperty(ends, first, false)},
+                {"g", Json{{"p", head.stopCount}, {"k", lottieProperty(stops, first, false)}}},
                 {"r", 1},
                 {"nm", name}};
 }
@@ -348,6 +395,8 @@ Json solidFill(const QString& color, const char* name) {
                 {"r", 1},
                 {"nm", name}};
 }
+
+bool cornersDiffer(const std::array<double, 4>& c) { return !(c[0] == c[1] && c[1] == c[2] && c[2] == c[3]); }
 
 class TrackWriter {
 public:
@@ -361,65 +410,61 @@ public:
         return lottieProperty(values, in_, scalar);
     }
 
-    Json transform() {
+    // `raster`: the size of the picture an image layer shows; its pixels are
+    // stretched back over the node's box.
+    Json transform(std::optional<QSize> raster = std::nullopt) {
         for (const auto& s : track_.samples)
-            if (s->state.skew && ((*s->state.skew)[0] != 0 || (*s->state.skew)[1] != 0)) {
+            if (s->skewX != 0 || s->skewY != 0) {
                 report_.note("skew", track_.name);
                 break;
             }
         Json ks = Json::object();
-        ks["a"] = prop([](const Sample& s, size_t) {
-            const auto g = geometryOf(s);
-            const auto pv = s.layer->pivotOrCenter();
-            return std::vector<double>{pv.x * g.width, pv.y * g.height, 0};
+        ks["a"] = prop([raster](const RenderNode& n, size_t) {
+            if (raster) return std::vector<double>{n.pivotX * raster->width(), n.pivotY * raster->height(), 0};
+            return std::vector<double>{n.pivotX * n.width, n.pivotY * n.height, 0};
         });
-        // The pivot point is placed from the layer's own box, as the compositor
-        // places it: a size animation grows the box around that point.
-        ks["p"] = prop([](const Sample& s, size_t) {
-            const auto pv = s.layer->pivotOrCenter();
-            return std::vector<double>{s.state.x + pv.x * s.layer->width, s.state.y + pv.y * s.layer->height, 0};
+        ks["p"] = prop([](const RenderNode& n, size_t) { return std::vector<double>{n.centerX, n.centerY, 0}; });
+        ks["s"] = prop([raster](const RenderNode& n, size_t) {
+            const bool group = n.kind == RenderKind::Group;
+            // Groups keep their flips apart from the stretch.
+            double sx = n.scale * n.scaleX * (group && n.flipX ? -1 : 1);
+            double sy = n.scale * n.scaleY * (group && n.flipY ? -1 : 1);
+            if (raster) {
+                sx *= n.width / raster->width();
+                sy *= n.height / raster->height();
+            }
+            return std::vector<double>{sx * 100, sy * 100, 100};
         });
-        ks["s"] = prop([](const Sample& s, size_t) {
-            const double sx = s.state.stretch ? (*s.state.stretch)[0] : 1;
-            const double sy = s.state.stretch ? (*s.state.stretch)[1] : 1;
-            const double fx = s.layer->flippedX() ? -1 : 1;
-            const double fy = s.layer->flippedY() ? -1 : 1;
-            return std::vector<double>{s.state.scale * sx * fx * 100, s.state.scale * sy * fy * 100, 100};
-        });
-        ks["r"] = prop([](const Sample& s, size_t) { return std::vector<double>{s.state.rotation}; }, true);
+        ks["r"] = prop([](const RenderNode& n, size_t) { return std::vector<double>{n.rotation}; }, true);
         ks["o"] = prop(
-            [this](const Sample& s, size_t j) {
-                if (s.layer->isGroup()) return std::vector<double>{0};
-                return std::vector<double>{s.state.opacity * track_.outerOpacity[j] * 100};
+            [this](const RenderNode& n, size_t j) {
+                if (n.kind == RenderKind::Group) return std::vector<double>{0};
+                return std::vector<double>{n.opacity * track_.outerOpacity[j] * 100};
             },
             true);
         return ks;
     }
 
     Json boxSize() const {
-        return prop([](const Sample& s, size_t) {
-            const auto g = geometryOf(s);
-            return std::vector<double>{g.width, g.height};
-        });
+        return prop([](const RenderNode& n, size_t) { return std::vector<double>{n.width, n.height}; });
     }
     Json boxCentre() const {
-        return prop([](const Sample& s, size_t) {
-            const auto g = geometryOf(s);
-            return std::vector<double>{g.width / 2, g.height / 2};
-        });
+        return prop([](const RenderNode& n, size_t) { return std::vector<double>{n.width / 2, n.height / 2}; });
     }
 
     void outlineItems(Json& items) {
-        const Layer& layer = *track_.samples.front()->layer;
-        switch (layer.type) {
-        case LayerType::Rect: {
-            if (cornersDiffer(layer)) report_.note("cornerList", track_.name);
+        const RenderNode& first = *track_.samples.front();
+        switch (first.kind) {
+        case RenderKind::Rect: {
+            for (const auto& s : track_.samples)
+                if (cornersDiffer(s->cornerRadius)) {
+                    report_.note("cornerList", track_.name);
+                    break;
+                }
             Json radius = prop(
-                [](const Sample& s, size_t) {
-                    const auto g = geometryOf(s);
-                    double r = s.state.cornerRadius.value_or(s.layer->cornerRadius);
-                    if (s.layer->corners) r = *std::max_element(s.layer->corners->begin(), s.layer->corners->end());
-                    const double half = std::max(0.0, std::min(g.width, g.height) / 2);
+                [](const RenderNode& n, size_t) {
+                    const double r = *std::max_element(n.cornerRadius.begin(), n.cornerRadius.end());
+                    const double half = std::max(0.0, std::min(n.width, n.height) / 2);
                     return std::vector<double>{std::clamp(r, 0.0, half)};
                 },
                 true);
@@ -427,39 +472,32 @@ public:
                 {"ty", "rc"}, {"d", 1}, {"s", boxSize()}, {"p", boxCentre()}, {"r", radius}, {"nm", "Rectangle"}});
             break;
         }
-        case LayerType::Ellipse:
+        case RenderKind::Ellipse:
             items.push_back(Json{{"ty", "el"}, {"d", 1}, {"s", boxSize()}, {"p", boxCentre()}, {"nm", "Ellipse"}});
             break;
-        case LayerType::Polygon:
-        case LayerType::Star: {
+        case RenderKind::Polygon: {
             std::vector<Json> outlines;
-            for (const auto& s : track_.samples) {
-                const auto g = geometryOf(*s);
-                const bool star = s->layer->type == LayerType::Star;
-                const double count = s->state.count.value_or(star ? s->layer->points : s->layer->sides);
-                const auto flat = star ? model::starPoints(count, s->layer->innerRatio, g.width, g.height)
-                                       : model::polygonPoints(count, g.width, g.height);
-                outlines.push_back(pathJson(pointsContour(flat)));
-            }
+            for (const auto& s : track_.samples) outlines.push_back(pathJson(pointsContour(s->points)));
             items.push_back(Json{{"ty", "sh"}, {"ks", lottieHoldProperty(outlines, in_)}, {"nm", "Outline"}});
             break;
         }
-        case LayerType::Path: {
+        case RenderKind::Path: {
             std::vector<std::vector<model::PathContour>> perSample;
             size_t most = 0;
+            bool morphing = false;
             for (const auto& s : track_.samples) {
-                const auto g = geometryOf(*s);
-                if (s->state.morph && s->state.morph->morphing) report_.note("morph", track_.name);
-                const QString data = s->state.morph ? s->state.morph->path : s->layer->path;
+                if (s->morphing) morphing = true;
+                // The data runs 0..100 across the drawn box.
                 std::vector<model::PathContour> contours;
                 try {
-                    contours = model::pathDataToContours(data, model::Rect{0, 0, g.width, g.height});
+                    contours = model::pathDataToContours(s->path, model::Rect{0, 0, s->width, s->height});
                 } catch (const std::exception&) {
                     contours.clear();
                 }
                 most = std::max(most, contours.size());
                 perSample.push_back(std::move(contours));
             }
+            if (morphing) report_.note("morph", track_.name);
             for (size_t n = 0; n < most; ++n) {
                 std::vector<Json> outlines;
                 for (const auto& contours : perSample)
@@ -471,13 +509,16 @@ public:
             }
             break;
         }
-        case LayerType::Line: {
-            if (layer.startHead != u"none" || layer.endHead != u"none") report_.note("lineHeads", track_.name);
+        case RenderKind::Line: {
+            for (const auto& s : track_.samples)
+                if (s->startHead != u"none" || s->endHead != u"none") {
+                    report_.note("lineHeads", track_.name);
+                    break;
+                }
             std::vector<Json> outlines;
             for (const auto& s : track_.samples) {
-                const auto g = geometryOf(*s);
                 model::PathContour c;
-                c.points = {model::pathPoint(0, g.height / 2), model::pathPoint(g.width, g.height / 2)};
+                c.points = {model::pathPoint(0, s->height / 2), model::pathPoint(s->width, s->height / 2)};
                 outlines.push_back(pathJson(c));
             }
             items.push_back(Json{{"ty", "sh"}, {"ks", lottieHoldProperty(outlines, in_)}, {"nm", "Line"}});
@@ -489,14 +530,11 @@ public:
     }
 
     Json shapeItems() {
-        const Sample& first = *track_.samples.front();
-        const Layer& layer = *first.layer;
-        const bool isLine = layer.type == LayerType::Line;
+        const RenderNode& first = *track_.samples.front();
+        const bool isLine = first.kind == RenderKind::Line;
         report_.note("shapes", track_.name);
         for (const auto& s : track_.samples)
-            if ((s->layer->blur && *s->layer->blur > 0) || (s->layer->backdropBlur && *s->layer->backdropBlur > 0) ||
-                s->layer->shadow.enabled || (s->state.blur && *s->state.blur > 0) ||
-                (s->state.shadow && s->state.shadow->blur > 0)) {
+            if (s->blur > 0 || s->backdropBlur > 0 || s->shadow.enabled) {
                 report_.note("effects", track_.name);
                 break;
             }
@@ -505,11 +543,11 @@ public:
 
         bool drawOn = false;
         for (const auto& s : track_.samples)
-            if (drawOnOf(*s) < 100) drawOn = true;
+            if (s->drawOn < 100) drawOn = true;
         if (drawOn) {
             report_.note("drawOn", track_.name);
             Json end = prop(
-                [](const Sample& s, size_t) { return std::vector<double>{std::min(100.0, drawOnOf(s) / 70 * 100)}; },
+                [](const RenderNode& n, size_t) { return std::vector<double>{std::min(100.0, n.drawOn / 70 * 100)}; },
                 true);
             items.push_back(Json{{"ty", "tm"},
                                  {"s", staticValue(0)},
@@ -522,21 +560,20 @@ public:
         bool stroked = isLine;
         bool scaled = false;
         for (const auto& s : track_.samples) {
-            if (strokeOf(*s).width > 0) stroked = true;
-            const bool stretched = s->state.stretch && ((*s->state.stretch)[0] != 1 || (*s->state.stretch)[1] != 1);
-            if (s->state.scale != 1 || stretched) scaled = true;
+            if (s->stroke.enabled && s->stroke.width > 0) stroked = true;
+            if (s->scale != 1 || std::abs(s->scaleX) != 1 || std::abs(s->scaleY) != 1) scaled = true;
         }
         if (stroked) {
             if (scaled) report_.note("strokeScale", track_.name);
-            Json color = prop([](const Sample& s, size_t) { return colorValues(strokeOf(s).color); });
+            Json color = prop([](const RenderNode& n, size_t) { return colorValues(strokeOf(n).color); });
             Json opacity = prop(
-                [isLine](const Sample& s, size_t) {
-                    const auto v = strokeOf(s);
+                [isLine](const RenderNode& n, size_t) {
+                    const auto v = strokeOf(n);
                     if (v.width <= 0 && !isLine) return std::vector<double>{0};
                     return std::vector<double>{colorAlpha(v.color) * 100};
                 },
                 true);
-            Json width = prop([](const Sample& s, size_t) { return std::vector<double>{strokeOf(s).width}; }, true);
+            Json width = prop([](const RenderNode& n, size_t) { return std::vector<double>{strokeOf(n).width}; }, true);
             items.push_back(Json{{"ty", "st"},
                                  {"c", color},
                                  {"o", opacity},
@@ -547,8 +584,8 @@ public:
                                  {"nm", "Stroke"}});
         }
 
-        if (layer.extraStrokes)
-            for (const auto& st : *layer.extraStrokes) {
+        if (first.extras) {
+            for (const auto& st : first.extras->strokes) {
                 if (!st.enabled || st.width <= 0) continue;
                 items.push_back(Json{{"ty", "st"},
                                      {"c", staticValue(colorArray(st.color))},
@@ -559,36 +596,50 @@ public:
                                      {"ml", 4},
                                      {"nm", "Extra stroke"}});
             }
-        if (layer.extraFills)
-            for (auto it = layer.extraFills->rbegin(); it != layer.extraFills->rend(); ++it) {
+            const auto& fills = first.extras->fills;
+            for (auto it = fills.rbegin(); it != fills.rend(); ++it) {
                 if (it->isGradient())
-                    items.push_back(gradientFill(*it, geometryOf(first), "Extra fill", staticValue(100)));
+                    items.push_back(gradientItem({gradientOf(*it, first.width, first.height)}, in_, "Extra fill",
+                                                 staticValue(100)));
                 else if (it->isMedia()) {
                     report_.note("pictureFills", track_.name);
                     items.push_back(greyFill("Extra fill"));
                 } else
                     items.push_back(solidFill(it->color, "Extra fill"));
             }
-
-        if (!isLine) {
-            if (layer.fill.isGradient()) {
-                Json opacity = prop([](const Sample& s, size_t) { return std::vector<double>{100 * fadeOf(s)}; }, true);
-                items.push_back(gradientFill(layer.fill, geometryOf(first), "Gradient fill", opacity));
-            } else if (layer.fill.isMedia()) {
-                report_.note("pictureFills", track_.name);
-                items.push_back(greyFill("Fill"));
-            } else {
-                Json color = prop([](const Sample& s, size_t) { return colorValues(fillColorOf(s)); });
-                Json opacity = prop(
-                    [](const Sample& s, size_t) {
-                        return std::vector<double>{colorAlpha(fillColorOf(s)) * fadeOf(s) * 100};
-                    },
-                    true);
-                items.push_back(Json{{"ty", "fl"}, {"c", color}, {"o", opacity}, {"r", 1}, {"nm", "Fill"}});
-            }
         }
+
+        if (!isLine) items.push_back(mainFill());
         items.push_back(neutralTransform());
         return items;
+    }
+
+    // The fill of the first sample's kind, per frame.
+    Json mainFill() {
+        const RenderNode& first = *track_.samples.front();
+        if (isGradient(first.fill)) {
+            std::vector<GradientSample> samples;
+            for (const auto& s : track_.samples) {
+                const auto* f = std::get_if<model::Fill>(&s->fill);
+                samples.push_back(f && f->isGradient() ? gradientOf(*f, s->width, s->height)
+                                                       : gradientOf(std::get<model::Fill>(first.fill), s->width,
+                                                                    s->height));
+            }
+            Json opacity =
+                prop([](const RenderNode& n, size_t) { return std::vector<double>{100 * fadeOf(n)}; }, true);
+            return gradientItem(samples, in_, "Gradient fill", std::move(opacity));
+        }
+        if (isPicture(first.fill)) {
+            report_.note("pictureFills", track_.name);
+            return greyFill("Fill");
+        }
+        Json color = prop([](const RenderNode& n, size_t) { return colorValues(solidColorOf(n.fill)); });
+        Json opacity = prop(
+            [](const RenderNode& n, size_t) {
+                return std::vector<double>{colorAlpha(solidColorOf(n.fill)) * fadeOf(n) * 100};
+            },
+            true);
+        return Json{{"ty", "fl"}, {"c", color}, {"o", opacity}, {"r", 1}, {"nm", "Fill"}};
     }
 
 private:
@@ -608,54 +659,64 @@ struct FontList {
     std::set<QString> names;
 };
 
-Json textDocument(const Sample& s, FontList& fonts) {
-    const Layer& layer = *s.layer;
-    Layer shown = layer;
-    if (s.state.text) shown.text = *s.state.text;
-    if (s.state.letterSpacing) shown.font.letterSpacing = *s.state.letterSpacing;
-    if (s.state.lineHeight) shown.font.lineHeight = *s.state.lineHeight;
-    if (s.state.size) {
-        shown.width = (*s.state.size)[0];
-        shown.height = (*s.state.size)[1];
-    }
-    const QString style = fontStyleName(shown.font);
-    const QString fontName = QString(shown.font.family).remove(' ') + "-" + QString(style).remove(' ');
+// The text document of one frame: the node's laid-out lines in the layer's
+// font (animated weights are left out).
+Json textDocument(const RenderNode& n, const Layer& layer, FontList& fonts) {
+    const model::FontSpec& font = layer.font;
+    const QString style = fontStyleName(font);
+    const QString fontName = QString(font.family).remove(' ') + "-" + QString(style).remove(' ');
     if (fonts.names.insert(fontName).second)
         fonts.list.push_back(Json{{"fName", fontName.toStdString()},
-                                  {"fFamily", shown.font.family.toStdString()},
+                                  {"fFamily", font.family.toStdString()},
                                   {"fStyle", style.toStdString()},
-                                  {"fWeight", base::formatNumber(shown.font.weight)},
+                                  {"fWeight", base::formatNumber(font.weight)},
                                   {"ascent", 75}});
     QStringList lines;
-    double lineHeight = shown.font.size * shown.font.lineHeight;
-    if (auto layout = model::layoutText(shown)) {
-        for (const auto& line : layout->lines) lines << line.text;
-        if (layout->lineHeight > 0) lineHeight = layout->lineHeight;
+    double lineHeight = font.size * font.lineHeight;
+    if (n.layout) {
+        for (const auto& line : n.layout->lines) lines << line.text;
+        if (n.layout->lineHeight > 0) lineHeight = n.layout->lineHeight;
     } else {
-        lines = shown.text.split('\n');
+        lines = layer.text.split('\n');
     }
     int justify = 0;
-    if (shown.align == u"center") justify = 2;
-    else if (shown.align == u"right") justify = 1;
-    const QString color = s.state.fill ? *s.state.fill
-                                       : (layer.fill.type == model::FillType::Solid ? layer.fill.color
-                                                                                    : QStringLiteral("#000000"));
-    const double size = shown.font.size;
+    if (layer.align == u"center") justify = 2;
+    else if (layer.align == u"right") justify = 1;
+    const auto* fill = std::get_if<model::Fill>(&n.fill);
+    const QString color =
+        fill && fill->type == model::FillType::Solid ? fill->color : QStringLiteral("#000000");
+    const double size = font.size;
     return Json{{"s", r3(size)},
                 {"f", fontName.toStdString()},
                 {"t", lines.join('\r').toStdString()},
                 {"j", justify},
-                {"tr", base::roundHalfUp(shown.font.letterSpacing / std::max(1.0, size) * 1000)},
+                {"tr", base::roundHalfUp(n.letterSpacing / std::max(1.0, size) * 1000)},
                 {"lh", r3(lineHeight)},
                 {"ls", 0},
                 {"fc", colorArray(color)},
-                {"sz", Json::array({r3(shown.width * 1.05 + 4), r3(std::max(shown.height, lineHeight) * 1.2)})},
+                {"sz", Json::array({r3(n.width * 1.05 + 4), r3(std::max(n.height, lineHeight) * 1.2)})},
                 {"ps", Json::array({0, 0})}};
 }
 
+// ------------------------------------------------------------------ pictures
+
+int rasterSide(double size) {
+    if (!(size > 0)) return 1;
+    return std::max(1, static_cast<int>(base::roundHalfUp(std::min(2048.0, size))));
+}
+
+QByteArray pngDataUrl(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return {};
+    return QByteArrayLiteral("data:image/png;base64,") + bytes.toBase64();
+}
+
+
 Json backgroundLayer(const model::Frame& frame, const model::Canvas& canvas, int ind, int in, int length) {
     const model::Fill& bg = frame.background;
-    const Geometry g{canvas.width, canvas.height};
     Json items = Json::array();
     items.push_back(Json{{"ty", "rc"},
                          {"d", 1},
@@ -663,7 +724,9 @@ Json backgroundLayer(const model::Frame& frame, const model::Canvas& canvas, int
                          {"p", staticValue(numbers({canvas.width / 2, canvas.height / 2}))},
                          {"r", staticValue(0)},
                          {"nm", "Rectangle"}});
-    items.push_back(bg.isGradient() ? gradientFill(bg, g, "Gradient fill", staticValue(100)) : solidFill(bg.color, "Fill"));
+    items.push_back(bg.isGradient() ? gradientItem({gradientOf(bg, canvas.width, canvas.height)}, in,
+                                                   "Gradient fill", staticValue(100))
+                                    : solidFill(bg.color, "Fill"));
     items.push_back(neutralTransform());
     const Json ks{{"a", staticValue(Json::array({0, 0, 0}))},
                   {"p", staticValue(Json::array({0, 0, 0}))},
@@ -685,6 +748,43 @@ Json backgroundLayer(const model::Frame& frame, const model::Canvas& canvas, int
 }
 
 }  // namespace
+
+std::optional<QImage> rasterizeForLottie(const RenderNode& node, const model::Layer* layer) {
+    if (node.kind != RenderKind::Image && node.kind != RenderKind::Icon) return std::nullopt;
+    // Video layers are left out; a picture or icon still loading gives nothing.
+    if (layer && layer->type == LayerType::Video) return std::nullopt;
+    if (node.image.isNull()) return std::nullopt;
+    if (node.kind == RenderKind::Image && (node.imageWidth <= 0 || node.imageHeight <= 0)) return std::nullopt;
+
+    QImage canvas(rasterSide(node.width), rasterSide(node.height), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) return std::nullopt;
+    canvas.fill(Qt::transparent);
+    if (!(node.width > 0) || !(node.height > 0)) return canvas;
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Laid out in the design's box, then fitted to the capped canvas.
+    p.scale(canvas.width() / node.width, canvas.height() / node.height);
+    const QRectF box(0, 0, node.width, node.height);
+    if (node.kind == RenderKind::Icon) {
+        p.drawImage(box, node.image);
+        p.end();
+        return canvas;
+    }
+    // Animated adjustments are left out: the picture keeps its stored ones.
+    QImage picture = node.image;
+    if (node.liveAdjustments && layer) picture = adjustedImage(picture, layer->adjustments);
+    p.setClipPath(roundedRectPath(box, node.cornerRadius));
+    const auto placed = imagePatternPlacement(node.imageWidth, node.imageHeight, node.fit, node.crop, node.width,
+                                              node.height);
+    // The placement counts picture pixels; the bitmap may be smaller.
+    const double s = placed.scale * (node.imageWidth / std::max(1, picture.width()));
+    p.translate(placed.offsetX, placed.offsetY);
+    p.scale(s, s);
+    p.drawImage(QPointF(0, 0), picture);
+    p.end();
+    return canvas;
+}
 
 const std::vector<LottieFeature>& lottieFeatures() { return kFeatures; }
 
@@ -785,7 +885,14 @@ LottieExport buildLottie(const model::Project& project, LottieOptions options) {
     const double fps = f;
     const int op = std::max(1, static_cast<int>(base::roundHalfUp(model::projectDurationMs(project) / 1000 * fps)));
 
+    // The export draws no live video: an empty cache of its own.
+    VideoFrameCache noVideoFrames;
+    RenderOptions renderOptions;
+    renderOptions.resolveImage = options.resolveImage;
+    renderOptions.videoFrames = &noVideoFrames;
+
     Json layers = Json::array();
+    Json assets = Json::array();
     FontList fonts;
     int ind = 1;
     const auto spans = model::frameSpans(project);
@@ -796,54 +903,71 @@ LottieExport buildLottie(const model::Project& project, LottieOptions options) {
                             ? op
                             : static_cast<int>(base::roundHalfUp((span.endMs - span.outMs / 2) / 1000 * fps));
         const int p = std::max(1, out - in);
-        const auto tracks = sampleFrameTracks(span, in, p, f);
+        LayerIndex layerIndex;
+        indexLayers(span.frame->layers, layerIndex);
+        const auto tracks = sampleFrameTracks(span, in, p, f, renderOptions, layerIndex);
 
         std::map<QString, int> indexOf;
-        for (const auto& t : tracks) indexOf[t.id] = ind++;
+        for (const auto& t : tracks) indexOf[t.key] = ind++;
         std::vector<Json> spanLayers;
         for (const auto& track : tracks) {
             if (track.samples.empty() || !track.samples.front()) continue;
-            const Sample& first = *track.samples.front();
-            const LayerType type = first.layer->type;
-            // Pictures, icons and video are not rasterised by this writer: no layer.
-            if (type == LayerType::Image || type == LayerType::Icon || type == LayerType::Video) continue;
+            const RenderNode& first = *track.samples.front();
+            const Layer* record = layerOfNode(layerIndex, track.id);
             TrackWriter w(track, in, report);
-            Json layer{{"ddd", 0}, {"ind", indexOf[track.id]}};
-            if (type == LayerType::Group) {
+            Json layer{{"ddd", 0}, {"ind", indexOf[track.key]}};
+            std::optional<QSize> raster;
+            Json content;
+            if (first.kind == RenderKind::Group) {
                 layer["ty"] = 3;
-                if (first.layer->mask) report.note("masks", track.name);
-            } else if (type == LayerType::Text) {
+                if (first.mask) report.note("masks", track.name);
+            } else if (first.kind == RenderKind::Text) {
+                if (!record || record->type != LayerType::Text) continue;
                 report.note("text", track.name);
                 layer["ty"] = 5;
-            } else {
-                layer["ty"] = 4;
-            }
-            layer["nm"] = track.name.toStdString();
-            layer["sr"] = 1;
-            layer["ks"] = w.transform();
-            layer["ao"] = 0;
-            if (type == LayerType::Text) {
                 Json keys = Json::array();
                 Json last;
                 for (size_t j = 0; j < track.samples.size(); ++j) {
-                    Json doc = textDocument(*track.samples[j], fonts);
+                    Json doc = textDocument(*track.samples[j], *record, fonts);
                     if (j == 0 || doc != last) keys.push_back(Json{{"t", in + static_cast<int>(j)}, {"s", doc}});
                     last = std::move(doc);
                 }
-                layer["t"] = Json{{"d", Json{{"k", keys}}},
-                                  {"p", Json::object()},
-                                  {"m", Json{{"g", 1}, {"a", staticValue(Json::array({0, 0}))}}},
-                                  {"a", Json::array()}};
-            } else if (type != LayerType::Group) {
-                layer["shapes"] =
-                    Json::array({Json{{"ty", "gr"}, {"it", w.shapeItems()}, {"nm", track.name.toStdString()}}});
+                content = Json{{"d", Json{{"k", keys}}},
+                               {"p", Json::object()},
+                               {"m", Json{{"g", 1}, {"a", staticValue(Json::array({0, 0}))}}},
+                               {"a", Json::array()}};
+            } else if (first.kind == RenderKind::Image || first.kind == RenderKind::Icon) {
+                const auto image = rasterizeForLottie(first, record);
+                if (!image) continue;
+                const QByteArray url = pngDataUrl(*image);
+                if (url.isEmpty()) continue;
+                const std::string id = "image_" + std::to_string(assets.size());
+                assets.push_back(Json{{"id", id},
+                                      {"w", image->width()},
+                                      {"h", image->height()},
+                                      {"u", ""},
+                                      {"p", url.toStdString()},
+                                      {"e", 1}});
+                report.note("images", track.name);
+                raster = image->size();
+                layer["ty"] = 2;
+                layer["refId"] = id;
+            } else {
+                layer["ty"] = 4;
+                content = Json::array({Json{{"ty", "gr"}, {"it", w.shapeItems()}, {"nm", track.name.toStdString()}}});
             }
+            layer["nm"] = track.name.toStdString();
+            layer["sr"] = 1;
+            layer["ks"] = w.transform(raster);
+            layer["ao"] = 0;
+            if (first.kind == RenderKind::Text) layer["t"] = std::move(content);
+            else if (layer["ty"] == 4) layer["shapes"] = std::move(content);
             layer["ip"] = in;
             layer["op"] = in + p;
             layer["st"] = 0;
-            layer["bm"] = lottieBlendMode(first.layer->blendMode.value_or(QString()));
-            if (!track.parentId.isEmpty()) {
-                auto it = indexOf.find(track.parentId);
+            layer["bm"] = lottieBlendMode(first.composite);
+            if (!track.parentKey.isEmpty()) {
+                auto it = indexOf.find(track.parentKey);
                 if (it != indexOf.end()) layer["parent"] = it->second;
             }
             spanLayers.push_back(std::move(layer));
@@ -867,7 +991,7 @@ LottieExport buildLottie(const model::Project& project, LottieOptions options) {
                             {"h", static_cast<int>(base::roundHalfUp(project.canvas.height))},
                             {"nm", project.name.toStdString()},
                             {"ddd", 0},
-                            {"assets", Json::array()},
+                            {"assets", assets},
                             {"fonts", Json{{"list", fonts.list}}},
                             {"layers", layers},
                             {"markers", Json::array()}};

@@ -4,8 +4,12 @@
 // keeps, changes or leaves out.
 
 #include "document/records.h"
+#include "render/fills.h"
+#include "render/render_list.h"
 
+#include <QImage>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,11 +50,20 @@ struct LottieExport {
 
 struct LottieOptions {
     int fps = 30;  // 24, 30 or 60
+    // Asset id to picture, as the renderer takes it; empty: no pictures, so
+    // picture layers are left out.
+    std::function<std::optional<ImageAssetView>(const QString&)> resolveImage;
 };
 
 void surveyLottieFeatures(const model::Project& project, LottieReportCollector& collector);
 std::vector<LottieReportItem> lottieCompatibilityReport(const model::Project& project);
 LottieExport buildLottie(const model::Project& project, LottieOptions options = {});
+
+// The picture an image or icon node shows, as a canvas of its size in the
+// design (at most 2048 px a side): the crop fitted by the layer's fit and
+// clipped to its corners. Nothing for video layers (`layer` is the node's
+// layer record), for pictures not decoded and for icons not loaded yet.
+std::optional<QImage> rasterizeForLottie(const RenderNode& node, const model::Layer* layer);
 
 // Lottie's number for a blend mode; 0 for "normal" and anything unknown.
 int lottieBlendMode(const QString& mode);
