@@ -7,6 +7,8 @@
 
 #include "base/numbers.h"
 #include "document/edit.h"
+#include "animation/interpolation.h"
+#include "animation/properties.h"
 #include "document/path_geometry.h"
 
 #include <QFile>
@@ -144,8 +146,9 @@ m::LayerList outroLayers() {
     return layers;
 }
 
-// The third frame: colour, corner radius, size and stretch animations, a
-// stroked star turning about an off-centre pivot, a wiggle and a motion path.
+// The third frame: colour, corner radius, size, stretch and gradient
+// animations, a stroked star turning about an off-centre pivot, a wiggle, a
+// motion path and an extra stroke.
 m::LayerList extrasLayers() {
     m::LayerList layers;
     m::Layer swatch = shape("Swatch", m::LayerType::Rect, 20, 20, 100, 70, "#ef4444");
@@ -185,6 +188,19 @@ m::LayerList extrasLayers() {
     rider.animations = {block("a-rider", "followPath", m::AnimationValue::absolute(0), m::AnimationValue::absolute(100),
                               0, 1000, "sine-in-out")};
     layers.push_back(m::freeze(std::move(rider)));
+
+    // A gradient turning half a turn, with an extra outline.
+    m::Layer stripe = shape("Stripe", m::LayerType::Rect, 240, 90, 70, 40, "#000000");
+    stripe.fill = gradient(m::FillType::LinearGradient, "#0ea5e9", "#f43f5e");
+    stripe.fill.angle = 20;
+    {
+        m::GradientValue g = m::gradientValueFromFill(stripe.fill);
+        g.angle += 180;
+        stripe.animations = {block("a-stripe", "gradient", m::AnimationValue::base(),
+                                   m::AnimationValue::absolute(m::propertyValueToJson(g)), 0, 1500, "linear")};
+    }
+    stripe.extraStrokes = std::vector<m::Stroke>{m::Stroke{true, "#0f172a", 3, {}}};
+    layers.push_back(m::freeze(std::move(stripe)));
     return layers;
 }
 
@@ -436,13 +452,14 @@ TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     EXPECT_EQ(shapes->level, "exact");
     EXPECT_EQ(names(shapes->layers),
               (std::vector<std::string>{"Panel", "Ball", "Spark", "Hexagon", "Wave", "Rule", "Shadowed", "Corners",
-                                        "Tile", "Dot", "Hook", "Swatch", "Bar", "Burst", "Jelly", "Rider"}));
+                                        "Tile", "Dot", "Hook", "Swatch", "Bar", "Burst", "Jelly", "Rider",
+                                        "Stripe"}));
     const auto* animation = reportItem(out.report, "animation");
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->level, "exact");
     EXPECT_EQ(names(animation->layers),
               (std::vector<std::string>{"Panel", "Ball", "Spark", "Wave", "Cluster", "Hook", "Swatch", "Bar", "Burst",
-                                        "Jelly", "Rider"}));
+                                        "Jelly", "Rider", "Stripe"}));
     const auto* wiggle = reportItem(out.report, "wiggle");
     ASSERT_TRUE(wiggle);
     EXPECT_EQ(wiggle->level, "exact");
