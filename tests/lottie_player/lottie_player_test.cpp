@@ -5,10 +5,11 @@
 #include "render/compositor.h"
 #include "support/render_failures.h"
 
-#include "base/numbers.h"
-#include "document/edit.h"
 #include "animation/interpolation.h"
 #include "animation/properties.h"
+#include "animation/timeline.h"
+#include "base/numbers.h"
+#include "document/edit.h"
 #include "document/path_geometry.h"
 
 #include <QFile>
@@ -19,9 +20,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 using namespace tovasco::engine;
 namespace m = tovasco::model;
@@ -204,6 +207,58 @@ m::LayerList extrasLayers() {
     return layers;
 }
 
+// The fourth frame: a picture with rounded corners fading in, a repeated dot
+// whose copies pop up one after another, and an outline morphing.
+m::LayerList galleryLayers() {
+    m::LayerList layers;
+    m::Layer photo = shape("Photo", m::LayerType::Image, 24, 24, 120, 90, "#000000");
+    photo.assetId = "picture";
+    photo.cornerRadius = 12;
+    photo.animations = {block("a-photo", "opacity", m::AnimationValue::absolute(0.2), m::AnimationValue::base(), 0, 600,
+                              "cubic-out")};
+    layers.push_back(m::freeze(std::move(photo)));
+
+    m::Layer dot = shape("Dots", m::LayerType::Ellipse, 170, 40, 24, 24, "#e11d48");
+    m::Repeater r;
+    r.mode = "linear";
+    r.count = 4;
+    r.gapX = 6;
+    r.opacityStep = 0.8;
+    r.staggerMs = 120;
+    dot.repeater = r;
+    dot.animations = {block("a-dots", "scale", m::AnimationValue::absolute(0.2), m::AnimationValue::base(), 0, 400,
+                            "back-out")};
+    layers.push_back(m::freeze(std::move(dot)));
+
+    m::Layer blob = shape("Blob", m::LayerType::Path, 180, 120, 100, 100, "#0d9488");
+    blob.path = "M 50 0 L 100 100 L 0 100 Z";
+    blob.animations = {block("a-blob", "morph", m::AnimationValue::base(),
+                             m::AnimationValue::absolute(m::Json("M 0 0 L 100 0 L 100 100 L 0 100 Z")), 100, 800,
+                             "sine-in-out")};
+    layers.push_back(m::freeze(std::move(blob)));
+    return layers;
+}
+
+// The gallery's picture: four coloured quarters with a white bar across.
+QImage galleryPicture() {
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    const QColor quarters[4] = {QColor("#1d4ed8"), QColor("#f59e0b"), QColor("#16a34a"), QColor("#9333ea")};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool bar = y >= 20 && y < 28;
+            image.setPixelColor(x, y, bar ? QColor(Qt::white) : quarters[(y >= 24 ? 2 : 0) + (x >= 32 ? 1 : 0)]);
+        }
+    return image;
+}
+
+std::function<std::optional<ImageAssetView>(const QString&)> galleryPictures() {
+    const QImage picture = galleryPicture();
+    return [picture](const QString& id) -> std::optional<ImageAssetView> {
+        if (id != u"picture") return std::nullopt;
+        return ImageAssetView{picture, double(picture.width()), double(picture.height())};
+    };
+}
+
 m::Project sampleProject(m::LayerList layers) {
     m::Project p;
     p.name = "Player check";
@@ -215,6 +270,8 @@ m::Project sampleProject(m::LayerList layers) {
     scene.durationMs = 2000;
     scene.background = m::Fill::solid("#f5f5f4");
     scene.layers = std::move(layers);
+    scene.transitionOut.type = "fade";
+    scene.transitionOut.durationMs = 400;
     m::Frame outro;
     outro.id = "outro";
     outro.name = "Outro";
@@ -227,7 +284,14 @@ m::Project sampleProject(m::LayerList layers) {
     extras.durationMs = 1500;
     extras.background = m::Fill::solid("#fafaf9");
     extras.layers = extrasLayers();
-    p.frames = {m::freeze(std::move(scene)), m::freeze(std::move(outro)), m::freeze(std::move(extras))};
+    m::Frame gallery;
+    gallery.id = "gallery";
+    gallery.name = "Gallery";
+    gallery.durationMs = 1200;
+    gallery.background = m::Fill::solid("#ffffff");
+    gallery.layers = galleryLayers();
+    p.frames = {m::freeze(std::move(scene)), m::freeze(std::move(outro)), m::freeze(std::move(extras)),
+                m::freeze(std::move(gallery))};
     return p;
 }
 
@@ -271,7 +335,9 @@ private:
 QImage ourPicture(const m::Project& project, double projectMs) {
     ProjectCompositor compositor;
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    renderProjectImage(compositor, project, projectMs, image);
+    RenderOptions options;
+    options.resolveImage = galleryPictures();
+    renderProjectImage(compositor, project, projectMs, image, options);
     return image;
 }
 
@@ -380,34 +446,61 @@ const LottieReportItem* reportItem(const std::vector<LottieReportItem>& report, 
 
 }  // namespace
 
-// Every moment checked (the start, inside each easing, the end) plays in
-// rlottie as our compositor draws it, at each frame rate the export offers.
+LottieOptions lottieOptions(int fps) {
+    LottieOptions o;
+    o.fps = fps;
+    o.resolveImage = galleryPictures();
+    return o;
+}
+
+// Every moment checked (the start, inside each easing, the end of each frame)
+// plays in rlottie as our compositor draws it, at each frame rate the export
+// offers. Moments inside the transition are left out: there the file cuts
+// where the compositor blends.
 TEST(LottiePlayer, SampleProjectPlaysAsWeDrawIt) {
     const m::Project project = sampleProject(sampleLayers());
+    const auto spans = m::frameSpans(project);
+    ASSERT_EQ(spans.size(), 4u);
+    const double lengthMs = m::projectDurationMs(project);
+    // Frame-local moments in ms. The scene: its start, the panel sliding in,
+    // the ball overshooting, the star turning, the path fading in and rising,
+    // everything at rest. The outro: its group turning and its spring
+    // overshooting. The extras: every animation under way and at rest. The
+    // gallery: the picture fading in, the dots popping up, the morph.
+    const std::vector<std::vector<double>> moments = {
+        {0, 150, 420, 640, 800, 1150, 1500},
+        {450, 600, 800, 950},
+        {40, 200, 500, 800, 1100, 1460},
+        {40, 200, 350, 500, 900, 1200},
+    };
     for (const int fps : {24, 30, 60}) {
         SCOPED_TRACE("fps " + std::to_string(fps));
-        const LottieExport out = buildLottie(project, {fps});
+        const LottieExport out = buildLottie(project, lottieOptions(fps));
         LottiePlayer player(out.animation);
         ASSERT_TRUE(player.loaded()) << "rlottie refused the file";
-        EXPECT_EQ(player.totalFrame(), size_t(9 * fps / 2));
+        const int total = int(tovasco::base::roundHalfUp(lengthMs / 1000 * fps));
+        EXPECT_EQ(player.totalFrame(), size_t(total));
         EXPECT_DOUBLE_EQ(player.frameRate(), fps);
         size_t w = 0, h = 0;
         player.size(w, h);
         EXPECT_EQ(w, size_t(kWidth));
         EXPECT_EQ(h, size_t(kHeight));
 
-        // Moments in ms: start, panel sliding in, ball overshooting, star
-        // turning, path fading in and rising, everything at rest; then the
-        // second frame's first moment, its group turning, its spring
-        // overshooting, and the last frame.
-        for (const double ms : {0.0, 150.0, 420.0, 640.0, 800.0, 1150.0, 1500.0, 1960.0, 2000.0, 2200.0, 2450.0,
-                                2700.0, 3100.0, 3300.0, 3500.0, 3800.0, 4100.0, 4500.0}) {
-            const int frame = std::min(9 * fps / 2 - 1, int(tovasco::base::roundHalfUp(ms / 1000 * fps)));
-            const QImage theirs = player.render(size_t(frame), kWidth, kHeight);
-            const QImage ours = ourPicture(project, frame * 1000.0 / fps);
-            EXPECT_TRUE(looksAlike(ours, theirs, out.animation,
-                                   QString("lottie-%1fps-frame%2").arg(fps).arg(frame)));
-        }
+        for (size_t k = 0; k < spans.size(); ++k)
+            for (const double local : moments[k]) {
+                const int frame =
+                    std::min(total - 1, int(tovasco::base::roundHalfUp((spans[k].startMs + local) / 1000 * fps)));
+                const double ms = frame * 1000.0 / fps;
+                // Clear of the transitions and of the cuts on either side.
+                ASSERT_GE(ms, spans[k].startMs + spans[k].inMs) << "frame " << k << " at " << local;
+                ASSERT_LE(ms, spans[k].endMs - spans[k].outMs) << "frame " << k << " at " << local;
+                if (k + 1 < spans.size())
+                    ASSERT_LT(frame, int(tovasco::base::roundHalfUp((spans[k].endMs - spans[k].outMs / 2) / 1000 * fps)))
+                        << "frame " << k << " at " << local;
+                const QImage theirs = player.render(size_t(frame), kWidth, kHeight);
+                EXPECT_TRUE(looksAlike(ourPicture(project, ms), theirs, out.animation,
+                                       QString("lottie-%1fps-frame%2").arg(fps).arg(frame)));
+            }
     }
 }
 
@@ -415,7 +508,7 @@ TEST(LottiePlayer, SampleProjectPlaysAsWeDrawIt) {
 // frames: the panel's slide at 4 frames apart must not pass as the same.
 TEST(LottiePlayer, ComparisonTellsNearbyMomentsApart) {
     const m::Project project = sampleProject(sampleLayers());
-    const LottieExport out = buildLottie(project, {30});
+    const LottieExport out = buildLottie(project, lottieOptions(30));
     LottiePlayer player(out.animation);
     ASSERT_TRUE(player.loaded());
     const QImage theirs = player.render(4, kWidth, kHeight);
@@ -424,8 +517,9 @@ TEST(LottiePlayer, ComparisonTellsNearbyMomentsApart) {
 }
 
 // The report names what the file keeps, changes and leaves out for the
-// sample: its shapes, animations and wiggle are kept, a shadow is left out
-// and a list of different corners becomes one radius.
+// sample: its shapes, animations, wiggle and picture are kept; a shadow is
+// left out; a list of different corners becomes one radius, the transition a
+// cut and the morph one outline per frame.
 TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     m::LayerList layers = sampleLayers();
     m::Layer shadowed = shape("Shadowed", m::LayerType::Rect, 230, 180, 60, 40, "#0ea5e9");
@@ -436,7 +530,7 @@ TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     layers.push_back(m::freeze(std::move(corners)));
     const m::Project project = sampleProject(std::move(layers));
 
-    const LottieExport out = buildLottie(project, {30});
+    const LottieExport out = buildLottie(project, lottieOptions(30));
     EXPECT_EQ(out.report, lottieCompatibilityReport(project));
 
     const auto* effects = reportItem(out.report, "effects");
@@ -453,13 +547,13 @@ TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     EXPECT_EQ(names(shapes->layers),
               (std::vector<std::string>{"Panel", "Ball", "Spark", "Hexagon", "Wave", "Rule", "Shadowed", "Corners",
                                         "Tile", "Dot", "Hook", "Swatch", "Bar", "Burst", "Jelly", "Rider",
-                                        "Stripe"}));
+                                        "Stripe", "Dots", "Blob"}));
     const auto* animation = reportItem(out.report, "animation");
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->level, "exact");
     EXPECT_EQ(names(animation->layers),
               (std::vector<std::string>{"Panel", "Ball", "Spark", "Wave", "Cluster", "Hook", "Swatch", "Bar", "Burst",
-                                        "Jelly", "Rider", "Stripe"}));
+                                        "Jelly", "Rider", "Stripe", "Photo", "Dots", "Blob"}));
     const auto* wiggle = reportItem(out.report, "wiggle");
     ASSERT_TRUE(wiggle);
     EXPECT_EQ(wiggle->level, "exact");
@@ -467,7 +561,16 @@ TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     // Nothing else is claimed for this sample.
     std::vector<QString> features;
     for (const auto& i : out.report) features.push_back(i.feature);
-    EXPECT_EQ(names(features), (std::vector<std::string>{"effects", "cornerList", "animation", "shapes", "wiggle"}));
+    EXPECT_EQ(names(features), (std::vector<std::string>{"effects", "transitions", "cornerList", "morph", "animation",
+                                                         "shapes", "wiggle", "images"}));
+    for (const auto& [feature, level, layer] :
+         {std::tuple{"transitions", "approximated", "Scene"}, std::tuple{"morph", "approximated", "Blob"},
+          std::tuple{"images", "exact", "Photo"}}) {
+        const auto* i = reportItem(out.report, feature);
+        ASSERT_TRUE(i) << feature;
+        EXPECT_EQ(i->level, level) << feature;
+        EXPECT_EQ(names(i->layers), std::vector<std::string>{layer}) << feature;
+    }
 
     // The corner list is written as its largest radius, as the report says.
     const m::Json* cornerLayer = nullptr;
