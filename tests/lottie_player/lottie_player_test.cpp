@@ -160,6 +160,14 @@ m::LayerList extrasLayers() {
               "sine-in-out"),
         block("a-swatch-corners", "cornerRadius", m::AnimationValue::base(), m::AnimationValue::absolute(30), 200, 800,
               "cubic-out")};
+    // Extra fills paint over the fill in their order: a half-clear red, then a
+    // white fade towards the bottom.
+    m::Fill fade = gradient(m::FillType::LinearGradient, "#ffffff00", "#ffffffcc");
+    fade.angle = 90;
+    swatch.extraFills = std::vector<m::Fill>{m::Fill::solid("#ff000066"), fade};
+    swatch.stroke.enabled = true;
+    swatch.stroke.color = "#1e3a8a99";
+    swatch.stroke.width = 6;
     layers.push_back(m::freeze(std::move(swatch)));
 
     m::Layer bar = shape("Bar", m::LayerType::Rect, 150, 30, 60, 40, "#6366f1");
