@@ -123,14 +123,17 @@ m::LayerList sampleLayers() {
     return layers;
 }
 
-// The second frame: a turning group whose members follow it, and a
-// mirrored path sliding in on a spring, over another background.
+// The second frame: a turning, half-clear group whose members follow it, and
+// a mirrored path sliding in on a spring, over another background.
 m::LayerList outroLayers() {
     m::Layer tile = shape("Tile", m::LayerType::Rect, 0, 0, 70, 50, "#0891b2");
     tile.cornerRadius = 8;
     m::Layer dot = shape("Dot", m::LayerType::Ellipse, 90, 60, 50, 50, "#f97316cc");
     m::Layer cluster = shape("Cluster", m::LayerType::Group, 100, 40, 140, 110, "#000000");
     cluster.scale = 0.9;
+    // Its members don't overlap, so the group's opacity on each of them
+    // looks the same as on the whole group.
+    cluster.opacity = 0.7;
     cluster.children = {m::freeze(std::move(tile)), m::freeze(std::move(dot))};
     cluster.animations = {block("a-cluster", "rotation", m::AnimationValue::offset(-40), m::AnimationValue::base(), 0,
                                 600, "cubic-out")};
@@ -296,7 +299,8 @@ m::Project sampleProject(m::LayerList layers) {
     gallery.id = "gallery";
     gallery.name = "Gallery";
     gallery.durationMs = 1200;
-    gallery.background = m::Fill::solid("#ffffff");
+    gallery.background = gradient(m::FillType::LinearGradient, "#ffffff", "#cbd5e1");
+    gallery.background.angle = 45;
     gallery.layers = galleryLayers();
     p.frames = {m::freeze(std::move(scene)), m::freeze(std::move(outro)), m::freeze(std::move(extras)),
                 m::freeze(std::move(gallery))};
@@ -527,7 +531,7 @@ TEST(LottiePlayer, ComparisonTellsNearbyMomentsApart) {
 // The report names what the file keeps, changes and leaves out for the
 // sample: its shapes, animations, wiggle and picture are kept; a shadow is
 // left out; a list of different corners becomes one radius, the transition a
-// cut and the morph one outline per frame.
+// cut, the group's opacity one per member and the morph one outline per frame.
 TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     m::LayerList layers = sampleLayers();
     m::Layer shadowed = shape("Shadowed", m::LayerType::Rect, 230, 180, 60, 40, "#0ea5e9");
@@ -569,10 +573,11 @@ TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     // Nothing else is claimed for this sample.
     std::vector<QString> features;
     for (const auto& i : out.report) features.push_back(i.feature);
-    EXPECT_EQ(names(features), (std::vector<std::string>{"effects", "transitions", "cornerList", "morph", "animation",
-                                                         "shapes", "wiggle", "images"}));
+    EXPECT_EQ(names(features), (std::vector<std::string>{"effects", "transitions", "cornerList", "groupOpacity",
+                                                         "morph", "animation", "shapes", "wiggle", "images"}));
     for (const auto& [feature, level, layer] :
-         {std::tuple{"transitions", "approximated", "Scene"}, std::tuple{"morph", "approximated", "Blob"},
+         {std::tuple{"transitions", "approximated", "Scene"}, std::tuple{"groupOpacity", "approximated", "Cluster"},
+          std::tuple{"morph", "approximated", "Blob"},
           std::tuple{"images", "exact", "Photo"}}) {
         const auto* i = reportItem(out.report, feature);
         ASSERT_TRUE(i) << feature;
