@@ -7,6 +7,7 @@
 
 #include "base/numbers.h"
 #include "document/edit.h"
+#include "document/path_geometry.h"
 
 #include <QFile>
 #include <QImage>
@@ -143,6 +144,50 @@ m::LayerList outroLayers() {
     return layers;
 }
 
+// The third frame: colour, corner radius, size and stretch animations, a
+// stroked star turning about an off-centre pivot, a wiggle and a motion path.
+m::LayerList extrasLayers() {
+    m::LayerList layers;
+    m::Layer swatch = shape("Swatch", m::LayerType::Rect, 20, 20, 100, 70, "#ef4444");
+    swatch.animations = {
+        block("a-swatch-fill", "fill", m::AnimationValue::base(), m::AnimationValue::absolute("#22c55e"), 0, 800,
+              "sine-in-out"),
+        block("a-swatch-corners", "cornerRadius", m::AnimationValue::base(), m::AnimationValue::absolute(30), 200, 800,
+              "cubic-out")};
+    layers.push_back(m::freeze(std::move(swatch)));
+
+    m::Layer bar = shape("Bar", m::LayerType::Rect, 150, 30, 60, 40, "#6366f1");
+    bar.animations = {block("a-bar-size", "resize", m::AnimationValue::base(),
+                            m::AnimationValue::absolute(m::Json::array({140, 30})), 0, 900, "cubic-in-out"),
+                      block("a-bar-stretch", "stretch", m::AnimationValue::absolute(m::Json::array({1.4, 0.6})),
+                            m::AnimationValue::base(), 300, 700, "back-out")};
+    layers.push_back(m::freeze(std::move(bar)));
+
+    m::Layer burst = shape("Burst", m::LayerType::Star, 40, 120, 80, 80, "#facc15");
+    burst.points = 7;
+    burst.innerRatio = 0.6;
+    burst.pivot = m::Point{0.2, 0.3};
+    burst.stroke.enabled = true;
+    burst.stroke.color = "#a16207";
+    burst.stroke.width = 3;
+    burst.animations = {block("a-burst", "rotation", m::AnimationValue::base(), m::AnimationValue::offset(90), 0, 1200,
+                              "back-in-out")};
+    layers.push_back(m::freeze(std::move(burst)));
+
+    m::Layer jelly = shape("Jelly", m::LayerType::Ellipse, 160, 120, 50, 50, "#14b8a6");
+    jelly.animations = {block("a-jelly", "wiggle", m::AnimationValue::absolute(10), m::AnimationValue::absolute(10), 0,
+                              1500, "linear")};
+    layers.push_back(m::freeze(std::move(jelly)));
+
+    m::Layer rider = shape("Rider", m::LayerType::Polygon, 230, 150, 40, 40, "#8b5cf6");
+    rider.sides = 3;
+    rider.motionPath = m::MotionPath{{m::pathPoint(0, 0, 0, 0, 30, -60), m::pathPoint(60, 30, -20, -40, 0, 0)}, true};
+    rider.animations = {block("a-rider", "followPath", m::AnimationValue::absolute(0), m::AnimationValue::absolute(100),
+                              0, 1000, "sine-in-out")};
+    layers.push_back(m::freeze(std::move(rider)));
+    return layers;
+}
+
 m::Project sampleProject(m::LayerList layers) {
     m::Project p;
     p.name = "Player check";
@@ -160,7 +205,13 @@ m::Project sampleProject(m::LayerList layers) {
     outro.durationMs = 1000;
     outro.background = m::Fill::solid("#e0f2fe");
     outro.layers = outroLayers();
-    p.frames = {m::freeze(std::move(scene)), m::freeze(std::move(outro))};
+    m::Frame extras;
+    extras.id = "extras";
+    extras.name = "Extras";
+    extras.durationMs = 1500;
+    extras.background = m::Fill::solid("#fafaf9");
+    extras.layers = extrasLayers();
+    p.frames = {m::freeze(std::move(scene)), m::freeze(std::move(outro)), m::freeze(std::move(extras))};
     return p;
 }
 
@@ -299,6 +350,12 @@ QImage sideBySide(const QImage& ours, const QImage& theirs) {
     return ::testing::AssertionFailure() << out.str();
 }
 
+std::vector<std::string> names(const std::vector<QString>& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
 const LottieReportItem* reportItem(const std::vector<LottieReportItem>& report, const char* feature) {
     for (const auto& i : report)
         if (i.feature == QLatin1String(feature)) return &i;
@@ -316,7 +373,7 @@ TEST(LottiePlayer, SampleProjectPlaysAsWeDrawIt) {
         const LottieExport out = buildLottie(project, {fps});
         LottiePlayer player(out.animation);
         ASSERT_TRUE(player.loaded()) << "rlottie refused the file";
-        EXPECT_EQ(player.totalFrame(), size_t(3 * fps));
+        EXPECT_EQ(player.totalFrame(), size_t(9 * fps / 2));
         EXPECT_DOUBLE_EQ(player.frameRate(), fps);
         size_t w = 0, h = 0;
         player.size(w, h);
@@ -328,8 +385,8 @@ TEST(LottiePlayer, SampleProjectPlaysAsWeDrawIt) {
         // second frame's first moment, its group turning, its spring
         // overshooting, and the last frame.
         for (const double ms : {0.0, 150.0, 420.0, 640.0, 800.0, 1150.0, 1500.0, 1960.0, 2000.0, 2200.0, 2450.0,
-                                2700.0, 3000.0}) {
-            const int frame = std::min(3 * fps - 1, int(tovasco::base::roundHalfUp(ms / 1000 * fps)));
+                                2700.0, 3100.0, 3300.0, 3500.0, 3800.0, 4100.0, 4500.0}) {
+            const int frame = std::min(9 * fps / 2 - 1, int(tovasco::base::roundHalfUp(ms / 1000 * fps)));
             const QImage theirs = player.render(size_t(frame), kWidth, kHeight);
             const QImage ours = ourPicture(project, frame * 1000.0 / fps);
             EXPECT_TRUE(looksAlike(ours, theirs, out.animation,
@@ -351,8 +408,8 @@ TEST(LottiePlayer, ComparisonTellsNearbyMomentsApart) {
 }
 
 // The report names what the file keeps, changes and leaves out for the
-// sample: its shapes and animations are kept, a shadow is left out and a
-// list of different corners becomes one radius.
+// sample: its shapes, animations and wiggle are kept, a shadow is left out
+// and a list of different corners becomes one radius.
 TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     m::LayerList layers = sampleLayers();
     m::Layer shadowed = shape("Shadowed", m::LayerType::Rect, 230, 180, 60, 40, "#0ea5e9");
@@ -369,25 +426,31 @@ TEST(LottiePlayer, ReportMarksWhatTheFileKeepsChangesAndLeavesOut) {
     const auto* effects = reportItem(out.report, "effects");
     ASSERT_TRUE(effects);
     EXPECT_EQ(effects->level, "dropped");
-    EXPECT_EQ(effects->layers, std::vector<QString>{"Shadowed"});
+    EXPECT_EQ(names(effects->layers), std::vector<std::string>{"Shadowed"});
     const auto* cornerList = reportItem(out.report, "cornerList");
     ASSERT_TRUE(cornerList);
     EXPECT_EQ(cornerList->level, "approximated");
-    EXPECT_EQ(cornerList->layers, std::vector<QString>{"Corners"});
+    EXPECT_EQ(names(cornerList->layers), std::vector<std::string>{"Corners"});
     const auto* shapes = reportItem(out.report, "shapes");
     ASSERT_TRUE(shapes);
     EXPECT_EQ(shapes->level, "exact");
-    EXPECT_EQ(shapes->layers,
-              (std::vector<QString>{"Panel", "Ball", "Spark", "Hexagon", "Wave", "Rule", "Shadowed", "Corners",
-                                    "Tile", "Dot", "Hook"}));
+    EXPECT_EQ(names(shapes->layers),
+              (std::vector<std::string>{"Panel", "Ball", "Spark", "Hexagon", "Wave", "Rule", "Shadowed", "Corners",
+                                        "Tile", "Dot", "Hook", "Swatch", "Bar", "Burst", "Jelly", "Rider"}));
     const auto* animation = reportItem(out.report, "animation");
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->level, "exact");
-    EXPECT_EQ(animation->layers, (std::vector<QString>{"Panel", "Ball", "Spark", "Wave", "Cluster", "Hook"}));
+    EXPECT_EQ(names(animation->layers),
+              (std::vector<std::string>{"Panel", "Ball", "Spark", "Wave", "Cluster", "Hook", "Swatch", "Bar", "Burst",
+                                        "Jelly", "Rider"}));
+    const auto* wiggle = reportItem(out.report, "wiggle");
+    ASSERT_TRUE(wiggle);
+    EXPECT_EQ(wiggle->level, "exact");
+    EXPECT_EQ(names(wiggle->layers), std::vector<std::string>{"Jelly"});
     // Nothing else is claimed for this sample.
     std::vector<QString> features;
     for (const auto& i : out.report) features.push_back(i.feature);
-    EXPECT_EQ(features, (std::vector<QString>{"effects", "cornerList", "animation", "shapes"}));
+    EXPECT_EQ(names(features), (std::vector<std::string>{"effects", "cornerList", "animation", "shapes", "wiggle"}));
 
     // The corner list is written as its largest radius, as the report says.
     const m::Json* cornerLayer = nullptr;
