@@ -392,7 +392,6 @@ TEST(LottieExport, GradientFillsRunAlongTheLinesTheCompositorPaints) {
     }
 }
 
-<<<<<<< HEAD
 TEST(LottieExport, RepeaterCopiesBecomeTracksNamedAfterTheirLayer) {
     auto dots = std::const_pointer_cast<Layer>(rectLayer("d1", "Dots", 10, 20, 30, 30));
     Repeater r;
@@ -570,7 +569,8 @@ TEST(LottieExport, FlipsBecomeNegativeScales) {
     EXPECT_EQ((*layerNamed(out.animation, "Mirror"))["ks"]["s"]["k"], Json::array({-100, 100, 100}));
     EXPECT_EQ((*layerNamed(out.animation, "Upside"))["ks"]["s"]["k"], Json::array({100, -100, 100}));
     EXPECT_EQ((*layerNamed(out.animation, "Inside"))["ks"]["s"]["k"], Json::array({100, 100, 100}));
-=======
+}
+
 TEST(LottieExport, SizeAnimationGrowsTheBoxAroundItsPivot) {
     auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Bar", 100, 40, 60, 40));
     rect->pivot = Point{0.25, 0.5};
@@ -592,5 +592,4 @@ TEST(LottieExport, SizeAnimationGrowsTheBoxAroundItsPivot) {
     ASSERT_EQ(ks["a"]["a"], 1);
     EXPECT_EQ(ks["a"]["k"].front()["s"], Json::array({15, 20, 0}));
     EXPECT_EQ(ks["a"]["k"].back()["s"], Json::array({35, 10, 0}));
->>>>>>> wip/lottieplayer
 }
