@@ -392,29 +392,6 @@ TEST(LottieExport, GradientFillsRunAlongTheLinesTheCompositorPaints) {
     }
 }
 
-TEST(LottieExport, SizeAnimationGrowsTheBoxAroundItsPivot) {
-    auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Bar", 100, 40, 60, 40));
-    rect->pivot = Point{0.25, 0.5};
-    AnimationBlock b;
-    b.id = "s1";
-    b.property = "resize";
-    b.from = AnimationValue::base();
-    b.to = AnimationValue::absolute(Json::array({140, 20}));
-    b.startMs = 0;
-    b.durationMs = 500;
-    b.easing = Easing::preset("linear");
-    rect->animations = {b};
-    const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {rect})}));
-    const Json& ks = (*layerNamed(out.animation, "Bar"))["ks"];
-    // The pivot stays where the layer's own box puts it (100 + 0.25 × 60, 40 + 0.5 × 40) ...
-    EXPECT_EQ(ks["p"]["a"], 0);
-    EXPECT_EQ(ks["p"]["k"], Json::array({115, 60, 0}));
-    // ... while the anchor follows the animated box.
-    ASSERT_EQ(ks["a"]["a"], 1);
-    EXPECT_EQ(ks["a"]["k"].front()["s"], Json::array({15, 20, 0}));
-    EXPECT_EQ(ks["a"]["k"].back()["s"], Json::array({35, 10, 0}));
-}
-
 TEST(LottieExport, RepeaterCopiesBecomeTracksNamedAfterTheirLayer) {
     auto dots = std::const_pointer_cast<Layer>(rectLayer("d1", "Dots", 10, 20, 30, 30));
     Repeater r;
@@ -592,4 +569,27 @@ TEST(LottieExport, FlipsBecomeNegativeScales) {
     EXPECT_EQ((*layerNamed(out.animation, "Mirror"))["ks"]["s"]["k"], Json::array({-100, 100, 100}));
     EXPECT_EQ((*layerNamed(out.animation, "Upside"))["ks"]["s"]["k"], Json::array({100, -100, 100}));
     EXPECT_EQ((*layerNamed(out.animation, "Inside"))["ks"]["s"]["k"], Json::array({100, 100, 100}));
+}
+
+TEST(LottieExport, SizeAnimationGrowsTheBoxAroundItsPivot) {
+    auto rect = std::const_pointer_cast<Layer>(rectLayer("r1", "Bar", 100, 40, 60, 40));
+    rect->pivot = Point{0.25, 0.5};
+    AnimationBlock b;
+    b.id = "s1";
+    b.property = "resize";
+    b.from = AnimationValue::base();
+    b.to = AnimationValue::absolute(Json::array({140, 20}));
+    b.startMs = 0;
+    b.durationMs = 500;
+    b.easing = Easing::preset("linear");
+    rect->animations = {b};
+    const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {rect})}));
+    const Json& ks = (*layerNamed(out.animation, "Bar"))["ks"];
+    // The pivot stays where the layer's own box puts it (100 + 0.25 × 60, 40 + 0.5 × 40) ...
+    EXPECT_EQ(ks["p"]["a"], 0);
+    EXPECT_EQ(ks["p"]["k"], Json::array({115, 60, 0}));
+    // ... while the anchor follows the animated box.
+    ASSERT_EQ(ks["a"]["a"], 1);
+    EXPECT_EQ(ks["a"]["k"].front()["s"], Json::array({15, 20, 0}));
+    EXPECT_EQ(ks["a"]["k"].back()["s"], Json::array({35, 10, 0}));
 }

@@ -423,6 +423,8 @@ public:
             if (raster) return std::vector<double>{n.pivotX * raster->width(), n.pivotY * raster->height(), 0};
             return std::vector<double>{n.pivotX * n.width, n.pivotY * n.height, 0};
         });
+        // The pivot stays where the layer's own box puts it; a size animation
+        // grows the box around it (only the anchor follows the drawn box).
         ks["p"] = prop([](const RenderNode& n, size_t) { return std::vector<double>{n.centerX, n.centerY, 0}; });
         ks["s"] = prop([raster](const RenderNode& n, size_t) {
             const bool group = n.kind == RenderKind::Group;
