@@ -5,6 +5,7 @@
 // fills and video frames resolved to something drawable. Nothing here draws;
 // no drawing code reads the document directly.
 
+#include "animation/text_split.h"
 #include "document/records.h"
 #include "document/text_layout.h"
 #include "render/decorations.h"
@@ -37,22 +38,9 @@ struct RestMask {
     bool operator==(const RestMask&) const = default;
 };
 
-// One unit of a text that is drawn unit by unit (a scrambled text's
-// characters), in layout coordinates.
-struct RenderTextUnit {
-    QString text;
-    int index = 0;  // the unit's first character in the text
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    double dx = 0;
-    double dy = 0;
-    double scale = 1;
-    double rotation = 0;
-    double opacity = 1;
-    bool operator==(const RenderTextUnit&) const = default;
-};
+// One unit of a text that is drawn unit by unit (split animations and
+// scrambled text), in layout coordinates, with its evaluated offsets.
+using RenderTextUnit = model::TextUnitState;
 
 // The description of one layer at one time for drawing. One record for every
 // kind; the fields of other kinds keep their defaults.
@@ -105,7 +93,8 @@ struct RenderNode {
     model::TextLayoutPtr layout;
     QString font;  // CSS font text
     double letterSpacing = 0;
-    std::optional<std::vector<RenderTextUnit>> units;
+    std::optional<std::vector<RenderTextUnit>> units;  // none: the text is drawn whole
+    std::optional<model::CursorPlacement> cursor;       // the typing cursor
 
     // polygon (polygons and stars): flat x, y list in the box
     std::vector<double> points;

@@ -6,6 +6,8 @@
 #include "render/colors.h"
 #include "render/decorations.h"
 #include "render/fills.h"
+#include "render/image_filter.h"
+#include "base/numbers.h"
 #include "text/font_engine.h"
 
 #include <QPainterPathStroker>
@@ -112,6 +114,17 @@ void drawLineNode(QPainter& p, const RenderNode& node, double) {
     p.restore();
 }
 
+namespace {
+
+// The catalogue's family name for a family or CSS family name.
+QString catalogueFamily(const QString& family) {
+    for (const auto& info : model::fontFamilies())
+        if (info.family == family || info.cssFamily == family) return info.family;
+    return family;
+}
+
+}  // namespace
+
 model::MeasureFont measureFontFromCss(const QString& css) {
     model::MeasureFont f;
     f.family = model::defaultFontFamily;
@@ -122,13 +135,7 @@ model::MeasureFont measureFontFromCss(const QString& css) {
     f.italic = !m.captured(1).isEmpty();
     if (!m.captured(2).isEmpty()) f.weight = m.captured(2).toDouble();
     f.size = m.captured(3).toDouble();
-    const QString family = m.captured(4).trimmed();
-    f.family = family;
-    for (const auto& info : model::fontFamilies())
-        if (info.cssFamily == family || info.family == family) {
-            f.family = info.family;
-            break;
-        }
+    f.family = catalogueFamily(m.captured(4).trimmed());
     return f;
 }
 
@@ -175,26 +182,72 @@ void drawTextNode(QPainter& p, const RenderNode& node, double pixelRatio) {
         QBrush brush;
         QTransform transform;
         double opacity = 1;
+        std::optional<QRectF> clip;  // in the text box, under the piece's transform
+        double blur = 0;             // layer pixels
     };
     std::vector<Piece> pieces;
+    // Split text is drawn unit by unit: each unit's shadow, stroke and fill
+    // before the next unit. Whole text: all shadows, all strokes, then fills.
+    bool perUnit = false;
 
     if (node.units) {
+        perUnit = true;
         for (const RenderTextUnit& u : *node.units) {
             if (u.opacity <= 0 || u.scale <= 0) continue;
-            const double uh = u.height > 0 ? u.height : layout.lineHeight;
+            if ((u.scaleX && *u.scaleX == 0) || (u.scaleY && *u.scaleY == 0)) continue;
+            const double uh = u.height.value_or(layout.lineHeight);
+            const double cx = u.x + u.width / 2, cy = u.y + uh / 2;
             QTransform t;
-            t.translate(u.x + u.width / 2 + u.dx, u.y + uh / 2 + u.dy);
+            t.translate(cx + u.dx, cy + u.dy);
             t.rotate(u.rotation);
-            t.scale(u.scale, u.scale);
-            Piece piece;
-            piece.path = textAt(font, u.text, node.letterSpacing, -u.width / 2, 0);
-            piece.transform = t;
-            piece.opacity = u.opacity;
+            t.scale(u.scale * u.scaleX.value_or(1), u.scale * u.scaleY.value_or(1));
+            const auto tanOf = [](std::optional<double> deg) {
+                return std::tan(std::clamp(deg.value_or(0), -60.0, 60.0) * M_PI / 180);
+            };
+            t.shear(tanOf(u.skewX), tanOf(u.skewY));
+            std::optional<QRectF> clip;
+            if (u.clip)
+                clip = QRectF(u.clip->x - 0.15 * u.clip->height, u.clip->y - 0.02 * u.clip->height,
+                              u.clip->width + 0.3 * u.clip->height, u.clip->height * 1.04);
+            const double blur = u.blur.value_or(0) > 0 ? *u.blur : 0;
             // The paint as laid over the whole text box, seen from the unit.
-            QBrush b = layerBrush;
-            b.setTransform(b.transform() * QTransform::fromTranslate(-(u.x + u.width / 2), -(u.y + uh / 2)));
-            piece.brush = b;
-            pieces.push_back(std::move(piece));
+            QBrush paint = layerBrush;
+            paint.setTransform(paint.transform() * QTransform::fromTranslate(-cx, -cy));
+            std::optional<QBrush> own;
+            if (u.fill) own = QBrush(colorFromText(*u.fill));
+            auto add = [&](QPainterPath path, QBrush brush) {
+                pieces.push_back({std::move(path), std::move(brush), t, u.opacity, clip, blur});
+            };
+            auto underline = [&](double x, double width, double size, const QColor& color) {
+                QPainterPath line;
+                const double thickness = std::max(1.0, size / 18);
+                line.addRect(QRectF(x, 0.12 * size - thickness / 2, width, thickness));
+                add(line, QBrush(color));
+            };
+            if (!u.runs.empty()) {
+                for (const model::TextUnitRun& run : u.runs) {
+                    model::MeasureFont rf{QStringLiteral("Inter"), 400, 16, false};
+                    if (run.style) rf = {run.style->family, run.style->weight, run.style->size, run.style->italic};
+                    rf.family = catalogueFamily(rf.family);
+                    const QColor plain = colorFromText(solidColorOf(node.fill));
+                    const QBrush brush = own ? *own
+                                             : run.style && run.style->color ? QBrush(colorFromText(*run.style->color))
+                                                                             : QBrush(plain);
+                    const double x = -u.width / 2 + run.x;
+                    add(textAt(rf, run.text, node.letterSpacing, x, 0), brush);
+                    if (run.style && run.style->underline) underline(x, run.width, rf.size, brush.color());
+                }
+                continue;
+            }
+            model::MeasureFont uf = font;
+            if (u.style) uf = {catalogueFamily(u.style->family), u.style->weight, u.style->size, u.style->italic};
+            const QBrush brush = own ? *own : u.style && u.style->color ? QBrush(colorFromText(*u.style->color)) : paint;
+            add(textAt(uf, u.text, node.letterSpacing, -u.width / 2, 0), brush);
+            if (u.style && u.style->underline) {
+                const QColor color = u.style->color ? colorFromText(*u.style->color)
+                                                    : colorFromText(solidColorOf(node.fill));
+                underline(-u.width / 2, u.width, uf.size, color);
+            }
         }
     } else {
         bool rich = false;
@@ -209,9 +262,7 @@ void drawTextNode(QPainter& p, const RenderNode& node, double pixelRatio) {
                     QBrush brush = layerBrush;
                     bool underline = false;
                     if (c.style) {
-                        cf = {c.style->family, c.style->weight, c.style->size, c.style->italic};
-                        for (const auto& info : model::fontFamilies())
-                            if (info.family == cf.family || info.cssFamily == cf.family) cf.family = info.family;
+                        cf = {catalogueFamily(c.style->family), c.style->weight, c.style->size, c.style->italic};
                         if (c.style->color) brush = QBrush(colorFromText(*c.style->color));
                         underline = c.style->underline;
                     }
@@ -245,32 +296,68 @@ void drawTextNode(QPainter& p, const RenderNode& node, double pixelRatio) {
         }
     }
 
-    const QTransform base = p.transform();
     const double baseOpacity = p.opacity();
+    // Runs `pass` with the painter set up for the piece, then puts it back.
+    auto onPiece = [&](QPainter& target, const Piece& piece, double opacity, auto pass) {
+        target.save();
+        if (piece.clip) target.setClipRect(*piece.clip, Qt::IntersectClip);
+        target.setTransform(piece.transform, true);
+        target.setOpacity(opacity * piece.opacity);
+        pass(target);
+        target.restore();
+    };
     // Shadow: cast by the stroke when there is one, else by the fill.
-    if (node.shadow.enabled) {
-        for (const Piece& piece : pieces) {
-            p.setTransform(piece.transform * base);
-            p.setOpacity(baseOpacity * piece.opacity);
+    auto shadowPass = [&](QPainter& target, const Piece& piece, double opacity) {
+        if (!node.shadow.enabled) return;
+        onPiece(target, piece, opacity, [&](QPainter& q) {
             QPainterPath caster = piece.path;
             if (hasStroke) caster = QPainterPathStroker(strokePen).createStroke(piece.path).united(piece.path);
-            castShadow(p, caster, node.shadow);
-        }
-    }
-    if (hasStroke) {
+            castShadow(q, caster, node.shadow);
+        });
+    };
+    auto strokePass = [&](QPainter& target, const Piece& piece, double opacity) {
+        if (!hasStroke) return;
+        onPiece(target, piece, opacity, [&](QPainter& q) { q.strokePath(piece.path, strokePen); });
+    };
+    auto fillPass = [&](QPainter& target, const Piece& piece, double opacity) {
+        onPiece(target, piece, opacity, [&](QPainter& q) { q.fillPath(piece.path, piece.brush); });
+    };
+    if (perUnit) {
+        const double scale = currentTransformScale(p);
         for (const Piece& piece : pieces) {
-            p.setTransform(piece.transform * base);
+            if (!(piece.blur > 0)) {
+                shadowPass(p, piece, baseOpacity);
+                strokePass(p, piece, baseOpacity);
+                fillPass(p, piece, baseOpacity);
+                continue;
+            }
+            // A blurred unit is drawn off-screen, blurred, and put in place.
+            CanvasFilter filter;
+            filter.blur = base::roundTo(piece.blur * scale, 2);
+            QRectF bounds = piece.path.boundingRect();
+            const double grow = (hasStroke ? node.stroke.width : 0) +
+                                (node.shadow.enabled ? node.shadow.blur * 2 + std::abs(node.shadow.offsetX) +
+                                                           std::abs(node.shadow.offsetY)
+                                                     : 0);
+            bounds.adjust(-grow, -grow, grow, grow);
+            const QRectF device = (piece.transform * p.deviceTransform()).mapRect(bounds);
+            p.save();
             p.setOpacity(baseOpacity * piece.opacity);
-            p.strokePath(piece.path, strokePen);
+            Piece opaque = piece;
+            opaque.opacity = 1;
+            drawFiltered(p, device, filter, [&](QPainter& target) {
+                shadowPass(target, opaque, 1);
+                strokePass(target, opaque, 1);
+                fillPass(target, opaque, 1);
+            });
+            p.restore();
         }
+    } else {
+        for (const Piece& piece : pieces) shadowPass(p, piece, baseOpacity);
+        for (const Piece& piece : pieces) strokePass(p, piece, baseOpacity);
+        for (const Piece& piece : pieces) fillPass(p, piece, baseOpacity);
     }
-    for (const Piece& piece : pieces) {
-        p.setTransform(piece.transform * base);
-        p.setOpacity(baseOpacity * piece.opacity);
-        p.fillPath(piece.path, piece.brush);
-    }
-    p.setTransform(base);
-    p.setOpacity(baseOpacity);
+    if (node.cursor) drawTypewriterCursor(p, *node.cursor, node.font, node.fill);
 }
 
 QRectF typewriterCursorRect(const TextCursorPlacement& c, const QString& cssFont) {

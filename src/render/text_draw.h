@@ -23,10 +23,7 @@ model::MeasureFont measureFontFromCss(const QString& cssFont);
 // Draws a text node in its box; nothing without a layout or a font.
 void drawTextNode(QPainter& painter, const RenderNode& node, double pixelRatio = 1);
 
-struct TextCursorPlacement {
-    QString style = "bar";  // "bar", "underscore" or "block"
-    double x = 0, y = 0, height = 0;
-};
+using TextCursorPlacement = model::CursorPlacement;  // style "bar", "underscore" or "block"
 // The typewriter cursor's rectangle; S is the font size of the font text.
 QRectF typewriterCursorRect(const TextCursorPlacement& cursor, const QString& cssFont);
 void drawTypewriterCursor(QPainter& painter, const TextCursorPlacement& cursor, const QString& cssFont,

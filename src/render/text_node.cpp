@@ -5,6 +5,7 @@
 #include "document/font_catalogue.h"
 #include "document/text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovasco::engine {
@@ -27,29 +28,28 @@ model::CountFormat countFormatAt(const Layer& layer, double timeMs) {
     return model::defaultCountFormat;
 }
 
-// Scrambled character units of a laid-out text.
-std::vector<RenderTextUnit> scrambledUnits(const model::TextLayout& layout, const QString& layerId, double timeMs,
-                                           double scramble) {
+// The character units of a layout with neutral states.
+std::vector<RenderTextUnit> characterUnits(const model::TextLayout& layout) {
+    std::vector<RenderTextUnit> units;
+    for (const model::TextUnit& unit : model::textSplitUnits(layout, QStringLiteral("char"))) {
+        RenderTextUnit u;
+        static_cast<model::TextUnit&>(u) = unit;
+        units.push_back(std::move(u));
+    }
+    return units;
+}
+
+// Decoding text: scrambled units show glyphs of the same class that change
+// every 66 ms; with the layer's scramble the text resolves from its start.
+void scrambleUnits(std::vector<RenderTextUnit>& units, const QString& layerId, double timeMs, double scramble) {
     const std::uint32_t seed = base::hashString(layerId);
     const auto tick = static_cast<std::int64_t>(std::floor(timeMs / 66));
-    std::vector<RenderTextUnit> units;
-    for (const auto& line : layout.lines) {
-        for (const auto& ch : line.chars) {
-            RenderTextUnit u;
-            u.text = ch.ch;
-            u.index = ch.index;
-            u.x = ch.x;
-            u.y = ch.y.value_or(line.y);
-            u.width = ch.width;
-            u.height = line.height.value_or(layout.lineHeight);
-            units.push_back(std::move(u));
-        }
-    }
     const double count = static_cast<double>(units.size());
     const double first = base::roundHalfUp(count * (1 - scramble / 100));
     for (size_t i = 0; i < units.size(); ++i) {
-        if (!(scramble > 0) || static_cast<double>(i) < first) continue;
         RenderTextUnit& u = units[i];
+        const bool own = u.scramble && *u.scramble > 0;
+        if (!own && !(scramble > 0 && static_cast<double>(i) >= first)) continue;
         QString text = u.text;
         for (qsizetype k = 0; k < text.size(); ++k) {
             const double r = hashNoise(seed, u.index + k, tick);
@@ -63,8 +63,8 @@ std::vector<RenderTextUnit> scrambledUnits(const model::TextLayout& layout, cons
             text[k] = scrambleGlyph(text[k], r);
         }
         u.text = text;
+        u.runs.clear();
     }
-    return units;
 }
 
 }  // namespace
@@ -101,9 +101,28 @@ void buildTextNode(RenderNode& node, const Layer& layer, const AnimatedLayerStat
     node.font = model::cssFont(block.font.family, block.font.weight, block.font.size, block.font.italic);
     node.letterSpacing = block.font.letterSpacing;
 
+    if (options.designOnly || counting) return;
+    // Split animations: every unit with its own offsets, measured on the
+    // layer as drawn (animated text, weight and spacing).
+    const Layer* source = &layer;
+    Layer shown;
+    if (block.text != layer.text || !(block.font == layer.font)) {
+        shown = layer;
+        shown.text = block.text;
+        shown.font = block.font;
+        source = &shown;
+    }
+    node.units = model::evaluateTextUnits(*source, *node.layout, options.timeMs);
     const double scramble = state.scramble ? base::clampNumber(*state.scramble, 0, 100) : 0;
-    if (!options.designOnly && !counting && scramble > 0)
-        node.units = scrambledUnits(*node.layout, layer.id, options.timeMs, scramble);
+    const bool unitScramble = node.units && std::any_of(node.units->begin(), node.units->end(), [](const auto& u) {
+                                  return u.scramble && *u.scramble > 0;
+                              });
+    if (unitScramble || scramble > 0) {
+        if (!node.units) node.units = characterUnits(*node.layout);
+        scrambleUnits(*node.units, layer.id, options.timeMs, scramble);
+    }
+    if (node.units)
+        node.cursor = model::typewriterCursor(*source, *node.units, options.timeMs, node.layout->lineHeight);
 }
 
 

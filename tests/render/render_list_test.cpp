@@ -308,13 +308,12 @@ TEST(RenderList, ScrambleChangesEvery66Ms) {
         return s;
     };
     const QString a = text(nodesAt(100, 0));
-    ASSERT_EQ(a.size(), 10);
-    EXPECT_NE(a, "Decode 42!");
-    EXPECT_EQ(a[6], ' ');  // whitespace stays
+    ASSERT_EQ(a.size(), 9);  // the character units: the space is not one
+    EXPECT_NE(a, "Decode42!");
     EXPECT_TRUE(a[0].isUpper());
     EXPECT_TRUE(a[1].isLower());
-    EXPECT_TRUE(a[7].isDigit());
-    EXPECT_FALSE(a[9].isLetterOrNumber());
+    EXPECT_TRUE(a[6].isDigit());
+    EXPECT_FALSE(a[8].isLetterOrNumber());
     EXPECT_EQ(text(nodesAt(100, 65)), a);
     EXPECT_NE(text(nodesAt(100, 66)), a);
     EXPECT_FALSE(nodesAt(0, 0)[0].units.has_value());
