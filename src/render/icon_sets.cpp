@@ -53,9 +53,11 @@ struct IconState {
     std::uint64_t nextListener = 1;
 };
 
+// Never destroyed: a load may still be running on a pool thread while the
+// program exits.
 IconState& state() {
-    static IconState s;
-    return s;
+    static IconState* const s = new IconState;
+    return *s;
 }
 
 // Calls the listeners on the application's thread, each only while it is
