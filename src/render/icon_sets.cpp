@@ -547,7 +547,9 @@ QStringList searchFilledIcons(const FilledIconSet& set, const QString& query, in
     QStringList out;
     for (const QString& name : set.names) {
         if (int(out.size()) >= limit) break;
-        const FilledIcon& icon = set.icons[name];
+        const auto found = set.icons.constFind(name);
+        if (found == set.icons.constEnd()) continue;
+        const FilledIcon& icon = *found;
         if (category && std::find(icon.categories.begin(), icon.categories.end(), categoryIndex) == icon.categories.end())
             continue;
         // Tags are compared in lower case too, so that every word of the
