@@ -7,6 +7,7 @@
 #include "document/colors.h"
 #include "document/frame_commands.h"
 #include "document/path_geometry.h"
+#include "render/icon_sets.h"
 #include "render/repeater.h"
 #include "render/text_node.h"
 
@@ -318,6 +319,9 @@ void visitLayer(const Layer& layer, const RenderOptions& options, bool locked, B
         node.color = fillBaseColor(node.fill);
         node.iconStrokeWidth = layer.iconStrokeWidth;
         node.iconStyle = layer.iconStyle.value_or(QStringLiteral("outline"));
+        // Null while the icon's set loads (the load starts here; the listeners
+        // of onIconSetsLoaded are told when it is done).
+        node.image = iconImage(node.iconName, node.color, node.iconStrokeWidth, node.iconStyle);
         break;
     case LayerType::Text:
         node.kind = RenderKind::Text;
