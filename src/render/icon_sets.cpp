@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 #include "document/colors.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -47,6 +48,7 @@ struct IconState {
     FilledIconSetPtr filled;
     OutlineIconCategoriesPtr categories;
     QHash<QString, QImage> pictures;  // a null image: the markup did not decode
+    QCache<QString, QImage> sharpPictures{128 * 1024 * 1024};  // cost: bytes
 
     std::mutex listenersMutex;
     std::map<std::uint64_t, std::function<void()>> listeners;
@@ -349,11 +351,12 @@ std::optional<QString> decodableSvg(const QString& name, const QString& color, d
                       opacity.isEmpty() ? QString() : QStringLiteral(" stroke-opacity=\"") + opacity + u'"');
 }
 
-QImage decodeSvg(const QString& svg) {
+QImage decodeSvg(const QString& svg, int side = 0) {
     QSvgRenderer renderer(svg.toUtf8());
     if (!renderer.isValid()) return {};
-    const QSize size = renderer.defaultSize();
+    QSize size = renderer.defaultSize();
     if (size.width() <= 0 || size.height() <= 0) return {};
+    if (side > 0) size = size.scaled(side, side, Qt::KeepAspectRatio);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -454,6 +457,31 @@ QImage iconImage(const QString& name, const QString& color, double strokeWidth, 
     const auto it = s.pictures.constFind(key);
     if (it != s.pictures.constEnd()) return *it;
     s.pictures.insert(key, image);
+    return image;
+}
+
+QImage iconImageAtSize(const QString& name, const QString& color, double strokeWidth, const QString& style,
+                       int pixels) {
+    QImage base = iconImage(name, color, strokeWidth, style);
+    if (base.isNull() || pixels <= std::max(base.width(), base.height())) return base;
+    int side = 192;
+    while (side < pixels && side < 1536) side *= 2;
+    if (side < pixels) side = 2048;
+    const bool fill = isFill(style);
+    const QString key = (fill ? QStringLiteral("fill|") + name + u'|' + color
+                              : name + u'|' + color + u'|' + base::formatNumberQ(strokeWidth)) +
+                        u'@' + QString::number(side);
+    IconState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (const QImage* found = s.sharpPictures.object(key)) return *found;
+    }
+    const std::optional<QString> svg = decodableSvg(name, color, strokeWidth, fill);
+    if (!svg) return base;
+    QImage image = decodeSvg(*svg, side);
+    if (image.isNull()) return base;
+    std::lock_guard lock(s.mutex);
+    s.sharpPictures.insert(key, new QImage(image), static_cast<qsizetype>(image.sizeInBytes()));
     return image;
 }
 
@@ -632,6 +660,7 @@ int resetIconSetsForTests() {
     s.filled.reset();
     s.categories.reset();
     s.pictures.clear();
+    s.sharpPictures.clear();
     return int(outline.has_value()) + int(filled.has_value()) + int(categories.has_value());
 }
 

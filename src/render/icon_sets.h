@@ -102,6 +102,12 @@ inline constexpr int iconPictureSize = 96;
 // filled icons) and kept.
 QImage iconImage(const QString& name, const QString& color, double strokeWidth,
                  const QString& style = QStringLiteral("outline"));
+// The same icon drawn sharp for `pixels` device pixels on its longer side:
+// the picture above up to its own size, else one rendered from the SVG at
+// the next of 192, 384, 768, 1536 or 2048 pixels. Those larger pictures are
+// kept in a cache of bounded size.
+QImage iconImageAtSize(const QString& name, const QString& color, double strokeWidth, const QString& style,
+                       int pixels);
 
 struct IconRequest {
     QString name;

@@ -6,6 +6,7 @@
 #include "render/colors.h"
 #include "render/decorations.h"
 #include "render/fills.h"
+#include "render/icon_sets.h"
 #include "render/image_filter.h"
 #include "render/text_draw.h"
 
@@ -439,7 +440,10 @@ void drawShapeNode(QPainter& p, const RenderNode& n) {
             drawPathShadow(p, bp, colorFromText(n.shadow.color), n.shadow.blur * std::min(ax, ay),
                            n.shadow.offsetX * ax, n.shadow.offsetY * ay);
         }
-        p.drawImage(box, n.image);
+        // Drawn sharp at the size it covers on the device.
+        const int pixels = static_cast<int>(std::ceil(std::max(box.width(), box.height()) * s));
+        const QImage sharp = iconImageAtSize(n.iconName, n.color, n.iconStrokeWidth, n.iconStyle, pixels);
+        p.drawImage(box, sharp.isNull() ? n.image : sharp);
         return;
     }
     const QPainterPath outline = shapeOutline(n);

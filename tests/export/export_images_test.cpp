@@ -1,5 +1,8 @@
 #include "document/factories.h"
+#include "document/edit.h"
 #include "features/export/export_images.h"
+#include "render/compositor.h"
+#include "render/icon_sets.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -132,4 +135,30 @@ TEST(ExportImages, GifHasOneImagePerFrame) {
         EXPECT_EQ(reader.imageCount(), 10);
         EXPECT_EQ(reader.size(), QSize(480, 240));
     }
+}
+
+TEST(ExportImages, IconsAreReadyBeforeTheFirstFrame) {
+    // A fresh start: no icon set loaded. The export loads what it draws.
+    resetIconSetsForTests();
+    ProjectPtr p = createProject([](Project& x) {
+        x.canvas.width = x.canvas.height = 100;
+        x.frames = {createFrame([](Frame& f) {
+            f.background = Fill::solid("#ffffff");
+            Layer icon;
+            icon.id = "icon";
+            icon.type = LayerType::Icon;
+            icon.width = icon.height = 100;
+            icon.iconName = "Square";
+            icon.iconStyle = QString("fill");
+            icon.fill = Fill::solid("#ff0000");
+            f.layers = {freeze(icon)};
+        })};
+    });
+    ImageExportOptions o;
+    o.project = p;
+    o.makeRenderer = [p](ExportSize size) { return std::make_unique<CompositorExportRenderer>(p, size); };
+    const FileExport png = exportImages(o);
+    const QImage image = QImage::fromData(png.data, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(255, 0, 0));
 }

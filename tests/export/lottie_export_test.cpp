@@ -1,4 +1,5 @@
 #include "features/export/lottie_export.h"
+#include "render/icon_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -592,4 +593,33 @@ TEST(LottieExport, SizeAnimationGrowsTheBoxAroundItsPivot) {
     ASSERT_EQ(ks["a"]["a"], 1);
     EXPECT_EQ(ks["a"]["k"].front()["s"], Json::array({15, 20, 0}));
     EXPECT_EQ(ks["a"]["k"].back()["s"], Json::array({35, 10, 0}));
+}
+
+TEST(LottieExport, IconsAreEmbeddedSharpAtTheirSize) {
+    preloadIcons({{"Circle", "#00ff00", 2, "fill"}}).waitForFinished();
+    auto icon = std::make_shared<Layer>();
+    icon->id = "ic";
+    icon->name = "Badge";
+    icon->type = LayerType::Icon;
+    icon->width = icon->height = 300;
+    icon->iconName = "Circle";
+    icon->iconStyle = QString("fill");
+    icon->fill = Fill::solid("#00ff00");
+    const LottieExport out = buildLottie(project({frame("f1", "One", 1000, {icon})}));
+    ASSERT_EQ(out.animation["assets"].size(), 1u);
+    const QImage png = assetPicture(out.animation["assets"][0]);
+    ASSERT_EQ(png.size(), QSize(300, 300));
+    EXPECT_EQ(png.pixelColor(150, 150), QColor(0, 255, 0));
+    EXPECT_EQ(png.pixelColor(2, 2).alpha(), 0);
+    // Drawn afresh at 300 px, not a 96 px picture stretched: a crisp rim.
+    int soft = 0;
+    for (int x = 0; x < 300; ++x) {
+        const int a = png.pixelColor(x, 150).alpha();
+        if (a > 30 && a < 225) ++soft;
+    }
+    EXPECT_LE(soft, 4);
+    const Json* layer = layerNamed(out.animation, "Badge");
+    ASSERT_TRUE(layer);
+    EXPECT_EQ((*layer)["ty"], 2);
+    ASSERT_TRUE(item(out.report, "images"));
 }

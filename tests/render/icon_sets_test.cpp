@@ -305,3 +305,40 @@ TEST_F(IconSets, IconLayerDrawnByTheCompositor) {
     EXPECT_EQ(image.pixelColor(6, 21), QColor(255, 255, 255));  // corner of the disc's box
     EXPECT_EQ(image.pixelColor(50, 90), QColor(255, 255, 255));
 }
+
+TEST_F(IconSets, LargeIconsAreDrawnSharp) {
+    filled();
+    // Up to the picture's own size the picture itself; above, the next size.
+    EXPECT_EQ(iconImageAtSize("Square", "#ff0000", 2, "fill", 90).width(), iconPictureSize);
+    EXPECT_EQ(iconImageAtSize("Square", "#ff0000", 2, "fill", 97).width(), 192);
+    EXPECT_EQ(iconImageAtSize("Square", "#ff0000", 2, "fill", 500).width(), 768);
+    EXPECT_EQ(iconImageAtSize("Square", "#ff0000", 2, "fill", 1600).width(), 2048);
+    EXPECT_EQ(iconImageAtSize("Square", "#ff0000", 2, "fill", 9000).width(), 2048);
+    EXPECT_TRUE(iconImageAtSize("NoSuchIcon", "#ff0000", 2, "fill", 500).isNull());
+
+    // A 400 px disc drawn by the compositor has a crisp rim: from inside to
+    // outside its edge the colour changes within two pixels.
+    m::Layer l;
+    l.id = "disc";
+    l.type = m::LayerType::Icon;
+    l.width = l.height = 400;
+    l.iconName = "Circle";
+    l.iconStyle = QString("fill");
+    l.fill = m::Fill::solid("#000000");
+    const auto p = m::createProject([&](m::Project& pr) {
+        pr.canvas.width = pr.canvas.height = 400;
+        pr.frames = {m::createFrame([&](m::Frame& f) {
+            f.background = m::Fill::solid("#ffffff");
+            f.layers = {m::freeze(l)};
+        })};
+    });
+    ProjectCompositor compositor;
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    renderProjectImage(compositor, *p, 0, image, {});
+    int soft = 0;  // grey pixels along the middle row
+    for (int x = 0; x < 400; ++x) {
+        const int g = qGray(image.pixel(x, 200));
+        if (g > 30 && g < 225) ++soft;
+    }
+    EXPECT_LE(soft, 4) << "the rim is blurred over " << soft << " pixels";
+}

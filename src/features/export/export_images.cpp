@@ -4,6 +4,7 @@
 #include "features/export/export_names.h"
 #include "features/export/gif_encoder.h"
 #include "files/zip_writer.h"
+#include "render/prepare_render.h"
 
 #include <QSet>
 #include <condition_variable>
@@ -40,6 +41,7 @@ std::vector<std::uint8_t> rgbaOf(const QImage& canvas) {
 
 FileExport exportGif(const GifExportOptions& o) {
     if (o.prepareProject) o.prepareProject();
+    else prepareProjectForRender(*o.project);
     checkCancelled(o.signal);
     const ExportSize size = gifExportSize(o.project->canvas, o.edge);
     const std::vector<int> delays = gifFrameDelays(model::projectDurationMs(*o.project), o.fps);
@@ -109,6 +111,7 @@ FileExport exportImages(const ImageExportOptions& o) {
         frames.push_back(o.frameIndex);
     if (frames.empty()) throw ExportError("There are no frames to export.");
     if (o.prepareProject) o.prepareProject();
+    else prepareProjectForRender(*o.project);
     auto renderer = makeRenderer(o.makeRenderer, stillExportSize(o.project->canvas, o.scale));
     const bool png = o.format != QLatin1String("jpg");
     const QString ext = png ? "png" : "jpg";
@@ -140,6 +143,7 @@ FileExport exportImages(const ImageExportOptions& o) {
 FileExport exportPngSequence(const SequenceExportOptions& o) {
     const int N = exportFrameCount(model::projectDurationMs(*o.project), o.fps);
     if (o.prepareProject) o.prepareProject();
+    else prepareProjectForRender(*o.project);
     checkCancelled(o.signal);
     auto renderer = makeRenderer(o.makeRenderer, videoExportSize(o.project->canvas, o.scale));
     const QString archive = framesArchiveFileName(o.project->name);

@@ -27,6 +27,8 @@ struct GifExportOptions {
     const ExportSignal* signal = nullptr;
     std::function<void(int done, int total)> onProgress;
     ExportRendererFactory makeRenderer;
+    // Loads every font and icon the project draws; runs before any frame
+    // (prepareProjectForRender when not given).
     std::function<void()> prepareProject;
 };
 FileExport exportGif(const GifExportOptions& options);
@@ -42,6 +44,8 @@ struct ImageExportOptions {
     bool transparent = false;  // png only
     std::function<void(int done, int total)> onProgress;
     ExportRendererFactory makeRenderer;
+    // Loads every font and icon the project draws; runs before any frame
+    // (prepareProjectForRender when not given).
     std::function<void()> prepareProject;
 };
 FileExport exportImages(const ImageExportOptions& options);
@@ -54,6 +58,8 @@ struct SequenceExportOptions {
     const ExportSignal* signal = nullptr;
     std::function<void(int done, int total)> onProgress;
     ExportRendererFactory makeRenderer;
+    // Loads every font and icon the project draws; runs before any frame
+    // (prepareProjectForRender when not given).
     std::function<void()> prepareProject;
 };
 FileExport exportPngSequence(const SequenceExportOptions& options);

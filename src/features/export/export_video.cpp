@@ -2,6 +2,7 @@
 
 #include "animation/timeline.h"
 #include "media/encode_video.h"
+#include "render/prepare_render.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -167,6 +168,7 @@ ExportBlob exportVideo(const VideoExportOptions& options) {
 
     // 1. Fonts and icons first.
     if (options.prepareProject) options.prepareProject();
+    else prepareProjectForRender(*options.project);
     if (aborted(options)) throw ExportCancelledError();
 
     // 2. Size, length, frames and the sound.

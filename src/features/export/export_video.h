@@ -31,7 +31,8 @@ struct VideoExportOptions {
     int fps = 30;                       // 24, 30 or 60
     bool transparent = false;           // webm only
     ExportRendererFactory makeRenderer;
-    // Loads every font and icon the project draws; runs before any frame.
+    // Loads every font and icon the project draws; runs before any frame
+    // (prepareProjectForRender when not given).
     std::function<void()> prepareProject;
     const ExportSignal* signal = nullptr;
     // Called on the exporting thread after each frame was encoded.

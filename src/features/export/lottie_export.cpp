@@ -8,6 +8,8 @@
 #include "document/text_layout.h"
 #include "render/decorations.h"
 #include "render/fills.h"
+#include "render/icon_sets.h"
+#include "render/prepare_render.h"
 #include "render/scene.h"
 #include "render/video_frames.h"
 
@@ -769,7 +771,10 @@ std::optional<QImage> rasterizeForLottie(const RenderNode& node, const model::La
     p.scale(canvas.width() / node.width, canvas.height() / node.height);
     const QRectF box(0, 0, node.width, node.height);
     if (node.kind == RenderKind::Icon) {
-        p.drawImage(box, node.image);
+        // The icon drawn afresh at the canvas size, so large icons stay sharp.
+        const QImage sharp = iconImageAtSize(node.iconName, node.color, node.iconStrokeWidth, node.iconStyle,
+                                             std::max(canvas.width(), canvas.height()));
+        p.drawImage(box, sharp.isNull() ? node.image : sharp);
         p.end();
         return canvas;
     }
@@ -881,6 +886,8 @@ Json lottieHoldProperty(const std::vector<Json>& values, int first) {
 }
 
 LottieExport buildLottie(const model::Project& project, LottieOptions options) {
+    // Icons are embedded only once their set is at hand.
+    prepareProjectForRender(project);
     LottieReportCollector report;
     surveyLottieFeatures(project, report);
     const int f = options.fps > 0 ? options.fps : 30;
