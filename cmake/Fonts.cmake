@@ -6,6 +6,8 @@
 # packages only the weights the catalogue lists. Each package's LICENSE goes in
 # too, for the licences dialog. Resource paths: :/fonts/<package>/<file>.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
+
 set(TOVASCO_VARIABLE_FONTS
   inter manrope raleway space-grotesk playfair-display montserrat open-sans nunito dm-sans work-sans
   outfit rubik lora merriweather eb-garamond cormorant-garamond oswald caveat dancing-script fraunces
@@ -68,9 +70,5 @@ function(tovasco_add_font_resources target)
     message(WARNING "Font packages missing from node_modules (run tools/setup.sh): ${missing}. "
                     "Text in those families will use fallback fonts.")
   endif()
-  set(qrc "${CMAKE_CURRENT_BINARY_DIR}/tovasco_fonts.qrc")
-  set(content "<RCC>\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n")
-  file(CONFIGURE OUTPUT "${qrc}" CONTENT "${content}" @ONLY)
-  target_sources(${target} PRIVATE "${qrc}")
-  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/package-lock.json")
+  tovasco_add_resource_file(${target} tovasco_fonts "${entries}")
 endfunction()

@@ -12,6 +12,8 @@
 # table at configure time (CMake only), which also strips each file's outer
 # <svg> element.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
+
 function(tovasco_add_icon_resources target)
   set(modules "${PROJECT_SOURCE_DIR}/node_modules")
   set(lucide "${modules}/lucide-static")
@@ -65,9 +67,5 @@ function(tovasco_add_icon_resources target)
     message(WARNING "Icon packages missing from node_modules (run tools/setup.sh): ${missing}. "
                     "Icon layers of those sets will draw nothing.")
   endif()
-  set(qrc "${CMAKE_CURRENT_BINARY_DIR}/tovasco_icons.qrc")
-  set(content "<RCC>\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n")
-  file(CONFIGURE OUTPUT "${qrc}" CONTENT "${content}" @ONLY)
-  target_sources(${target} PRIVATE "${qrc}")
-  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/package-lock.json")
+  tovasco_add_resource_file(${target} tovasco_icons "${entries}")
 endfunction()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/animation_blocks.h"
+
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -13,18 +15,7 @@ using namespace tovasco::model;
 
 namespace {
 
-AnimationBlock block(const char* id, const char* property, AnimationValue from, AnimationValue to, double startMs,
-                     double durationMs, const char* easing = "linear") {
-    AnimationBlock b;
-    b.id = id;
-    b.property = property;
-    b.from = std::move(from);
-    b.to = std::move(to);
-    b.startMs = startMs;
-    b.durationMs = durationMs;
-    b.easing = Easing::preset(easing);
-    return b;
-}
+using tovasco::test_support::animationBlock;
 
 Layer rectWith(std::vector<AnimationBlock> blocks) {
     Layer l;
@@ -68,13 +59,13 @@ TEST(EvaluateLayer, WithoutBlocksGivesTheLayersOwnPlacement) {
     expected.opacity = 0.4;
     EXPECT_EQ(evaluateLayer(l, 0), expected);
     // Blocks of unknown or unsupported properties are ignored as well.
-    l.animations = {block("a", "sparkle", AnimationValue::absolute(1), AnimationValue::absolute(2), 0, 500),
-                    block("b", "morph", AnimationValue::base(), AnimationValue::absolute("M0 0 L1 1"), 0, 500)};
+    l.animations = {animationBlock("a", "sparkle", AnimationValue::absolute(1), AnimationValue::absolute(2), 0, 500),
+                    animationBlock("b", "morph", AnimationValue::base(), AnimationValue::absolute("M0 0 L1 1"), 0, 500)};
     EXPECT_EQ(evaluateLayer(l, 200), expected);
 }
 
 TEST(EvaluateLayer, FadeInHoldsItsStartValueBeforeItBegins) {
-    const Layer l = rectWith({block("fade", "opacity", AnimationValue::absolute(0), AnimationValue::base(), 1000, 500)});
+    const Layer l = rectWith({animationBlock("fade", "opacity", AnimationValue::absolute(0), AnimationValue::base(), 1000, 500)});
     EXPECT_EQ(evaluateLayer(l, 0).opacity, 0);
     EXPECT_EQ(evaluateLayer(l, 999).opacity, 0);
     EXPECT_DOUBLE_EQ(evaluateLayer(l, 1250).opacity, 0.5);
@@ -84,8 +75,8 @@ TEST(EvaluateLayer, FadeInHoldsItsStartValueBeforeItBegins) {
 
 TEST(EvaluateLayer, OverlappingBlocksHandOver) {
     const Layer l = rectWith({
-        block("b", "opacity", AnimationValue::current(), AnimationValue::absolute(0.2), 500, 1000),
-        block("a", "opacity", AnimationValue::absolute(0), AnimationValue::absolute(1), 0, 1000),
+        animationBlock("b", "opacity", AnimationValue::current(), AnimationValue::absolute(0.2), 500, 1000),
+        animationBlock("a", "opacity", AnimationValue::absolute(0), AnimationValue::absolute(1), 0, 1000),
     });
     EXPECT_DOUBLE_EQ(evaluateLayer(l, 700).opacity, 0.7);
     EXPECT_DOUBLE_EQ(evaluateLayer(l, 1200).opacity, 1 + (0.2 - 1) * 0.7);
@@ -93,12 +84,12 @@ TEST(EvaluateLayer, OverlappingBlocksHandOver) {
 }
 
 TEST(EvaluateLayer, ToOfKindCurrentHoldsTheFromValue) {
-    const Layer l = rectWith({block("a", "rotation", AnimationValue::absolute(30), AnimationValue::current(), 0, 1000)});
+    const Layer l = rectWith({animationBlock("a", "rotation", AnimationValue::absolute(30), AnimationValue::current(), 0, 1000)});
     for (double t : {0.0, 400.0, 1000.0, 3000.0}) EXPECT_EQ(rotationAt(l, t), 30) << t;
 }
 
 TEST(EvaluateLayer, RepeatAndYoyo) {
-    AnimationBlock b = block("r", "rotation", AnimationValue::absolute(0), AnimationValue::absolute(100), 0, 1000);
+    AnimationBlock b = animationBlock("r", "rotation", AnimationValue::absolute(0), AnimationValue::absolute(100), 0, 1000);
     b.repeat = repeat(3, true);
     Layer l = rectWith({b});
     const std::pair<double, double> odd[] = {{250, 25}, {1250, 75}, {2250, 25}, {3000, 100}, {9000, 100}};
@@ -115,10 +106,10 @@ TEST(EvaluateLayer, RepeatAndYoyo) {
 }
 
 TEST(EvaluateLayer, ForeverKeepsThePropertyForTheRestOfTheFrame) {
-    AnimationBlock spin = block("spin", "rotation", AnimationValue::absolute(0), AnimationValue::absolute(360), 0, 1000);
+    AnimationBlock spin = animationBlock("spin", "rotation", AnimationValue::absolute(0), AnimationValue::absolute(360), 0, 1000);
     spin.repeat = forever();
     const AnimationBlock later =
-        block("later", "rotation", AnimationValue::absolute(-50), AnimationValue::absolute(-50), 2000, 500);
+        animationBlock("later", "rotation", AnimationValue::absolute(-50), AnimationValue::absolute(-50), 2000, 500);
     const Layer l = rectWith({spin, later});
     EXPECT_DOUBLE_EQ(rotationAt(l, 250), 90);
     EXPECT_DOUBLE_EQ(rotationAt(l, 2250), 90);
@@ -130,13 +121,13 @@ TEST(EvaluateLayer, ForeverKeepsThePropertyForTheRestOfTheFrame) {
 }
 
 TEST(EvaluateLayer, ForeverBlockOfZeroLengthEndsAtItsStart) {
-    AnimationBlock b = block("z", "rotation", AnimationValue::absolute(10), AnimationValue::absolute(20), 300, 0);
+    AnimationBlock b = animationBlock("z", "rotation", AnimationValue::absolute(10), AnimationValue::absolute(20), 300, 0);
     b.repeat = forever();
     EXPECT_EQ(blockEndMs(b), 300);
     const Layer l = rectWith({b});
     EXPECT_EQ(rotationAt(l, 100), 10);
     EXPECT_EQ(rotationAt(l, 300), 20);
-    AnimationBlock w = block("w", "wiggle", AnimationValue::absolute(8), AnimationValue::absolute(8), 300, 0);
+    AnimationBlock w = animationBlock("w", "wiggle", AnimationValue::absolute(8), AnimationValue::absolute(8), 300, 0);
     w.repeat = forever();
     EXPECT_EQ(wiggleAmplitudeAt(rectWith({w}), w, 300), 0);
     EXPECT_EQ(wiggleAmplitudeAt(rectWith({w}), w, 5000), 0);
@@ -155,7 +146,7 @@ TEST(EvaluateLayer, RepeatCountRules) {
 }
 
 TEST(EvaluateLayer, InstantHideShow) {
-    const Layer l = rectWith({block("h", "hideShow", AnimationValue::absolute(false), AnimationValue::absolute(true), 2000, 0)});
+    const Layer l = rectWith({animationBlock("h", "hideShow", AnimationValue::absolute(false), AnimationValue::absolute(true), 2000, 0)});
     EXPECT_EQ(evaluateLayer(l, 0).visible, false);
     EXPECT_EQ(evaluateLayer(l, 1999).visible, false);
     EXPECT_EQ(evaluateLayer(l, 2000).visible, true);
@@ -163,7 +154,7 @@ TEST(EvaluateLayer, InstantHideShow) {
 }
 
 TEST(EvaluateLayer, FieldsPresentOnlyForAnimatedProperties) {
-    const Layer l = rectWith({block("b", "blur", AnimationValue::absolute(20), AnimationValue::absolute(0), 5000, 500)});
+    const Layer l = rectWith({animationBlock("b", "blur", AnimationValue::absolute(20), AnimationValue::absolute(0), 5000, 500)});
     const AnimatedLayerState s = evaluateLayer(l, 0);
     ASSERT_TRUE(s.blur);  // present before the block starts
     EXPECT_EQ(*s.blur, 20);
@@ -173,7 +164,7 @@ TEST(EvaluateLayer, FieldsPresentOnlyForAnimatedProperties) {
 }
 
 TEST(EvaluateProperty, GivenBlocksAndDefault) {
-    const AnimationBlock a = block("a", "scale", AnimationValue::offset(2), AnimationValue::base(), 0, 1000);
+    const AnimationBlock a = animationBlock("a", "scale", AnimationValue::offset(2), AnimationValue::base(), 0, 1000);
     Layer l = rectWith({a});
     l.scale = 1.5;
     EXPECT_DOUBLE_EQ(std::get<double>(evaluateProperty(l, "scale", 0)), 3);
@@ -182,16 +173,16 @@ TEST(EvaluateProperty, GivenBlocksAndDefault) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(evaluateProperty(l, "nope", 0)));
     // Position offsets move from 120 px below the rest position.
     const Layer slide =
-        rectWith({block("s", "position", AnimationValue::offset(Json::array({0, 120})), AnimationValue::base(), 0, 600)});
+        rectWith({animationBlock("s", "position", AnimationValue::offset(Json::array({0, 120})), AnimationValue::base(), 0, 600)});
     EXPECT_EQ(evaluateLayer(slide, 0).y, 170);
     EXPECT_EQ(evaluateLayer(slide, 600).y, 50);
 }
 
 TEST(EvaluateProperty, SortAndActiveBlock) {
     const std::vector<AnimationBlock> blocks = {
-        block("c", "opacity", AnimationValue::base(), AnimationValue::base(), 500, 100),
-        block("b", "opacity", AnimationValue::base(), AnimationValue::base(), 0, 100),
-        block("a", "opacity", AnimationValue::base(), AnimationValue::base(), 500, 100),
+        animationBlock("c", "opacity", AnimationValue::base(), AnimationValue::base(), 500, 100),
+        animationBlock("b", "opacity", AnimationValue::base(), AnimationValue::base(), 0, 100),
+        animationBlock("a", "opacity", AnimationValue::base(), AnimationValue::base(), 500, 100),
     };
     const auto sorted = sortBlocks(blocks);
     EXPECT_EQ(sorted[0].id, "b");
@@ -204,7 +195,7 @@ TEST(EvaluateProperty, SortAndActiveBlock) {
 }
 
 TEST(EvaluateLayer, SplitTextBlocksAreLeftToTheTextSplit) {
-    AnimationBlock b = block("t", "opacity", AnimationValue::absolute(0), AnimationValue::base(), 0, 1000);
+    AnimationBlock b = animationBlock("t", "opacity", AnimationValue::absolute(0), AnimationValue::base(), 0, 1000);
     b.textSplit = TextSplit{};
     Layer text = rectWith({b});
     text.type = LayerType::Text;
@@ -214,19 +205,19 @@ TEST(EvaluateLayer, SplitTextBlocksAreLeftToTheTextSplit) {
 }
 
 TEST(RestMask, ActiveMaskedBlockClipsTheLayer) {
-    AnimationBlock in = block("in", "position", AnimationValue::offset(Json::array({0, 120})), AnimationValue::base(), 0, 650);
+    AnimationBlock in = animationBlock("in", "position", AnimationValue::offset(Json::array({0, 120})), AnimationValue::base(), 0, 650);
     in.options = AnimationOptions{};
     in.options->mask = "rest";
     Layer l = rectWith({in});
     for (double t : {0.0, 300.0, 650.0, 9000.0}) EXPECT_TRUE(isRestMasked(l, t)) << t;
-    l.animations.push_back(block("out", "position", AnimationValue::base(), AnimationValue::offset(10), 2000, 500));
+    l.animations.push_back(animationBlock("out", "position", AnimationValue::base(), AnimationValue::offset(10), 2000, 500));
     EXPECT_TRUE(isRestMasked(l, 1999));
     EXPECT_FALSE(isRestMasked(l, 2000));
     EXPECT_FALSE(isRestMasked(rectWith({}), 0));
 }
 
 TEST(MotionPath, ArcPresetFollowAndOrient) {
-    Layer l = rectWith({block("f", "followPath", AnimationValue::absolute(0), AnimationValue::absolute(100), 0, 1000)});
+    Layer l = rectWith({animationBlock("f", "followPath", AnimationValue::absolute(0), AnimationValue::absolute(100), 0, 1000)});
     // Without a motion path, following changes nothing.
     EXPECT_EQ(evaluateLayer(l, 500).x, 100);
     l.motionPath = motionPathPreset("arc");
@@ -287,7 +278,7 @@ TEST(Wiggle, NoiseFromSeededHashes) {
 }
 
 TEST(Wiggle, OptionsAndOffsets) {
-    AnimationBlock b = block("w", "wiggle", AnimationValue::absolute(8), AnimationValue::absolute(8), 0, 1000);
+    AnimationBlock b = animationBlock("w", "wiggle", AnimationValue::absolute(8), AnimationValue::absolute(8), 0, 1000);
     EXPECT_EQ(wiggleOptions(b), (WiggleOptions{"rotation", 3}));
     b.options = AnimationOptions{};
     b.options->wiggle = WiggleOptions{"sideways", 100};
@@ -306,7 +297,7 @@ TEST(Wiggle, OptionsAndOffsets) {
 }
 
 TEST(Wiggle, ShakeMovesThenRestsAndRepeatsExactly) {
-    AnimationBlock shake = block("shake", "wiggle", AnimationValue::absolute(18), AnimationValue::absolute(0), 0, 400);
+    AnimationBlock shake = animationBlock("shake", "wiggle", AnimationValue::absolute(18), AnimationValue::absolute(0), 0, 400);
     shake.options = AnimationOptions{};
     shake.options->wiggle = WiggleOptions{"position", 12};
     const Layer l = rectWith({shake});
@@ -326,10 +317,10 @@ TEST(Wiggle, ShakeMovesThenRestsAndRepeatsExactly) {
 }
 
 TEST(EvaluateLayer, SameResultsFromManyThreads) {
-    AnimationBlock spring = block("s", "position", AnimationValue::offset(Json::array({0, 120})), AnimationValue::base(), 0, 800);
+    AnimationBlock spring = animationBlock("s", "position", AnimationValue::offset(Json::array({0, 120})), AnimationValue::base(), 0, 800);
     spring.easing = Easing::spring(0.77);
-    AnimationBlock morph = block("m", "morph", AnimationValue::base(), AnimationValue::absolute(morphShapes()[4].path.toStdString()), 0, 800);
-    AnimationBlock tint = block("c", "fill", AnimationValue::base(), AnimationValue::absolute("#f43f5e"), 0, 800, "back-out");
+    AnimationBlock morph = animationBlock("m", "morph", AnimationValue::base(), AnimationValue::absolute(morphShapes()[4].path.toStdString()), 0, 800);
+    AnimationBlock tint = animationBlock("c", "fill", AnimationValue::base(), AnimationValue::absolute("#f43f5e"), 0, 800, "back-out");
     Layer l = rectWith({spring, morph, tint});
     l.type = LayerType::Path;
     l.path = "M0 0 L100 0 L100 100 Z";
@@ -358,7 +349,7 @@ TEST(EvaluateLayer, GradientAndCountBlocks) {
     l.fill.type = FillType::LinearGradient;
     l.fill.angle = 0;
     l.fill.stops = {GradientStop{"#000000", 0, Json::object()}, GradientStop{"#ffffff", 1, Json::object()}};
-    l.animations = {block("g", "gradient", AnimationValue::base(),
+    l.animations = {animationBlock("g", "gradient", AnimationValue::base(),
                           AnimationValue::absolute(Json{{"n", 2}, {"angle", 90}, {"c0", "#ffffff"}, {"c1", "#000000"}}),
                           0, 1000)};
     const AnimatedLayerState s = evaluateLayer(l, 500);
@@ -367,7 +358,7 @@ TEST(EvaluateLayer, GradientAndCountBlocks) {
     EXPECT_EQ(s.gradient->c[0], "#bcbcbc");
     EXPECT_FALSE(s.fill);
 
-    Layer text = rectWith({block("c", "count", AnimationValue::absolute(0), AnimationValue::base(), 0, 1000)});
+    Layer text = rectWith({animationBlock("c", "count", AnimationValue::absolute(0), AnimationValue::base(), 0, 1000)});
     text.type = LayerType::Text;
     text.text = "Sold 1,250 tickets";
     EXPECT_EQ(*evaluateLayer(text, 0).count, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/animation_blocks.h"
+
 #include <set>
 
 using namespace tovasco::model;
@@ -17,14 +19,8 @@ protected:
 AnimationBlock splitBlock(const char* id, const char* property, AnimationValue from, AnimationValue to,
                           double startMs, double durationMs, const char* by, double staggerMs,
                           const char* order = "forward") {
-    AnimationBlock b;
-    b.id = id;
-    b.property = property;
-    b.from = std::move(from);
-    b.to = std::move(to);
-    b.startMs = startMs;
-    b.durationMs = durationMs;
-    b.easing = Easing::preset("linear");
+    AnimationBlock b = tovasco::test_support::animationBlock(id, property, std::move(from), std::move(to), startMs,
+                                                              durationMs);
     TextSplit split;
     split.by = by;
     split.staggerMs = staggerMs;

@@ -90,7 +90,7 @@ TEST(VersionsSource, AddedPicturesMatchTheSheetByFileName) {
     for (const char* name : {"A.png", "sub/b.png"}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(tovasco::testing_support::pictureBytes(8, 6));
+        f.write(tovasco::test_support::pictureBytes(8, 6));
     }
     QFile broken(dir.filePath("broken.png"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));

@@ -122,7 +122,7 @@ TEST(SpreadsheetPanel, PicturesAreReadAwayFromTheWindow) {
     QObject::connect(&panel, &SpreadsheetPanel::toast, [&](const QString&, const QString& t) { toasts.push_back(t); });
 
     // Pictures added before the sheet is chosen are kept for it.
-    const QStringList paths = {write(dir, "A.png", tovasco::testing_support::pictureBytes(4, 4, Qt::blue)), write(dir, "broken.png", "nope")};
+    const QStringList paths = {write(dir, "A.png", tovasco::test_support::pictureBytes(4, 4, Qt::blue)), write(dir, "broken.png", "nope")};
     waitFor([&](std::function<void()> done) {
         panel.addPictureFiles(paths, done);
         EXPECT_TRUE(panel.readingPictures());

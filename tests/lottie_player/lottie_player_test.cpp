@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include "support/animation_blocks.h"
 #include <rlottie.h>
 
 #include <algorithm>
@@ -36,18 +38,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-m::AnimationBlock block(const char* id, const char* property, m::AnimationValue from, m::AnimationValue to,
-                        double startMs, double durationMs, const char* easing) {
-    m::AnimationBlock b;
-    b.id = id;
-    b.property = property;
-    b.from = std::move(from);
-    b.to = std::move(to);
-    b.startMs = startMs;
-    b.durationMs = durationMs;
-    b.easing = m::Easing::preset(easing);
-    return b;
-}
+using tovasco::test_support::animationBlock;
 
 m::Layer shape(const char* id, m::LayerType type, double x, double y, double w, double h, const char* color) {
     m::Layer l;
@@ -78,12 +69,12 @@ m::LayerList sampleLayers() {
     panel.fill = gradient(m::FillType::LinearGradient, "#2563eb", "#f59e0b");
     panel.fill.angle = 90;
     panel.cornerRadius = 14;
-    panel.animations = {block("a-panel", "position", m::AnimationValue::offset(m::Json::array({-60, 30})),
+    panel.animations = {animationBlock("a-panel", "position", m::AnimationValue::offset(m::Json::array({-60, 30})),
                               m::AnimationValue::base(), 0, 600, "cubic-out")};
     layers.push_back(m::freeze(std::move(panel)));
 
     m::Layer ball = shape("Ball", m::LayerType::Ellipse, 200, 24, 72, 72, "#10b981");
-    ball.animations = {block("a-ball", "scale", m::AnimationValue::absolute(0.3), m::AnimationValue::base(), 200, 700,
+    ball.animations = {animationBlock("a-ball", "scale", m::AnimationValue::absolute(0.3), m::AnimationValue::base(), 200, 700,
                              "back-out")};
     layers.push_back(m::freeze(std::move(ball)));
 
@@ -91,7 +82,7 @@ m::LayerList sampleLayers() {
     spark.points = 5;
     spark.innerRatio = 0.45;
     spark.pivot = m::Point{0.5, 0.6};
-    spark.animations = {block("a-spark", "rotation", m::AnimationValue::offset(-120), m::AnimationValue::base(), 300,
+    spark.animations = {animationBlock("a-spark", "rotation", m::AnimationValue::offset(-120), m::AnimationValue::base(), 300,
                               1000, "cubic-in-out")};
     layers.push_back(m::freeze(std::move(spark)));
 
@@ -109,9 +100,9 @@ m::LayerList sampleLayers() {
     m::Layer wave = shape("Wave", m::LayerType::Path, 204, 124, 100, 80, "#7c3aed");
     wave.path = "M 0 100 C 20 0 40 0 50 50 C 60 100 80 100 100 0 L 100 100 Z";
     wave.rotation = 10;
-    wave.animations = {block("a-wave", "opacity", m::AnimationValue::absolute(0), m::AnimationValue::base(), 100, 900,
+    wave.animations = {animationBlock("a-wave", "opacity", m::AnimationValue::absolute(0), m::AnimationValue::base(), 100, 900,
                              "sine-in-out"),
-                       block("a-wave-move", "position", m::AnimationValue::offset(m::Json::array({0, -40})),
+                       animationBlock("a-wave-move", "position", m::AnimationValue::offset(m::Json::array({0, -40})),
                              m::AnimationValue::base(), 900, 700, "expo-in-out")};
     layers.push_back(m::freeze(std::move(wave)));
 
@@ -135,13 +126,13 @@ m::LayerList outroLayers() {
     // looks the same as on the whole group.
     cluster.opacity = 0.7;
     cluster.children = {m::freeze(std::move(tile)), m::freeze(std::move(dot))};
-    cluster.animations = {block("a-cluster", "rotation", m::AnimationValue::offset(-40), m::AnimationValue::base(), 0,
+    cluster.animations = {animationBlock("a-cluster", "rotation", m::AnimationValue::offset(-40), m::AnimationValue::base(), 0,
                                 600, "cubic-out")};
 
     m::Layer hook = shape("Hook", m::LayerType::Path, 30, 150, 90, 70, "#be123c");
     hook.path = "M 0 0 L 100 0 L 100 30 L 40 30 L 40 100 L 0 100 Z";
     hook.flipX = true;
-    m::AnimationBlock slide = block("a-hook", "position", m::AnimationValue::offset(m::Json::array({150, 0})),
+    m::AnimationBlock slide = animationBlock("a-hook", "position", m::AnimationValue::offset(m::Json::array({150, 0})),
                                     m::AnimationValue::base(), 100, 700, "linear");
     slide.easing = m::Easing::spring(0.3);
     hook.animations = {slide};
@@ -159,9 +150,9 @@ m::LayerList extrasLayers() {
     m::LayerList layers;
     m::Layer swatch = shape("Swatch", m::LayerType::Rect, 20, 20, 100, 70, "#ef4444");
     swatch.animations = {
-        block("a-swatch-fill", "fill", m::AnimationValue::base(), m::AnimationValue::absolute("#22c55e"), 0, 800,
+        animationBlock("a-swatch-fill", "fill", m::AnimationValue::base(), m::AnimationValue::absolute("#22c55e"), 0, 800,
               "sine-in-out"),
-        block("a-swatch-corners", "cornerRadius", m::AnimationValue::base(), m::AnimationValue::absolute(30), 200, 800,
+        animationBlock("a-swatch-corners", "cornerRadius", m::AnimationValue::base(), m::AnimationValue::absolute(30), 200, 800,
               "cubic-out")};
     // Extra fills paint over the fill in their order: a half-clear red, then a
     // white fade towards the bottom.
@@ -174,9 +165,9 @@ m::LayerList extrasLayers() {
     layers.push_back(m::freeze(std::move(swatch)));
 
     m::Layer bar = shape("Bar", m::LayerType::Rect, 150, 30, 60, 40, "#6366f1");
-    bar.animations = {block("a-bar-size", "resize", m::AnimationValue::base(),
+    bar.animations = {animationBlock("a-bar-size", "resize", m::AnimationValue::base(),
                             m::AnimationValue::absolute(m::Json::array({140, 30})), 0, 900, "cubic-in-out"),
-                      block("a-bar-stretch", "stretch", m::AnimationValue::absolute(m::Json::array({1.4, 0.6})),
+                      animationBlock("a-bar-stretch", "stretch", m::AnimationValue::absolute(m::Json::array({1.4, 0.6})),
                             m::AnimationValue::base(), 300, 700, "back-out")};
     layers.push_back(m::freeze(std::move(bar)));
 
@@ -187,19 +178,19 @@ m::LayerList extrasLayers() {
     burst.stroke.enabled = true;
     burst.stroke.color = "#a16207";
     burst.stroke.width = 3;
-    burst.animations = {block("a-burst", "rotation", m::AnimationValue::base(), m::AnimationValue::offset(90), 0, 1200,
+    burst.animations = {animationBlock("a-burst", "rotation", m::AnimationValue::base(), m::AnimationValue::offset(90), 0, 1200,
                               "back-in-out")};
     layers.push_back(m::freeze(std::move(burst)));
 
     m::Layer jelly = shape("Jelly", m::LayerType::Ellipse, 160, 120, 50, 50, "#14b8a6");
-    jelly.animations = {block("a-jelly", "wiggle", m::AnimationValue::absolute(10), m::AnimationValue::absolute(10), 0,
+    jelly.animations = {animationBlock("a-jelly", "wiggle", m::AnimationValue::absolute(10), m::AnimationValue::absolute(10), 0,
                               1500, "linear")};
     layers.push_back(m::freeze(std::move(jelly)));
 
     m::Layer rider = shape("Rider", m::LayerType::Polygon, 230, 150, 40, 40, "#8b5cf6");
     rider.sides = 3;
     rider.motionPath = m::MotionPath{{m::pathPoint(0, 0, 0, 0, 30, -60), m::pathPoint(60, 30, -20, -40, 0, 0)}, true};
-    rider.animations = {block("a-rider", "followPath", m::AnimationValue::absolute(0), m::AnimationValue::absolute(100),
+    rider.animations = {animationBlock("a-rider", "followPath", m::AnimationValue::absolute(0), m::AnimationValue::absolute(100),
                               0, 1000, "sine-in-out")};
     layers.push_back(m::freeze(std::move(rider)));
 
@@ -210,7 +201,7 @@ m::LayerList extrasLayers() {
     {
         m::GradientValue g = m::gradientValueFromFill(stripe.fill);
         g.angle += 180;
-        stripe.animations = {block("a-stripe", "gradient", m::AnimationValue::base(),
+        stripe.animations = {animationBlock("a-stripe", "gradient", m::AnimationValue::base(),
                                    m::AnimationValue::absolute(m::propertyValueToJson(g)), 0, 1500, "linear")};
     }
     stripe.extraStrokes = std::vector<m::Stroke>{m::Stroke{true, "#0f172a", 3, {}}};
@@ -225,7 +216,7 @@ m::LayerList galleryLayers() {
     m::Layer photo = shape("Photo", m::LayerType::Image, 24, 24, 120, 90, "#000000");
     photo.assetId = "picture";
     photo.cornerRadius = 12;
-    photo.animations = {block("a-photo", "opacity", m::AnimationValue::absolute(0.2), m::AnimationValue::base(), 0, 600,
+    photo.animations = {animationBlock("a-photo", "opacity", m::AnimationValue::absolute(0.2), m::AnimationValue::base(), 0, 600,
                               "cubic-out")};
     layers.push_back(m::freeze(std::move(photo)));
 
@@ -237,13 +228,13 @@ m::LayerList galleryLayers() {
     r.opacityStep = 0.8;
     r.staggerMs = 120;
     dot.repeater = r;
-    dot.animations = {block("a-dots", "scale", m::AnimationValue::absolute(0.2), m::AnimationValue::base(), 0, 400,
+    dot.animations = {animationBlock("a-dots", "scale", m::AnimationValue::absolute(0.2), m::AnimationValue::base(), 0, 400,
                             "back-out")};
     layers.push_back(m::freeze(std::move(dot)));
 
     m::Layer blob = shape("Blob", m::LayerType::Path, 180, 120, 100, 100, "#0d9488");
     blob.path = "M 50 0 L 100 100 L 0 100 Z";
-    blob.animations = {block("a-blob", "morph", m::AnimationValue::base(),
+    blob.animations = {animationBlock("a-blob", "morph", m::AnimationValue::base(),
                              m::AnimationValue::absolute(m::Json("M 0 0 L 100 0 L 100 100 L 0 100 Z")), 100, 800,
                              "sine-in-out")};
     layers.push_back(m::freeze(std::move(blob)));
@@ -270,40 +261,31 @@ std::function<std::optional<ImageAssetView>(const QString&)> galleryPictures() {
     };
 }
 
+m::Frame sampleFrame(const char* id, const char* name, double durationMs, m::Fill background,
+                     m::LayerList layers) {
+    m::Frame f;
+    f.id = id;
+    f.name = name;
+    f.durationMs = durationMs;
+    f.background = std::move(background);
+    f.layers = std::move(layers);
+    return f;
+}
+
 m::Project sampleProject(m::LayerList layers) {
     m::Project p;
     p.name = "Player check";
     p.canvas.width = kWidth;
     p.canvas.height = kHeight;
-    m::Frame scene;
-    scene.id = "scene";
-    scene.name = "Scene";
-    scene.durationMs = 2000;
-    scene.background = m::Fill::solid("#f5f5f4");
-    scene.layers = std::move(layers);
+    m::Frame scene = sampleFrame("scene", "Scene", 2000, m::Fill::solid("#f5f5f4"), std::move(layers));
     scene.transitionOut.type = "fade";
     scene.transitionOut.durationMs = 400;
-    m::Frame outro;
-    outro.id = "outro";
-    outro.name = "Outro";
-    outro.durationMs = 1000;
-    outro.background = m::Fill::solid("#e0f2fe");
-    outro.layers = outroLayers();
-    m::Frame extras;
-    extras.id = "extras";
-    extras.name = "Extras";
-    extras.durationMs = 1500;
-    extras.background = m::Fill::solid("#fafaf9");
-    extras.layers = extrasLayers();
-    m::Frame gallery;
-    gallery.id = "gallery";
-    gallery.name = "Gallery";
-    gallery.durationMs = 1200;
-    gallery.background = gradient(m::FillType::LinearGradient, "#ffffff", "#cbd5e1");
-    gallery.background.angle = 45;
-    gallery.layers = galleryLayers();
-    p.frames = {m::freeze(std::move(scene)), m::freeze(std::move(outro)), m::freeze(std::move(extras)),
-                m::freeze(std::move(gallery))};
+    m::Fill galleryBackground = gradient(m::FillType::LinearGradient, "#ffffff", "#cbd5e1");
+    galleryBackground.angle = 45;
+    p.frames = {m::freeze(std::move(scene)),
+                m::freeze(sampleFrame("outro", "Outro", 1000, m::Fill::solid("#e0f2fe"), outroLayers())),
+                m::freeze(sampleFrame("extras", "Extras", 1500, m::Fill::solid("#fafaf9"), extrasLayers())),
+                m::freeze(sampleFrame("gallery", "Gallery", 1200, galleryBackground, galleryLayers()))};
     return p;
 }
 

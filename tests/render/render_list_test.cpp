@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/animation_blocks.h"
+
 using namespace tovasco::engine;
 namespace m = tovasco::model;
 using m::AnimationBlock;
@@ -13,15 +15,8 @@ using m::LayerType;
 namespace {
 
 AnimationBlock block(const char* property, AnimationValue from, AnimationValue to, double startMs, double durationMs) {
-    AnimationBlock b;
-    b.id = QString("b-") + property;
-    b.property = property;
-    b.from = std::move(from);
-    b.to = std::move(to);
-    b.startMs = startMs;
-    b.durationMs = durationMs;
-    b.easing = m::Easing::preset("linear");
-    return b;
+    return tovasco::test_support::animationBlock(QString("b-") + property, property, std::move(from), std::move(to),
+                                                 startMs, durationMs);
 }
 
 AnimationBlock fadeIn() { return block("opacity", AnimationValue::absolute(0), AnimationValue::base(), 0, 1000); }

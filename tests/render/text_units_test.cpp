@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/animation_blocks.h"
+
 using namespace tovasco::engine;
 namespace m = tovasco::model;
 
@@ -17,14 +19,8 @@ constexpr int kW = 400, kH = 120;
 
 m::AnimationBlock splitBlock(const char* property, m::AnimationValue from, m::AnimationValue to,
                              std::optional<m::TypingCursor> cursor = std::nullopt, bool mask = false) {
-    m::AnimationBlock b;
-    b.id = QString("split-") + property;
-    b.property = property;
-    b.from = std::move(from);
-    b.to = std::move(to);
-    b.startMs = 0;
-    b.durationMs = 1;
-    b.easing = m::Easing::preset("linear");
+    m::AnimationBlock b =
+        tovasco::test_support::animationBlock(QString("split-") + property, property, std::move(from), std::move(to), 0, 1);
     m::TextSplit split;
     split.by = "char";
     split.staggerMs = 100;

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QImage>
 
-namespace tovasco::testing_support {
+namespace tovasco::test_support {
 
 inline QByteArray pictureBytes(int width, int height, QColor color = Qt::red, const char* format = "PNG") {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -18,4 +18,4 @@ inline QByteArray pictureBytes(int width, int height, QColor color = Qt::red, co
     return bytes;
 }
 
-}  // namespace tovasco::testing_support
+}  // namespace tovasco::test_support
