@@ -38,6 +38,20 @@ m::AnimationBlock block(const char* id, const char* property, m::Json from, m::J
     return b;
 }
 
+m::AnimationBlock fade() {
+    m::AnimationBlock b = block("fade", "opacity", 0, 0, 0, 800, "linear");
+    b.from = m::AnimationValue::absolute(0);
+    b.to = m::AnimationValue::base();
+    return b;
+}
+
+m::AnimationBlock pulse() {
+    m::AnimationBlock b = block("pulse", "scale", 0, 0, 0, 600, "ease-in-out");
+    b.from = m::AnimationValue::absolute(1);
+    b.to = m::AnimationValue::absolute(1.2);
+    return b;
+}
+
 // Two 5 s scenes of a social post: a gradient background, moving and turning
 // shapes, a title that slides in, and a pulsing badge.
 m::ProjectPtr sample() {
@@ -71,14 +85,15 @@ m::ProjectPtr sample() {
                 title.y = 460;
                 title.animations = {block("in", "position", m::Json::array({-400, 0}), m::Json::array({0, 0}), 0, 800,
                                           "cubic-out"),
-                                    block("fade", "opacity", -1, 0, 0, 800, "linear")};
+                                    fade()};
                 f.layers.push_back(m::freeze(std::move(title)));
                 m::Layer badge = m::createEllipseLayer(c);
                 badge.id = QString("%1-badge").arg(id);
                 badge.x = 820;
                 badge.y = 120;
+                badge.width = badge.height = 140;
                 badge.fill = m::Fill::solid("#ef4444");
-                badge.animations = {block("pulse", "scale", 0, 0.2, 0, 600, "ease-in-out")};
+                badge.animations = {pulse()};
                 badge.animations[0].repeat = m::AnimationRepeat{1, true, true};
                 f.layers.push_back(m::freeze(std::move(badge)));
             });

@@ -25,6 +25,8 @@ struct Decoded {
     bool loopBlock = false;
     int loopCount = -1;
     std::vector<std::uint8_t> firstPixel;  // r, g, b of pixel 0 of frame 0
+    std::vector<std::uint8_t> firstFrame;  // r, g, b of every pixel of frame 0
+    int firstPaletteSize = 0;
 };
 
 Decoded decode(const QByteArray& bytes) {
@@ -65,6 +67,12 @@ Decoded decode(const QByteArray& bytes) {
             const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
             const GifColorType c = map->Colors[img.RasterBits[0]];
             d.firstPixel = {c.Red, c.Green, c.Blue};
+            d.firstPaletteSize = map->ColorCount;
+            const int count = img.ImageDesc.Width * img.ImageDesc.Height;
+            for (int k = 0; k < count; ++k) {
+                const GifColorType p = map->Colors[img.RasterBits[k]];
+                d.firstFrame.insert(d.firstFrame.end(), {p.Red, p.Green, p.Blue});
+            }
         }
     }
     DGifCloseFile(gif, &err);
@@ -174,4 +182,59 @@ TEST(GifEncoder, TaskRepliesOnItsThread) {
     EXPECT_EQ(replies[0].type, GifReply::Type::Encoded);
     EXPECT_EQ(replies[1].type, GifReply::Type::Done);
     EXPECT_GT(replies[1].bytes.size(), 20);
+}
+
+TEST(GifEncoder, PaletteOfAtMost256ColoursCloseToTheFrame) {
+    // A frame of 4096 colours: the palette keeps 256, every pixel stays near
+    // its own colour.
+    constexpr int w = 64, h = 64;
+    std::vector<std::uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[static_cast<size_t>(y * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 4);
+            p[1] = static_cast<std::uint8_t>(y * 4);
+            p[2] = static_cast<std::uint8_t>(255 - x * 2);
+            p[3] = 255;
+        }
+    GifEncoderState enc;
+    GifRequest start;
+    start.width = w;
+    start.height = h;
+    ASSERT_NE(enc.handle(start).type, GifReply::Type::Error);
+    GifRequest frame;
+    frame.type = GifRequest::Type::Frame;
+    frame.rgba = px;
+    frame.delayMs = 100;
+    ASSERT_EQ(enc.handle(std::move(frame)).type, GifReply::Type::Encoded);
+    GifRequest finish;
+    finish.type = GifRequest::Type::Finish;
+    const Decoded d = decode(enc.handle(finish).bytes);
+    ASSERT_EQ(d.firstFrame.size(), static_cast<size_t>(w) * h * 3);
+    EXPECT_LE(d.firstPaletteSize, 256);
+    double total = 0;
+    int worst = 0;
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const int e = std::abs(int(d.firstFrame[i * 3 + c]) - int(px[i * 4 + c]));
+            total += e;
+            worst = std::max(worst, e);
+        }
+    EXPECT_LT(total / (w * h * 3), 6.0);
+    EXPECT_LT(worst, 40);
+
+    // Few colours come back as they were, within the 5-6-5 steps.
+    GifEncoderState few;
+    ASSERT_NE(few.handle(start).type, GifReply::Type::Error);
+    std::vector<std::uint8_t> three = solid(w, h, 250, 120, 10);
+    for (size_t i = 0; i < three.size() / 2; i += 4) three[i + 2] = 200;
+    GifRequest f2;
+    f2.type = GifRequest::Type::Frame;
+    f2.rgba = three;
+    ASSERT_EQ(few.handle(std::move(f2)).type, GifReply::Type::Encoded);
+    const Decoded e = decode(few.handle(finish).bytes);
+    ASSERT_FALSE(e.firstFrame.empty());
+    EXPECT_NEAR(e.firstFrame[0], 250, 7);
+    EXPECT_NEAR(e.firstFrame[2], 200, 7);
+    EXPECT_NEAR(e.firstFrame.back(), 10, 7);
 }

@@ -6,6 +6,7 @@
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -75,6 +76,84 @@ GifEncoderState::~GifEncoderState() = default;
 
 namespace {
 
+// The frame's colours in RGB565: each pixel's 5-6-5 bit colour.
+inline int rgb565Key(const std::uint8_t* px) { return (px[0] >> 3) << 11 | (px[1] >> 2) << 5 | (px[2] >> 3); }
+
+// A 5-6-5 colour back to 8 bits a channel, the low bits repeating the high ones.
+liq_color rgb565Color(int key) {
+    const int r = key >> 11 & 31, g = key >> 5 & 63, b = key & 31;
+    return liq_color{static_cast<unsigned char>(r << 3 | r >> 2), static_cast<unsigned char>(g << 2 | g >> 4),
+                     static_cast<unsigned char>(b << 3 | b >> 2), 255};
+}
+
+// The frame's palette of at most 256 colours, made and applied in RGB565:
+// a histogram of the frame's 5-6-5 colours is quantised, every colour that
+// occurs is mapped once to its nearest palette entry, and each pixel takes
+// the entry of its colour. Returns the colour map (power-of-two size, for
+// the GIF), or null when no palette could be made.
+ColorMapObject* quantizeRgb565(const std::vector<std::uint8_t>& rgba, int width, int height,
+                               std::vector<GifByteType>& indexes) {
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<unsigned int> counts(65536, 0);
+    for (size_t i = 0; i < pixels; ++i) ++counts[static_cast<size_t>(rgb565Key(&rgba[i * 4]))];
+    std::vector<liq_histogram_entry> entries;
+    std::vector<int> keys;
+    for (int key = 0; key < 65536; ++key)
+        if (counts[size_t(key)]) {
+            entries.push_back({rgb565Color(key), counts[size_t(key)]});
+            keys.push_back(key);
+        }
+    liq_attr* attr = liq_attr_create();
+    if (!attr) return nullptr;
+    liq_set_max_colors(attr, 256);
+    liq_set_speed(attr, 10);
+    liq_histogram* histogram = liq_histogram_create(attr);
+    liq_result* result = nullptr;
+    const bool ok = histogram &&
+                    liq_histogram_add_colors(histogram, attr, entries.data(), static_cast<int>(entries.size()), 0) ==
+                        LIQ_OK &&
+                    liq_histogram_quantize(histogram, attr, &result) == LIQ_OK;
+    if (histogram) liq_histogram_destroy(histogram);
+    if (!ok) {
+        liq_attr_destroy(attr);
+        return nullptr;
+    }
+    const liq_palette* palette = liq_get_palette(result);
+    const int count = static_cast<int>(palette->count);
+    std::vector<GifByteType> lookup(65536, 0);
+    for (int key : keys) {
+        const liq_color c = rgb565Color(key);
+        int best = 0;
+        int bestDistance = INT_MAX;
+        for (int i = 0; i < count; ++i) {
+            const int dr = int(c.r) - palette->entries[i].r;
+            const int dg = int(c.g) - palette->entries[i].g;
+            const int db = int(c.b) - palette->entries[i].b;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        lookup[size_t(key)] = static_cast<GifByteType>(best);
+    }
+    int mapSize = 2;
+    while (mapSize < count) mapSize *= 2;
+    ColorMapObject* map = GifMakeMapObject(mapSize, nullptr);
+    if (map)
+        for (int i = 0; i < mapSize; ++i) {
+            const bool used = i < count;
+            map->Colors[i].Red = used ? palette->entries[i].r : 0;
+            map->Colors[i].Green = used ? palette->entries[i].g : 0;
+            map->Colors[i].Blue = used ? palette->entries[i].b : 0;
+        }
+    liq_result_destroy(result);
+    liq_attr_destroy(attr);
+    indexes.resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) indexes[i] = lookup[size_t(rgb565Key(&rgba[i * 4]))];
+    return map;
+}
+
 GifReply error(QString message) {
     GifReply r;
     r.type = GifReply::Type::Error;
@@ -113,36 +192,10 @@ GifReply GifEncoderState::handle(GifRequest request) {
             if (!s.gif) return error("The GIF encoder wasn't started.");
             const size_t need = static_cast<size_t>(s.width) * s.height * 4;
             if (request.rgba.size() != need) return error("The GIF frame has the wrong size.");
-            // Every pixel is opaque.
-            for (size_t i = 3; i < need; i += 4) request.rgba[i] = 255;
-
-            liq_attr* attr = liq_attr_create();
-            liq_set_max_colors(attr, 256);
-            liq_set_speed(attr, 10);
-            liq_set_min_posterization(attr, 3);  // 5 bits per channel: a coarse, fast palette
-            liq_image* image = liq_image_create_rgba(attr, request.rgba.data(), s.width, s.height, 0);
-            liq_result* result = nullptr;
-            if (!image || liq_image_quantize(image, attr, &result) != LIQ_OK) {
-                if (image) liq_image_destroy(image);
-                liq_attr_destroy(attr);
-                return error("The GIF palette couldn't be made.");
-            }
-            liq_set_dithering_level(result, 0);
-            std::vector<GifByteType> indexes(static_cast<size_t>(s.width) * s.height);
-            liq_write_remapped_image(result, image, indexes.data(), indexes.size());
-            const liq_palette* palette = liq_get_palette(result);
-            int mapSize = 2;
-            while (mapSize < static_cast<int>(palette->count)) mapSize *= 2;
-            ColorMapObject* map = GifMakeMapObject(mapSize, nullptr);
-            for (int i = 0; i < mapSize; ++i) {
-                const bool used = i < static_cast<int>(palette->count);
-                map->Colors[i].Red = used ? palette->entries[i].r : 0;
-                map->Colors[i].Green = used ? palette->entries[i].g : 0;
-                map->Colors[i].Blue = used ? palette->entries[i].b : 0;
-            }
-            liq_result_destroy(result);
-            liq_image_destroy(image);
-            liq_attr_destroy(attr);
+            // Every pixel is opaque: the alpha bytes are not read.
+            std::vector<GifByteType> indexes;
+            ColorMapObject* map = quantizeRgb565(request.rgba, s.width, s.height, indexes);
+            if (!map) return error("The GIF palette couldn't be made.");
 
             bool ok = true;
             if (s.first && s.loop) {
