@@ -1,0 +1,145 @@
+#include "shell/primitives/panels.h"
+
+#include "shell/primitives/slot.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tovasco::ui {
+
+Input::Input(QWidget* parent) : Input(QString(), parent) {}
+
+Input::Input(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setSlot(this, "input");
+    setFixedHeight(28);
+}
+
+Separator::Separator(Qt::Orientation orientation, QWidget* parent) : QFrame(parent), orientation_(orientation) {
+    setSlot(this, "separator");
+    setProperty("orientation", orientation == Qt::Horizontal ? "horizontal" : "vertical");
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_StyledBackground);
+    if (orientation == Qt::Horizontal) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+}
+
+ScrollArea::ScrollArea(QWidget* parent, Orientation orientation) : QScrollArea(parent) {
+    setSlot(this, "scroll-area");
+    setSlot(viewport(), "scroll-area-viewport");
+    setSlot(verticalScrollBar(), "scroll-area-scrollbar");
+    setSlot(horizontalScrollBar(), "scroll-area-scrollbar");
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setOrientation(orientation);
+}
+
+void ScrollArea::setOrientation(Orientation orientation) {
+    orientation_ = orientation;
+    setVerticalScrollBarPolicy(orientation & Vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(orientation & Horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void ScrollArea::setContent(QWidget* content) {
+    if (watched_) watched_->removeEventFilter(this);
+    setWidget(content);
+    watched_ = content;
+    if (content) content->installEventFilter(this);
+}
+
+bool ScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    const bool result = QScrollArea::eventFilter(watched, event);
+    if (watched == watched_ && event->type() == QEvent::Resize) scheduleNotice();
+    return result;
+}
+
+void ScrollArea::scheduleNotice() {
+    if (noticePending_) return;
+    noticePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        noticePending_ = false;
+        if (watched_) Q_EMIT contentResized(watched_->size());
+    });
+}
+
+PanelHeader::PanelHeader(const QString& title, QWidget* parent) : QWidget(parent) {
+    setFixedHeight(48);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 8, 0);
+    row->setSpacing(4);
+    title_ = new QLabel(title, this);
+    setSlot(title_, "panel-header-title");
+    title_->setAccessibleDescription("heading level 2");
+    row->addWidget(title_, 1);
+    actions_ = new QHBoxLayout();
+    actions_->setSpacing(4);
+    row->addLayout(actions_);
+}
+
+void PanelHeader::addAction(QWidget* action) {
+    actions_->addWidget(action);
+}
+
+EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& description, QWidget* parent)
+    : QWidget(parent) {
+    box_ = new QVBoxLayout(this);
+    box_->setContentsMargins(24, 24, 24, 24);
+    box_->setSpacing(8);
+    box_->addStretch(1);
+    media_ = new QWidget(this);
+    setSlot(media_, "empty-state-media");
+    media_->setAttribute(Qt::WA_StyledBackground);
+    media_->setFixedSize(40, 40);
+    auto* mediaBox = new QHBoxLayout(media_);
+    mediaBox->setContentsMargins(0, 0, 0, 0);
+    auto* glyph = new QLabel(media_);
+    glyph->setAlignment(Qt::AlignCenter);
+    glyph->setPixmap(icon.pixmap(20, 20));
+    mediaBox->addWidget(glyph);
+    box_->addWidget(media_, 0, Qt::AlignHCenter);
+    title_ = new QLabel(title, this);
+    setSlot(title_, "empty-state-title");
+    title_->setAlignment(Qt::AlignCenter);
+    box_->addWidget(title_, 0, Qt::AlignHCenter);
+    description_ = new QLabel(description, this);
+    setSlot(description_, "empty-state-description");
+    description_->setAlignment(Qt::AlignCenter);
+    description_->setWordWrap(true);
+    description_->setMaximumWidth(288);
+    description_->setVisible(!description.isEmpty());
+    box_->addWidget(description_, 0, Qt::AlignHCenter);
+    box_->addStretch(1);
+}
+
+void EmptyState::setContent(QWidget* content) {
+    box_->insertWidget(box_->count() - 1, content, 0, Qt::AlignHCenter);
+}
+
+LogoMark::LogoMark(QWidget* parent) : QWidget(parent) {
+    setFixedSize(28, 28);
+    if (QFile::exists(":/logo.png")) picture_ = QPixmap(":/logo.png");
+}
+
+void LogoMark::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRect(rect());
+    p.setClipPath(clip);
+    const QRect enlarged(QPoint((width() - 52) / 2, (height() - 52) / 2), QSize(52, 52));
+    p.drawPixmap(enlarged, picture_);
+}
+
+}  // namespace tovasco::ui

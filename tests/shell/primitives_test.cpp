@@ -1,0 +1,545 @@
+#include "shell/primitives/primitives.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionMenuItem>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace tovasco::ui;
+
+namespace {
+
+class Primitives : public ::testing::Test {
+protected:
+    void SetUp() override { applyTheme("dark"); }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+        QCoreApplication::processEvents();
+    }
+};
+
+void hover(QWidget* widget) {
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void leave(QWidget* widget) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
+
+void focusByKeyboard(QWidget* widget) {
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(widget, &in);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- theme
+
+TEST_F(Primitives, ThemePutsItsColoursOnTheApplication) {
+    for (const QString name : {"light", "dark"}) {
+        applyTheme(name);
+        const ThemeVariables& t = themeVariables(name);
+        EXPECT_EQ(currentTheme().name, name);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), t.background);
+        EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), t.foreground);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), t.primary);
+        const QString sheet = qApp->styleSheet();
+        EXPECT_FALSE(sheet.contains('@')) << "a variable was left unreplaced";
+        EXPECT_TRUE(sheet.contains(t.primary.name())) << name.toStdString();
+        EXPECT_TRUE(sheet.contains(t.border.name())) << name.toStdString();
+    }
+    EXPECT_NE(lightTheme().background, darkTheme().background);
+    applyTheme("sepia");
+    EXPECT_EQ(currentTheme().name, "dark");
+}
+
+// ---------------------------------------------------------------- button
+
+TEST_F(Primitives, ButtonSizes) {
+    struct Case {
+        ButtonSize size;
+        const char* name;
+        int height;
+        bool square;
+    };
+    const Case cases[] = {
+        {ButtonSize::Default, "default", 28, false}, {ButtonSize::Xs, "xs", 20, false},
+        {ButtonSize::Sm, "sm", 24, false},           {ButtonSize::Lg, "lg", 32, false},
+        {ButtonSize::Icon, "icon", 28, true},        {ButtonSize::IconXs, "icon-xs", 20, true},
+        {ButtonSize::IconSm, "icon-sm", 24, true},   {ButtonSize::IconLg, "icon-lg", 32, true},
+    };
+    for (const Case& c : cases) {
+        Button button(c.square ? QString() : QString("A rather long label"), ButtonVariant::Default, c.size);
+        button.adjustSize();
+        EXPECT_EQ(button.height(), c.height) << c.name;
+        EXPECT_EQ(button.property("controlSize").toString(), c.name);
+        if (c.square) EXPECT_EQ(button.width(), c.height) << c.name;
+        else EXPECT_GT(button.width(), c.height) << c.name;
+    }
+    // Changing the size later changes the box too.
+    Button b("Save");
+    b.setSize(ButtonSize::IconLg);
+    EXPECT_EQ(b.minimumSize(), QSize(32, 32));
+    b.setSize(ButtonSize::Sm);
+    EXPECT_EQ(b.minimumHeight(), 24);
+    EXPECT_EQ(b.maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(Primitives, ButtonVariantsAndDisabledLook) {
+    Button button("Delete");
+    EXPECT_EQ(slotOf(&button), "button");
+    EXPECT_EQ(button.property("variant").toString(), "default");
+    EXPECT_EQ(button.buttonSize(), ButtonSize::Default);
+    button.setVariant(ButtonVariant::Destructive);
+    EXPECT_EQ(button.property("variant").toString(), "destructive");
+    EXPECT_EQ(button.paintOpacity(), 1.0);
+    button.setEnabled(false);
+    EXPECT_EQ(button.paintOpacity(), 0.5);
+    // A trailing icon mirrors the layout; the text stays as it is.
+    button.setIcon(glyphIcon(Glyph::ChevronDown), IconPosition::Trailing);
+    EXPECT_EQ(button.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(button.text(), "Delete");
+}
+
+TEST_F(Primitives, ButtonGroupJoinsItsButtons) {
+    ButtonGroup group;
+    auto* a = new Button("A");
+    auto* b = new Button("B");
+    auto* c = new Button("C");
+    for (Button* x : {a, b, c}) group.addButton(x);
+    EXPECT_EQ(slotOf(&group), "button-group");
+    EXPECT_EQ(group.property("role").toString(), "group");
+    EXPECT_EQ(a->property("groupPosition").toString(), "first");
+    EXPECT_EQ(b->property("groupPosition").toString(), "middle");
+    EXPECT_EQ(c->property("groupPosition").toString(), "last");
+    EXPECT_EQ(a->parentWidget(), &group);
+}
+
+// ---------------------------------------------------------------- tooltips
+
+TEST_F(Primitives, DisabledTooltipButtonStillShowsItsTooltip) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* undo = new TooltipButton("Undo", "Ctrl+Z");
+    box->addWidget(undo);
+    window.show();
+
+    EXPECT_EQ(undo->tooltip()->side(), Side::Bottom);
+    EXPECT_EQ(undo->tooltip()->content()->shortcut(), "Ctrl+Z");
+    EXPECT_EQ(slotOf(undo), "tooltip-trigger");
+    EXPECT_EQ(slotOf(undo->button()), "button");
+    EXPECT_EQ(undo->focusPolicy(), Qt::NoFocus);  // the button itself takes focus
+
+    undo->setButtonEnabled(false);
+    EXPECT_FALSE(undo->button()->isEnabled());
+    EXPECT_NE(undo->focusPolicy(), Qt::NoFocus) << "a disabled TooltipButton stays focusable";
+    EXPECT_EQ(undo->cursor().shape(), Qt::ForbiddenCursor);
+
+    // Hover: the trigger gets the pointer even though the button is disabled.
+    hover(undo);
+    ASSERT_TRUE(undo->tooltip()->isShown());
+    EXPECT_EQ(undo->tooltip()->content()->text(), "Undo");
+    EXPECT_EQ(slotOf(undo->tooltip()->content()), "tooltip-content");
+    leave(undo);
+    EXPECT_FALSE(undo->tooltip()->isShown());
+
+    // Focus by keyboard shows it as well.
+    focusByKeyboard(undo);
+    EXPECT_TRUE(undo->tooltip()->isShown());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(undo, &out);
+    EXPECT_FALSE(undo->tooltip()->isShown());
+
+    // Enabled again: focus goes to the button, which shows the tooltip too.
+    undo->setButtonEnabled(true);
+    EXPECT_EQ(undo->focusPolicy(), Qt::NoFocus);
+    focusByKeyboard(undo->button());
+    EXPECT_TRUE(undo->tooltip()->isShown());
+}
+
+TEST_F(Primitives, TooltipSitsBesideItsTriggerAfterTheProvidersDelay) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* trigger = new Button("Zoom", &window);
+    trigger->move(150, 120);
+    window.show();
+    Tooltip tip(trigger, "Zoom in (Ctrl+=)");
+    EXPECT_EQ(tip.side(), Side::Top);
+    hover(trigger);
+    ASSERT_TRUE(tip.isShown());  // no provider: no delay
+    const QRect t(trigger->mapToGlobal(QPoint(0, 0)), trigger->size());
+    const QRect c = tip.content()->geometry();
+    EXPECT_EQ(c.bottom() + 1 + 4, t.top()) << "4 px above";
+    EXPECT_LE(std::abs(c.center().x() - t.center().x()), 1) << "centred";
+    tip.hide();
+
+    TooltipProvider provider(&window, 400);
+    EXPECT_EQ(TooltipProvider::delayFor(trigger), 400);
+    hover(trigger);
+    EXPECT_FALSE(tip.isShown());
+    QTRY_VERIFY_WITH_TIMEOUT(tip.isShown(), 5000);
+}
+
+// ---------------------------------------------------------------- scroll area
+
+TEST_F(Primitives, ScrollAreaFollowsGrowingContentWithoutScrolling) {
+    ScrollArea area;
+    auto* content = new QWidget;
+    auto* list = new QVBoxLayout(content);
+    area.setContent(content);
+    area.resize(200, 100);
+    area.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area.verticalScrollBar()->maximum(), 0);
+    QSignalSpy resized(&area, &ScrollArea::contentResized);
+
+    // The list is filled later.
+    for (int i = 0; i < 30; ++i) {
+        auto* row = new QLabel(QString("Row %1").arg(i));
+        row->setFixedHeight(24);
+        list->addWidget(row);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->maximum() > 0, 5000);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(resized.count() >= 1, 5000);
+    EXPECT_GE(resized.last().at(0).toSize().height(), 30 * 24);
+    EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    EXPECT_EQ(slotOf(&area), "scroll-area");
+    EXPECT_EQ(slotOf(area.viewport()), "scroll-area-viewport");
+    EXPECT_EQ(slotOf(area.verticalScrollBar()), "scroll-area-scrollbar");
+    EXPECT_EQ(area.verticalScrollBar()->sizeHint().width(), 10);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+TEST_F(Primitives, OpenDialogContentMeansAModalIsOpen) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    EXPECT_FALSE(isModalOpen());
+
+    DialogContent dialog(&window);
+    dialog.setTitle("Export");
+    dialog.open();
+    EXPECT_TRUE(isModalOpen());
+    EXPECT_NE(findBySlot(&window, "dialog-overlay"), nullptr) << "the window is dimmed";
+    dialog.close();
+    EXPECT_FALSE(isModalOpen());
+    EXPECT_EQ(findBySlot(&window, "dialog-overlay"), nullptr);
+
+    AlertDialogContent alert(&window);
+    alert.show();
+    EXPECT_TRUE(isModalOpen());
+    alert.hide();
+    EXPECT_FALSE(isModalOpen());
+}
+
+TEST_F(Primitives, DialogCloseButtons) {
+    DialogContent dialog;
+    EXPECT_EQ(slotOf(&dialog), "dialog-content");
+    dialog.setTitle("Preferences");
+    dialog.setDescription("Changes apply right away and are kept for next time.");
+    EXPECT_EQ(slotOf(dialog.title()), "dialog-title");
+    EXPECT_EQ(slotOf(dialog.description()), "dialog-description");
+    EXPECT_EQ(slotOf(dialog.header()), "dialog-header");
+    ASSERT_NE(dialog.closeButton(), nullptr);
+    EXPECT_EQ(dialog.closeButton()->accessibleName(), "Close");
+    EXPECT_EQ(slotOf(dialog.closeButton()), "dialog-close");
+    EXPECT_TRUE(dialog.closeButton()->text().isEmpty()) << "an icon; the text is only for assistive tools";
+    // The footer has no "Close" button unless asked.
+    EXPECT_EQ(dialog.footer()->closeButton(), nullptr);
+    EXPECT_EQ(slotOf(dialog.footer()), "dialog-footer");
+
+    dialog.show();
+    dialog.resize(480, 300);
+    const QRect corner = dialog.closeButton()->geometry();
+    EXPECT_GT(corner.left(), dialog.width() / 2);
+    EXPECT_LT(corner.top(), 24);
+    dialog.closeButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    DialogContent bare(nullptr, false);
+    EXPECT_EQ(bare.closeButton(), nullptr);
+    DialogFooter* footer = bare.footer(true);
+    ASSERT_NE(footer->closeButton(), nullptr);
+    EXPECT_EQ(footer->closeButton()->text(), "Close");
+    EXPECT_EQ(footer->closeButton()->variant(), ButtonVariant::Outline);
+    bare.show();
+    footer->closeButton()->click();
+    EXPECT_FALSE(bare.isVisible());
+}
+
+TEST_F(Primitives, AlertDialogCancelClosesAndActionConfirms) {
+    AlertDialogContent alert;
+    EXPECT_EQ(slotOf(&alert), "alert-dialog-content");
+    EXPECT_EQ(alert.closeButton(), nullptr);
+    alert.setTitle("Delete frame?");
+    EXPECT_EQ(slotOf(alert.title()), "alert-dialog-title");
+    Button* cancel = alert.cancel();
+    Button* action = alert.action("Delete", ButtonVariant::Destructive);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    EXPECT_EQ(cancel->variant(), ButtonVariant::Outline);
+    EXPECT_EQ(slotOf(cancel), "alert-dialog-cancel");
+    EXPECT_EQ(slotOf(action), "alert-dialog-action");
+    EXPECT_EQ(cancel->property("look").toString(), "button");
+    EXPECT_EQ(slotOf(alert.footer()), "alert-dialog-footer");
+    // Cancel comes before the action.
+    EXPECT_LT(alert.footer()->row()->indexOf(cancel), alert.footer()->row()->indexOf(action));
+
+    alert.show();
+    cancel->click();
+    EXPECT_FALSE(alert.isVisible());
+    EXPECT_EQ(alert.result(), QDialog::Rejected);
+    alert.show();
+    action->click();
+    EXPECT_FALSE(alert.isVisible());
+    EXPECT_EQ(alert.result(), QDialog::Accepted);
+
+    AlertDialogContent small(nullptr, AlertDialogSize::Sm);
+    EXPECT_EQ(small.property("controlSize").toString(), "sm");
+}
+
+// ---------------------------------------------------------------- select
+
+TEST_F(Primitives, SelectMarksTheChosenItemAndReportsUserChoices) {
+    Select select;
+    select.addGroup("Social");
+    select.addItem("Square", QString("square"));
+    select.addItem("Story", QString("story"));
+    select.addSeparator();
+    select.addItem("Custom", QString("custom"));
+    EXPECT_EQ(slotOf(&select), "select-trigger");
+    EXPECT_EQ(slotOf(select.view()), "select-content");
+    EXPECT_EQ(select.itemData(0, Select::SlotRole).toString(), "select-label");
+    EXPECT_FALSE(select.model()->flags(select.model()->index(0, 0)) & Qt::ItemIsSelectable);
+    EXPECT_EQ(select.itemData(1, Select::GroupRole).toString(), "Social");
+    EXPECT_EQ(select.itemData(3, Select::SlotRole).toString(), "select-separator");
+    EXPECT_TRUE(select.itemData(4, Select::GroupRole).toString().isEmpty());
+
+    QSignalSpy changes(&select, &Select::valueChanged);
+    select.setValue("story");
+    EXPECT_EQ(select.value(), "story");
+    EXPECT_EQ(select.currentText(), "Story");
+    EXPECT_EQ(changes.count(), 0) << "only the user's choices are reported";
+    for (int i = 0; i < select.count(); ++i) EXPECT_EQ(select.isItemChecked(i), i == 2) << i;
+    EXPECT_EQ(select.itemData(2, Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    // The user picks "Custom" in the open list.
+    select.setCurrentIndex(4);
+    Q_EMIT select.activated(4);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), "custom");
+    EXPECT_FALSE(select.itemData(2, Qt::CheckStateRole).isValid()) << "one check mark only";
+    EXPECT_TRUE(select.isItemChecked(4));
+
+    select.setValue("nothing like it");
+    EXPECT_EQ(select.currentIndex(), -1);
+    EXPECT_TRUE(select.value().isEmpty());
+
+    EXPECT_EQ(select.minimumHeight(), 28);
+    select.setSize(SelectSize::Sm);
+    EXPECT_EQ(select.minimumHeight(), 24);
+    EXPECT_EQ(select.property("controlSize").toString(), "sm");
+}
+
+// ---------------------------------------------------------------- toggles, tabs, slider
+
+TEST_F(Primitives, ToggleGroupSingleChoice) {
+    ToggleGroup group;
+    for (const char* v : {"light", "dark", "system"}) group.addItem(v, v);
+    QSignalSpy changes(&group, &ToggleGroup::valueChanged);
+    group.item("dark")->click();
+    EXPECT_EQ(group.value(), "dark");
+    group.item("light")->click();
+    EXPECT_EQ(group.value(), "light");
+    EXPECT_FALSE(group.item("dark")->isChecked()) << "one item on at a time";
+    group.item("light")->click();
+    EXPECT_EQ(group.value(), "") << "pressing the item that is on turns it off";
+    ASSERT_EQ(changes.count(), 3);
+    EXPECT_EQ(changes.at(1).at(0).toString(), "light");
+    EXPECT_EQ(slotOf(&group), "toggle-group");
+    EXPECT_EQ(slotOf(group.item("system")), "toggle-group-item");
+
+    // Items take their look from the group.
+    group.setSize(ToggleSize::Sm);
+    group.setVariant(ToggleVariant::Outline);
+    EXPECT_EQ(group.item("dark")->minimumHeight(), 24);
+    EXPECT_EQ(group.item("dark")->property("variant").toString(), "outline");
+    EXPECT_EQ(group.item("dark")->property("groupPosition").toString(), "only");
+    group.setSpacing(0);
+    EXPECT_EQ(group.item("light")->property("groupPosition").toString(), "first");
+
+    ToggleGroup many(ToggleGroup::Multiple);
+    for (const char* v : {"bold", "italic"}) many.addItem(v, v);
+    many.item("bold")->click();
+    many.item("italic")->click();
+    EXPECT_EQ(many.values(), (QStringList{"bold", "italic"}));
+}
+
+TEST_F(Primitives, TabsShowTheChosenContent) {
+    Tabs tabs;
+    auto* a = new QLabel("A");
+    auto* b = new QLabel("B");
+    tabs.addTab("video", "Video", a);
+    tabs.addTab("gif", "GIF", b);
+    tabs.show();
+    EXPECT_EQ(tabs.value(), "video");
+    QSignalSpy changes(&tabs, &Tabs::valueChanged);
+    tabs.trigger("gif")->click();
+    EXPECT_EQ(tabs.value(), "gif");
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible());
+    tabs.trigger("gif")->click();
+    EXPECT_EQ(tabs.value(), "gif") << "clicking the chosen tab keeps it";
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(slotOf(tabs.list()), "tabs-list");
+    EXPECT_EQ(slotOf(a), "tabs-content");
+}
+
+TEST_F(Primitives, SliderThumbsFollowTheValueList) {
+    Slider range;
+    EXPECT_EQ(range.values(), (QList<double>{0, 100})) << "no value: minimum and maximum";
+    EXPECT_EQ(range.thumbs().size(), 2);
+    Slider one(nullptr, {40});
+    EXPECT_EQ(one.thumbs().size(), 1);
+    EXPECT_EQ(slotOf(one.thumbs()[0]), "slider-thumb");
+    EXPECT_EQ(slotOf(one.track()), "slider-track");
+    EXPECT_EQ(slotOf(one.range()), "slider-range");
+
+    one.resize(214, 20);
+    one.show();
+    QSignalSpy moved(&one, &Slider::valuesChanged);
+    QSignalSpy committed(&one, &Slider::valueCommitted);
+    QTest::mouseClick(&one, Qt::LeftButton, {}, QPoint(7 + 150, 10));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(one.values(), (QList<double>{75}));
+    EXPECT_EQ(committed.count(), 1);
+    QTest::keyClick(one.thumbs()[0], Qt::Key_Right);
+    EXPECT_EQ(one.values(), (QList<double>{76}));
+    QTest::keyClick(one.thumbs()[0], Qt::Key_End);
+    EXPECT_EQ(one.values(), (QList<double>{100}));
+
+    // Range thumbs don't pass each other.
+    range.setValues({20, 30});
+    QTest::keyClick(range.thumbs()[0], Qt::Key_End);
+    EXPECT_EQ(range.values(), (QList<double>{30, 30}));
+}
+
+// ---------------------------------------------------------------- menus
+
+TEST_F(Primitives, MenusMarkTheirParts) {
+    DropdownMenuContent menu;
+    QAction* save = menu.addItem("Save", "Ctrl+S");
+    QAction* remove = menu.addItem("Delete", QString(), MenuItemVariant::Destructive, true);
+    menu.addMenuSeparator();
+    MenuContent* sub = menu.addSubMenu("Export as");
+    sub->addItem("MP4");
+    EXPECT_EQ(slotOf(&menu), "dropdown-menu-content");
+    EXPECT_EQ(slotOf(save), "dropdown-menu-item");
+    EXPECT_EQ(MenuContent::shortcutOf(save), "Ctrl+S");
+    EXPECT_EQ(MenuContent::textOf(save), "Save");
+    EXPECT_TRUE(save->shortcut().isEmpty()) << "the text only shows the shortcut";
+    EXPECT_EQ(remove->property("variant").toString(), "destructive");
+    EXPECT_TRUE(remove->property("inset").toBool());
+    EXPECT_EQ(slotOf(sub), "dropdown-menu-sub-content");
+    EXPECT_EQ(slotOf(sub->menuAction()), "dropdown-menu-sub-trigger");
+    EXPECT_EQ(slotOf(menu.actions().at(2)), "dropdown-menu-separator");
+
+    QWidget host;
+    auto* trigger = new Button("File", &host);
+    trigger->move(10, 10);
+    host.show();
+    attachDropdownMenu(trigger, &menu);
+    EXPECT_EQ(slotOf(trigger), "dropdown-menu-trigger");
+    EXPECT_TRUE(trigger->opensPopup());
+    EXPECT_EQ(dropdownMenuPosition(trigger), trigger->mapToGlobal(QPoint(0, trigger->height() + 4)));
+
+    ContextMenuContent context;
+    EXPECT_EQ(slotOf(context.addItem("Copy")), "context-menu-item");
+    attachContextMenu(&host, &context);
+    EXPECT_EQ(slotOf(&host), "context-menu-trigger");
+    EXPECT_EQ(host.contextMenuPolicy(), Qt::CustomContextMenu);
+
+    MenuBar bar;
+    MenuContent* file = bar.addBarMenu("File");
+    EXPECT_EQ(slotOf(&bar), "menubar");
+    EXPECT_EQ(slotOf(file), "menubar-content");
+    EXPECT_EQ(slotOf(file->menuAction()), "menubar-trigger");
+    EXPECT_EQ(file->minimumWidth(), 240);
+    EXPECT_EQ(bar.minimumHeight(), 28);
+}
+
+// ---------------------------------------------------------------- layout pieces
+
+TEST_F(Primitives, ResizableGroupSizesFromPixelsAndPercentages) {
+    EXPECT_EQ(PanelSize::from(240)->unit, PanelSize::Pixels);
+    EXPECT_EQ(PanelSize::from(QString("30%"))->unit, PanelSize::Percent);
+    EXPECT_EQ(PanelSize::from(QString("30"))->amount, 30);
+    EXPECT_FALSE(PanelSize::from(QString("wide")));
+
+    ResizablePanelGroup group(Qt::Horizontal);
+    group.addPanel(new QWidget, {PanelSize::from(240), PanelSize::from(200), PanelSize::from(400)});
+    group.addPanel(new QWidget, {});
+    group.addPanel(new QWidget, {PanelSize::from(QString("25%")), std::nullopt, std::nullopt});
+    group.resize(1208, 600);  // 1200 px for panels, two 4 px handles
+    group.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group.panelsLength(), 1200);
+    EXPECT_EQ(group.sizes(), (QList<int>{240, 660, 300}));
+    EXPECT_EQ(group.widget(0)->minimumWidth(), 200);
+    EXPECT_EQ(group.widget(0)->maximumWidth(), 400);
+    EXPECT_EQ(slotOf(group.widget(1)), "resizable-panel");
+    EXPECT_EQ(slotOf(group.handle(1)), "resizable-handle");
+    EXPECT_EQ(slotOf(&group), "resizable-panel-group");
+    EXPECT_EQ(group.handleWidth(), 4);
+
+    ResizablePanelGroup column(Qt::Vertical);
+    column.addPanel(new QWidget, {});
+    column.addPanel(new QWidget, {PanelSize::from(QString("40%")), PanelSize::from(140), PanelSize::from(QString("60%"))});
+    column.resize(300, 504);
+    column.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column.sizes(), (QList<int>{300, 200}));
+    EXPECT_EQ(column.widget(1)->maximumHeight(), 300);
+}
+
+TEST_F(Primitives, PanelPiecesHaveTheirSizes) {
+    PanelHeader header("Layers");
+    header.addAction(new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm));
+    EXPECT_EQ(header.minimumHeight(), 48);
+    EXPECT_EQ(header.maximumHeight(), 48);
+    EXPECT_EQ(header.title()->text(), "Layers");
+
+    EmptyState empty(glyphIcon(Glyph::Circle), "No media yet", "Drop pictures, videos or sounds here.");
+    EXPECT_EQ(empty.media()->size(), QSize(40, 40));
+    EXPECT_EQ(empty.descriptionLabel()->maximumWidth(), 288);
+    empty.setContent(new Button("Import"));
+
+    Separator line;
+    EXPECT_EQ(slotOf(&line), "separator");
+    EXPECT_EQ(line.maximumHeight(), 1);
+    Separator upright(Qt::Vertical);
+    EXPECT_EQ(upright.maximumWidth(), 1);
+
+    Input input;
+    EXPECT_EQ(slotOf(&input), "input");
+
+    LogoMark logo;
+    EXPECT_EQ(logo.size(), QSize(28, 28));
+    EXPECT_EQ(logo.hasPicture(), QFile::exists(":/logo.png"));
+
+    Popover popover(new Button("Open", &header), new PopoverContent);
+    EXPECT_EQ(slotOf(popover.content()), "popover-content");
+    delete popover.content();
+}
