@@ -1,8 +1,9 @@
 #include "features/export/ui/spreadsheet_panel.h"
 
 #include "media/media_import.h"
+#include "shell/primitives/button.h"
+#include "shell/primitives/select.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,14 +26,22 @@ QLabel* note(const QString& text, QWidget* parent) {
     return label;
 }
 
-QComboBox* columnSelect(const QString& accessibleName, const QString& emptyChoice,
-                        const std::vector<QString>& headers, std::optional<int> current, QWidget* parent) {
-    auto* select = new QComboBox(parent);
+// A column chooser: the empty choice (value "-1") then the sheet's columns by index.
+Select* columnSelect(const QString& accessibleName, const QString& emptyChoice,
+                     const std::vector<QString>& headers, std::optional<int> current, QWidget* parent) {
+    auto* select = new Select(parent);
     select->setAccessibleName(accessibleName);
-    select->addItem(emptyChoice, -1);
-    for (size_t i = 0; i < headers.size(); ++i) select->addItem(headers[i], static_cast<int>(i));
-    select->setCurrentIndex(current ? *current + 1 : 0);
+    select->addItem(emptyChoice, QString("-1"));
+    for (size_t i = 0; i < headers.size(); ++i) select->addItem(headers[i], QString::number(i));
+    select->setValue(QString::number(current.value_or(-1)));
     return select;
+}
+
+std::optional<int> chosenColumn(const QString& value) {
+    bool ok = false;
+    const int column = value.toInt(&ok);
+    if (!ok || column < 0) return std::nullopt;
+    return column;
 }
 
 }  // namespace
@@ -169,10 +177,11 @@ void SpreadsheetPanel::rebuild() {
         box->addWidget(hint);
     }
 
-    auto* choose = new QPushButton(spreadsheetChooseLabel(value_.has_value()), body_);
+    auto* choose = new Button(spreadsheetChooseLabel(value_.has_value()), ButtonVariant::Outline,
+                              ButtonSize::Default, body_);
     choose->setObjectName("spreadsheet-choose");
     choose->setAccessibleName("Spreadsheet file");
-    connect(choose, &QPushButton::clicked, this, [this] {
+    connect(choose, &Button::clicked, this, [this] {
         if (!pickSpreadsheet) return;
         if (auto path = pickSpreadsheet()) loadSpreadsheetFile(*path);
     });
@@ -196,10 +205,9 @@ void SpreadsheetPanel::rebuild() {
             auto it = value_->mapping.columns.find(slot.id());
             const std::optional<int> current = it == value_->mapping.columns.end() ? std::nullopt : it->second;
             auto* select = columnSelect("Column for " + slot.key, "Leave as is", value_->table.headers, current, body_);
-            connect(select, qOverload<int>(&QComboBox::activated), this, [this, select, id = slot.id()](int) {
+            connect(select, &Select::valueChanged, this, [this, id = slot.id()](const QString& chosen) {
                 VersionsSource next = *value_;
-                const int column = select->currentData().toInt();
-                next.mapping.columns[id] = column < 0 ? std::nullopt : std::optional<int>(column);
+                next.mapping.columns[id] = chosenColumn(chosen);
                 update(std::move(next));
             });
             row->addWidget(select, 1);
@@ -209,10 +217,9 @@ void SpreadsheetPanel::rebuild() {
         names->addWidget(new QLabel("File names from", body_));
         auto* nameSelect = columnSelect("Column for file names", "Numbered", value_->table.headers,
                                         value_->mapping.nameColumn, body_);
-        connect(nameSelect, qOverload<int>(&QComboBox::activated), this, [this, nameSelect](int) {
+        connect(nameSelect, &Select::valueChanged, this, [this](const QString& chosen) {
             VersionsSource next = *value_;
-            const int column = nameSelect->currentData().toInt();
-            next.mapping.nameColumn = column < 0 ? std::nullopt : std::optional<int>(column);
+            next.mapping.nameColumn = chosenColumn(chosen);
             update(std::move(next));
         });
         names->addWidget(nameSelect, 1);
@@ -223,18 +230,18 @@ void SpreadsheetPanel::rebuild() {
         std::any_of(slotList.begin(), slotList.end(), [](const MergeSlot& s) { return s.kind == u"image"; });
     if (hasImageSlot) {
         auto* buttons = new QHBoxLayout();
-        auto* add = new QPushButton("Add pictures…", body_);
+        auto* add = new Button("Add pictures…", ButtonVariant::Outline, ButtonSize::Sm, body_);
         add->setObjectName("spreadsheet-add-pictures");
-        auto* folder = new QPushButton("Choose a folder…", body_);
+        auto* folder = new Button("Choose a folder…", ButtonVariant::Outline, ButtonSize::Sm, body_);
         folder->setObjectName("spreadsheet-choose-folder");
         add->setEnabled(!reading_);
         folder->setEnabled(!reading_);
-        connect(add, &QPushButton::clicked, this, [this] {
+        connect(add, &Button::clicked, this, [this] {
             if (!pickPictures) return;
             const QStringList paths = pickPictures();
             if (!paths.isEmpty()) addPictureFiles(paths);
         });
-        connect(folder, &QPushButton::clicked, this, [this] {
+        connect(folder, &Button::clicked, this, [this] {
             if (!pickFolder) return;
             if (auto path = pickFolder()) addPictureFolder(*path);
         });

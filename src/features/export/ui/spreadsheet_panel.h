@@ -10,9 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace tovasco::ui {
