@@ -242,6 +242,14 @@ TEST_F(Primitives, OpenDialogContentMeansAModalIsOpen) {
     EXPECT_TRUE(isModalOpen());
     alert.hide();
     EXPECT_FALSE(isModalOpen());
+
+    // A dialog deleted while open takes its overlay with it.
+    auto* gone = new DialogContent(&window);
+    gone->open();
+    ASSERT_NE(findBySlot(&window, "dialog-overlay"), nullptr);
+    delete gone;
+    EXPECT_EQ(findBySlot(&window, "dialog-overlay"), nullptr);
+    EXPECT_FALSE(isModalOpen());
 }
 
 TEST_F(Primitives, DialogCloseButtons) {

@@ -66,7 +66,6 @@ Button::Button(const QString& text, ButtonVariant variant, ButtonSize size, QWid
     variant_ = variant;
     size_ = size;
     setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
     setSize(size);
 }
 
@@ -109,11 +108,6 @@ void Button::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     if (isDown() && !opensPopup()) painter.translate(0, 1);
     painter.drawControl(QStyle::CE_PushButton, option);
-}
-
-void Button::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange) setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QPushButton::changeEvent(event);
 }
 
 ButtonGroup::ButtonGroup(QWidget* parent) : QWidget(parent) {

@@ -93,11 +93,16 @@ DialogContent::DialogContent(QWidget* parent, bool showCloseButton, const QStrin
     }
 }
 
+DialogContent::~DialogContent() {
+    delete overlay_.data();
+}
+
 DialogHeader* DialogContent::header() {
     if (!header_) {
         header_ = new DialogHeader(this, prefix_ + "-header");
         outer_->insertWidget(0, header_);
-        if (close_) outer_->setContentsMargins(24, 24, 24, 24);
+        // Room for the close button in the corner.
+        if (close_) header_->box()->setContentsMargins(0, 0, 20, 0);
     }
     return header_;
 }

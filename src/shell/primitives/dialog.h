@@ -69,6 +69,7 @@ class DialogContent : public QDialog {
     Q_OBJECT
 public:
     explicit DialogContent(QWidget* parent = nullptr, bool showCloseButton = true);
+    ~DialogContent() override;
 
     // The header with its title and description (made on first use).
     DialogHeader* header();

@@ -13,12 +13,8 @@ namespace tovasco::ui {
 
 namespace {
 
-// A blank icon reserves the icon column, which indents an item's text.
-QIcon insetIcon() {
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    return QIcon(blank);
-}
+// How far an indented item's text moves right (past an icon's column).
+constexpr int kInset = 20;
 
 // A bar menu opens 2 px below its trigger.
 class BarMenu : public MenuContent {
@@ -52,10 +48,7 @@ QAction* MenuContent::addItem(const QString& text, const QString& shortcut, Menu
     action->setProperty("shortcutText", label);
     action->setProperty("itemText", text);
     if (!label.isEmpty()) action->setProperty("shortcutSlot", prefix_ + "-shortcut");
-    if (inset) {
-        action->setProperty("inset", true);
-        action->setIcon(insetIcon());
-    }
+    if (inset) action->setProperty("inset", true);
     return action;
 }
 
@@ -72,10 +65,7 @@ MenuContent* MenuContent::addSubMenu(const QString& text, bool inset) {
     QAction* trigger = addMenu(sub);
     setSlot(trigger, prefix_ + "-sub-trigger");
     trigger->setProperty("itemText", text);
-    if (inset) {
-        trigger->setProperty("inset", true);
-        trigger->setIcon(insetIcon());
-    }
+    if (inset) trigger->setProperty("inset", true);
     return sub;
 }
 
@@ -91,6 +81,7 @@ QString MenuContent::textOf(const QAction* action) {
 
 void MenuContent::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
     QMenu::initStyleOption(option, action);
+    if (action && action->property("inset").toBool()) option->maxIconWidth = std::max(option->maxIconWidth, kInset);
     if (action && action->property("variant").toString() == u"destructive") {
         const QColor red = currentTheme().destructive;
         for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,

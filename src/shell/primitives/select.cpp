@@ -16,7 +16,6 @@ Select::Select(QWidget* parent) : QComboBox(parent) {
     setSlot(this, "select-trigger");
     setSlot(view(), "select-content");
     setItemDelegate(new SelectItemDelegate(this));
-    setCursor(Qt::PointingHandCursor);
     setSize(SelectSize::Default);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { syncChecks(); });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Q_EMIT valueChanged(value()); });

@@ -1,6 +1,7 @@
 #include "shell/primitives/theme.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -85,7 +86,6 @@ const ThemeVariables& currentTheme() {
 
 QString themeStyleSheet(const ThemeVariables& t) {
     QString s = QStringLiteral(R"(
-QWidget { color: @fg; font-size: 13px; }
 QMainWindow, QDialog { background: @bg; }
 QToolTip { background: @fg; color: @bg; border: none; padding: 4px 8px; border-radius: @rpx; font-size: 12px; }
 
@@ -163,9 +163,9 @@ QComboBox[slot="select-trigger"]::down-arrow { image: none; width: 0; height: 0;
   background: @kbd; border-radius: 3px; padding: 0 4px; font-size: 11px;
 }
 
-QMenu { background: @popover; color: @popoverFg; border: 1px solid @border; border-radius: @rpx; padding: 4px; }
+QMenu { background: @popover; border: 1px solid @border; border-radius: @rpx; padding: 4px; }
 QMenu::item { padding: 5px 16px 5px 8px; border-radius: 4px; background: transparent; }
-QMenu::item:selected { background: @accent; color: @accentFg; }
+QMenu::item:selected { background: @accent; }
 QMenu::item:disabled { color: @mutedFg; }
 QMenu::separator { height: 1px; background: @border; margin: 4px -4px; }
 QMenu::icon { padding-left: 8px; }
@@ -260,6 +260,12 @@ void applyTheme(const QString& effective) {
         p.setColor(g, QPalette::Shadow, QColor(0, 0, 0, 120));
     }
     QApplication::setPalette(p);
+    // The compact controls (28 px high) are made for 13 px text.
+    QFont font = QApplication::font();
+    if (font.pixelSize() != 13) {
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+    }
     app->setStyleSheet(themeStyleSheet(t));
     app->setProperty("theme", t.name);
 }

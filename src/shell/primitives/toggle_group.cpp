@@ -11,7 +11,6 @@ ToggleGroupItem::ToggleGroupItem(const QString& value, const QString& text, QWid
     setSlot(this, "toggle-group-item");
     setCheckable(true);
     setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
 }
 
 ToggleGroup::ToggleGroup(Type type, QWidget* parent) : QWidget(parent), type_(type) {
