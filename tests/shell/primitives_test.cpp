@@ -182,11 +182,36 @@ TEST_F(Primitives, TooltipSitsBesideItsTriggerAfterTheProvidersDelay) {
     EXPECT_LE(std::abs(c.center().x() - t.center().x()), 1) << "centred";
     tip.hide();
 
-    TooltipProvider provider(&window, 400);
-    EXPECT_EQ(TooltipProvider::delayFor(trigger), 400);
-    hover(trigger);
-    EXPECT_FALSE(tip.isShown());
-    QTRY_VERIFY_WITH_TIMEOUT(tip.isShown(), 5000);
+    {
+        TooltipProvider provider(&window, 400);
+        EXPECT_EQ(TooltipProvider::delayFor(trigger), 400);
+        hover(trigger);
+        EXPECT_FALSE(tip.isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(tip.isShown(), 5000);
+    }
+    EXPECT_EQ(TooltipProvider::delayFor(trigger), 0) << "a provider that is gone sets no delay";
+}
+
+TEST_F(Primitives, PopoverOpensBelowItsTrigger) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* trigger = new Button("Colour", ButtonVariant::Outline, ButtonSize::Default, &window);
+    trigger->move(150, 40);
+    window.show();
+    auto* content = new PopoverContent(&window);
+    content->box()->addWidget(new PopoverTitle("Fill", content));
+    Popover popover(trigger, content);
+    EXPECT_EQ(slotOf(trigger), "popover-trigger");
+    EXPECT_TRUE(trigger->opensPopup()) << "a popup trigger doesn't move when pressed";
+    QSignalSpy open(&popover, &Popover::openChanged);
+    trigger->click();
+    ASSERT_TRUE(popover.isOpen());
+    const QRect t(trigger->mapToGlobal(QPoint(0, 0)), trigger->size());
+    EXPECT_EQ(content->geometry().top(), t.bottom() + 1 + 4);
+    EXPECT_LE(std::abs(content->geometry().center().x() - t.center().x()), 1);
+    popover.close();
+    EXPECT_FALSE(popover.isOpen());
+    EXPECT_EQ(open.count(), 2);
 }
 
 // ---------------------------------------------------------------- scroll area

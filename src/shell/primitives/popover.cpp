@@ -12,7 +12,7 @@ PopoverTitle::PopoverTitle(const QString& text, QWidget* parent) : QLabel(text, 
     setSlot(this, "popover-title");
 }
 
-PopoverContent::PopoverContent(QWidget* parent) : QFrame(parent, Qt::Popup) {
+PopoverContent::PopoverContent(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setSlot(this, "popover-content");
     setAttribute(Qt::WA_StyledBackground);
     box_ = new QVBoxLayout(this);
@@ -30,7 +30,7 @@ void PopoverContent::openBelow(QWidget* anchor) {
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
     }
-    move(at);
+    setGeometry(QRect(at, size()));
     show();
 }
 

@@ -23,9 +23,14 @@ constexpr char kDelayProperty[] = "tovascoTooltipProvider";
 
 // ---------------------------------------------------------------- provider
 
-TooltipProvider::TooltipProvider(QWidget* scope, int delayMs) : QObject(scope), delay_(delayMs) {
+TooltipProvider::TooltipProvider(QWidget* scope, int delayMs) : QObject(scope), scope_(scope), delay_(delayMs) {
     setSlot(this, "tooltip-provider");
     if (scope) scope->setProperty(kDelayProperty, QVariant::fromValue<QObject*>(this));
+}
+
+TooltipProvider::~TooltipProvider() {
+    if (scope_ && scope_->property(kDelayProperty).value<QObject*>() == this)
+        scope_->setProperty(kDelayProperty, QVariant());
 }
 
 TooltipProvider* TooltipProvider::find(const QWidget* widget) {
@@ -105,7 +110,7 @@ void TooltipContent::showBeside(QWidget* trigger) {
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - s.width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - s.height())));
     }
-    move(at);
+    setGeometry(QRect(at, s));
     show();
     raise();
 }

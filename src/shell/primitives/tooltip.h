@@ -22,6 +22,7 @@ class TooltipProvider : public QObject {
     Q_OBJECT
 public:
     explicit TooltipProvider(QWidget* scope, int delayMs = 0);
+    ~TooltipProvider() override;
     int delay() const { return delay_; }
     void setDelay(int delayMs) { delay_ = delayMs; }
     // The provider of the nearest ancestor of `widget` (itself included) that has one.
@@ -29,6 +30,7 @@ public:
     static int delayFor(const QWidget* widget);
 
 private:
+    QPointer<QWidget> scope_;
     int delay_;
 };
 
