@@ -144,9 +144,11 @@ TEST_F(Primitives, DisabledTooltipButtonStillShowsItsTooltip) {
     EXPECT_NE(undo->focusPolicy(), Qt::NoFocus) << "a disabled TooltipButton stays focusable";
     EXPECT_EQ(undo->cursor().shape(), Qt::ForbiddenCursor);
 
-    // Hover: the trigger gets the pointer even though the button is disabled.
-    hover(undo);
-    ASSERT_TRUE(undo->tooltip()->isShown());
+    // Hover: the pointer over the disabled button reaches the trigger.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(&window, QPoint(window.width() - 2, window.height() - 2));
+    QTest::mouseMove(undo->button(), undo->button()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(undo->tooltip()->isShown(), 5000);
     EXPECT_EQ(undo->tooltip()->content()->text(), "Undo");
     EXPECT_EQ(slotOf(undo->tooltip()->content()), "tooltip-content");
     leave(undo);

@@ -272,8 +272,10 @@ void TooltipButton::setButtonEnabled(bool enabled) {
 void TooltipButton::syncEnabled() {
     const bool enabled = button_->isEnabled();
     setFocusPolicy(enabled ? Qt::NoFocus : Qt::StrongFocus);
-    if (enabled) unsetCursor();
-    else setCursor(Qt::ForbiddenCursor);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(button_)}) {
+        if (enabled) w->unsetCursor();
+        else w->setCursor(Qt::ForbiddenCursor);
+    }
     setAccessibleName(enabled ? QString() : button_->accessibleName().isEmpty() ? tooltip_->text()
                                                                                 : button_->accessibleName());
 }
