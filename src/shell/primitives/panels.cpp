@@ -13,6 +13,26 @@
 
 namespace tovasco::ui {
 
+namespace {
+
+// An icon drawn when painted, so it follows a theme switch.
+class IconBox : public QWidget {
+public:
+    IconBox(const QIcon& icon, int side, QWidget* parent) : QWidget(parent), icon_(icon), side_(side) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        icon_.paint(&p, QRect((width() - side_) / 2, (height() - side_) / 2, side_, side_));
+    }
+
+private:
+    QIcon icon_;
+    int side_;
+};
+
+}  // namespace
+
 Input::Input(QWidget* parent) : Input(QString(), parent) {}
 
 Input::Input(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
@@ -102,10 +122,7 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& d
     media_->setFixedSize(40, 40);
     auto* mediaBox = new QHBoxLayout(media_);
     mediaBox->setContentsMargins(0, 0, 0, 0);
-    auto* glyph = new QLabel(media_);
-    glyph->setAlignment(Qt::AlignCenter);
-    glyph->setPixmap(icon.pixmap(20, 20));
-    mediaBox->addWidget(glyph);
+    mediaBox->addWidget(new IconBox(icon, 20, media_));
     box_->addWidget(media_, 0, Qt::AlignHCenter);
     title_ = new QLabel(title, this);
     setSlot(title_, "empty-state-title");
