@@ -104,16 +104,19 @@ void buildTextNode(RenderNode& node, const Layer& layer, const AnimatedLayerStat
     if (options.designOnly || counting) return;
     // Split animations: every unit with its own offsets, measured on the
     // layer as drawn (animated text, weight and spacing).
-    const Layer* source = &layer;
-    Layer shown;
-    if (block.text != layer.text || !(block.font == layer.font)) {
-        shown = layer;
-        shown.text = block.text;
-        shown.font = block.font;
-        source = &shown;
-    }
-    node.units = model::evaluateTextUnits(*source, *node.layout, options.timeMs);
     const double scramble = state.scramble ? base::clampNumber(*state.scramble, 0, 100) : 0;
+    const bool splits = std::any_of(layer.animations.begin(), layer.animations.end(),
+                                    [](const model::AnimationBlock& b) { return b.textSplit.has_value(); });
+    if (!splits && !(scramble > 0)) return;
+    const Layer* source = &layer;
+    std::optional<Layer> shown;
+    if (splits && (block.text != layer.text || !(block.font == layer.font))) {
+        shown = layer;
+        shown->text = block.text;
+        shown->font = block.font;
+        source = &*shown;
+    }
+    if (splits) node.units = model::evaluateTextUnits(*source, *node.layout, options.timeMs);
     const bool unitScramble = node.units && std::any_of(node.units->begin(), node.units->end(), [](const auto& u) {
                                   return u.scramble && *u.scramble > 0;
                               });
