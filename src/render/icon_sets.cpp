@@ -368,6 +368,13 @@ QImage decodeSvg(const QString& svg, int side = 0) {
 
 bool isFill(const QString& style) { return style == u"fill"; }
 
+// "fill|" + name + "|" + colour for filled icons, name + "|" + colour + "|" +
+// stroke width for outline icons.
+QString pictureKey(const QString& name, const QString& color, double strokeWidth, bool fill) {
+    return fill ? QStringLiteral("fill|") + name + u'|' + color
+                : name + u'|' + color + u'|' + base::formatNumberQ(strokeWidth);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- loading
@@ -440,8 +447,7 @@ QImage iconImage(const QString& name, const QString& color, double strokeWidth, 
         loadIconSet(style);
         return {};
     }
-    const QString key = fill ? QStringLiteral("fill|") + name + u'|' + color
-                             : name + u'|' + color + u'|' + base::formatNumberQ(strokeWidth);
+    const QString key = pictureKey(name, color, strokeWidth, fill);
     IconState& s = state();
     {
         std::lock_guard lock(s.mutex);
@@ -468,9 +474,7 @@ QImage iconImageAtSize(const QString& name, const QString& color, double strokeW
     while (side < pixels && side < 1536) side *= 2;
     if (side < pixels) side = 2048;
     const bool fill = isFill(style);
-    const QString key = (fill ? QStringLiteral("fill|") + name + u'|' + color
-                              : name + u'|' + color + u'|' + base::formatNumberQ(strokeWidth)) +
-                        u'@' + QString::number(side);
+    const QString key = pictureKey(name, color, strokeWidth, fill) + u'@' + QString::number(side);
     IconState& s = state();
     {
         std::lock_guard lock(s.mutex);
