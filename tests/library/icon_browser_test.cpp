@@ -262,6 +262,16 @@ TEST_F(IconBrowserTest, TileMakerGetsNameLabelAndMarkup) {
         EXPECT_TRUE(info.markup.contains(color)) << info.markup.toStdString();
     }
     EXPECT_EQ(browser.grid()->findChildren<QLabel*>().size(), static_cast<int>(made.size()));
+
+    // A theme switch redraws the tiles in the new text colour.
+    made.clear();
+    applyTheme("light");
+    QCoreApplication::processEvents();
+    const QString light = browser.palette().color(QPalette::WindowText).name();
+    ASSERT_NE(light, color);
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(made.back().markup.contains(light)) << made.back().markup.toStdString();
+    applyTheme("dark");
 }
 
 TEST_F(IconBrowserTest, ForgetsItsListenerWhenDestroyed) {

@@ -6,6 +6,7 @@
 #include "shell/primitives/slot.h"
 #include "shell/primitives/toggle_group.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,6 +134,7 @@ IconBrowser::IconBrowser(IconBrowserOptions options, QWidget* parent)
         if (self) self->refresh();
     });
 
+    built_ = true;
     startLoads();
     refresh();
 }
@@ -161,6 +163,7 @@ void IconBrowser::setIconStyle(const QString& style) {
     style_ = next;
     category_ = kAll;
     if (styleToggle_->value() != style_) styleToggle_->setValue(style_);
+    built_ = true;
     startLoads();
     refresh();
 }
@@ -260,6 +263,20 @@ void IconBrowser::refresh() {
     message_->hide();
     hint_->setVisible(!searching && category_ == kAll);
     scroll_->show();
+}
+
+void IconBrowser::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Later, not here: the new palette is still being handed to the tiles.
+    if (event->type() != QEvent::PaletteChange || !built_ || redrawPending_) return;
+    redrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawPending_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void IconBrowser::showEvent(QShowEvent* event) {

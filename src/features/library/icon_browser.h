@@ -103,6 +103,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A new palette (theme switch) redraws the tiles in the new text colour.
+    void changeEvent(QEvent* event) override;
 
 private:
     void startLoads();
@@ -116,6 +118,8 @@ private:
     IconTileMaker tileMaker_;
     bool autofocus_;
     bool focused_ = false;
+    bool built_ = false;
+    bool redrawPending_ = false;
     std::function<void()> removeListener_;
     QStringList shown_;
     QString categoriesStyle_;
