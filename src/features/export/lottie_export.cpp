@@ -166,7 +166,7 @@ const Layer* layerOfNode(const LayerIndex& index, const QString& nodeId) {
 // under the keys of its enclosing groups.
 struct Track {
     QString key;
-    QString id;
+    const Layer* layer = nullptr;  // the layer the node stands for, if any
     QString name;
     QString parentKey;  // empty at the top level
     std::vector<std::optional<RenderNode>> samples;
@@ -184,9 +184,8 @@ public:
             if (it == byKey_.end()) {
                 Track t;
                 t.key = key;
-                t.id = node.id;
-                const Layer* layer = layerOfNode(layers_, node.id);
-                t.name = layer && !layer->name.isEmpty() ? layer->name : node.id;
+                t.layer = layerOfNode(layers_, node.id);
+                t.name = t.layer && !t.layer->name.isEmpty() ? t.layer->name : node.id;
                 t.parentKey = parentKey;
                 t.samples.resize(length_);
                 t.outerOpacity.assign(length_, 1.0);
@@ -922,7 +921,7 @@ LottieExport buildLottie(const model::Project& project, LottieOptions options) {
         for (const auto& track : tracks) {
             if (track.samples.empty() || !track.samples.front()) continue;
             const RenderNode& first = *track.samples.front();
-            const Layer* record = layerOfNode(layerIndex, track.id);
+            const Layer* record = track.layer;
             TrackWriter w(track, in, report);
             Json layer{{"ddd", 0}, {"ind", indexOf[track.key]}};
             std::optional<QSize> raster;

@@ -211,16 +211,11 @@ QWidget* IconBrowser::makeTile(const IconTileInfo& info) {
 void IconBrowser::refresh() {
     fillCategories();
 
-    while (QLayoutItem* item = gridLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) delete w;
-        delete item;
-    }
-    shown_.clear();
-
     const bool ready = isReady();
     const bool searching = !search_.trimmed().isEmpty();
     loadingRow_->setVisible(!ready);
     if (!ready) {
+        clearTiles();
         message_->hide();
         hint_->hide();
         scroll_->hide();
@@ -238,17 +233,24 @@ void IconBrowser::refresh() {
     }
 
     const QString color = palette().color(QPalette::WindowText).name(QColor::HexRgb);
-    int index = 0;
-    for (const QString& name : names) {
-        const std::optional<QString> markup = engine::iconSvgMarkup(name, color, 2, style_);
-        if (!markup) continue;
-        QWidget* tile = makeTile({name, style_, engine::iconDisplayName(name), *markup});
-        if (!tile) continue;
-        gridLayout_->addWidget(tile, index / columns_, index % columns_);
-        shown_.append(name);
-        ++index;
+    // A load of another set, or a search giving the same icons, keeps the
+    // tiles as they are.
+    const QString built = style_ + u'|' + color + u'|' + QString::number(columns_) + u'|' + names.join(u',');
+    if (built != builtKey_) {
+        clearTiles();
+        builtKey_ = built;
+        int index = 0;
+        for (const QString& name : names) {
+            const std::optional<QString> markup = engine::iconSvgMarkup(name, color, 2, style_);
+            if (!markup) continue;
+            QWidget* tile = makeTile({name, style_, engine::iconDisplayName(name), *markup});
+            if (!tile) continue;
+            gridLayout_->addWidget(tile, index / columns_, index % columns_);
+            shown_.append(name);
+            ++index;
+        }
+        for (int c = 0; c < columns_; ++c) gridLayout_->setColumnStretch(c, 1);
     }
-    for (int c = 0; c < columns_; ++c) gridLayout_->setColumnStretch(c, 1);
 
     if (shown_.isEmpty()) {
         QString text = QStringLiteral("No icons match");
@@ -263,6 +265,15 @@ void IconBrowser::refresh() {
     message_->hide();
     hint_->setVisible(!searching && category_ == kAll);
     scroll_->show();
+}
+
+void IconBrowser::clearTiles() {
+    while (QLayoutItem* item = gridLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) delete w;
+        delete item;
+    }
+    shown_.clear();
+    builtKey_.clear();
 }
 
 void IconBrowser::changeEvent(QEvent* event) {

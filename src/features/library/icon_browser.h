@@ -96,6 +96,7 @@ public:
 
     // Redraws from the current state and the loaded data.
     void refresh();
+    void clearTiles();
 
 Q_SIGNALS:
     // A default tile was clicked.
@@ -122,6 +123,7 @@ private:
     bool redrawPending_ = false;
     std::function<void()> removeListener_;
     QStringList shown_;
+    QString builtKey_;  // what the tiles were made for: style, colour, columns, names
     QString categoriesStyle_;
     int categoriesCount_ = -1;
 
