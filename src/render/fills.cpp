@@ -249,13 +249,18 @@ QBrush FillAttrs::brush() const {
     switch (kind) {
     case Kind::Color:
         return QBrush(qcolor);
+    // Colour and alpha are interpolated apart between the stops (a fade from
+    // a transparent stop takes on the other stop's colour, not black): Qt's
+    // default mixes premultiplied colours.
     case Kind::LinearGradient: {
         QLinearGradient g(start, end);
+        g.setInterpolationMode(QGradient::ComponentInterpolation);
         for (const auto& s : stops) g.setColorAt(base::clampNumber(s.offset, 0, 1), s.qcolor);
         return QBrush(g);
     }
     case Kind::RadialGradient: {
         QRadialGradient g(start, std::max(endRadius, 0.001), start, startRadius);
+        g.setInterpolationMode(QGradient::ComponentInterpolation);
         for (const auto& s : stops) g.setColorAt(base::clampNumber(s.offset, 0, 1), s.qcolor);
         return QBrush(g);
     }
