@@ -261,8 +261,8 @@ NodeAttrs groupNodeAttrs(const RenderNode& n) {
 CacheRatio effectPixelRatio(double w, double h, double blur, const std::optional<PixelEffects>& effects,
                             double devicePixelRatio, double absoluteScale) {
     const bool fx = hasPixelEffects(effects);
-    double p = 0;
-    if (blur > 0) p = 2 * blur + 2;
+    // Every cache keeps 2 px around the content, more for a blur or a glitch.
+    double p = 2 * std::max(0.0, blur) + 2;
     if (fx && effects->glitch > 0) p = std::max(p, 0.1 * w);
     const double a = std::max(1.0, devicePixelRatio) * absoluteScale;
     const double area = (std::max(1.0, w) + 2 * p) * (std::max(1.0, h) + 2 * p) * a * a;

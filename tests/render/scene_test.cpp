@@ -86,9 +86,15 @@ TEST(SceneAttrs, TransformFieldsOffsetsAndShear) {
 TEST(SceneCache, EffectPixelRatio) {
     PixelEffects fx;
     fx.pixelate = 8;
+    // A pixel effect without blur still keeps 2 px around the content.
     const CacheRatio big = effectPixelRatio(4000, 4000, 0, fx, 2, 1);
-    EXPECT_NEAR(big.ratio, 2 * std::sqrt(600000.0 / (4000.0 * 4000.0 * 4)), 1e-9);
-    EXPECT_NEAR(big.ratio, 0.1936, 0.001);
+    EXPECT_EQ(big.padding, 2);
+    EXPECT_NEAR(big.ratio, 2 * std::sqrt(600000.0 / (4004.0 * 4004.0 * 4)), 1e-12);
+    EXPECT_NEAR(big.ratio, 0.19346, 0.000005);
+    // Small nodes keep the full ratio, with the same padding.
+    const CacheRatio small = effectPixelRatio(100, 50, 0, fx, 2, 1);
+    EXPECT_EQ(small.ratio, 2);
+    EXPECT_EQ(small.padding, 2);
     // Blur only keeps the full ratio, with 2 × blur + 2 of padding.
     const CacheRatio blur = effectPixelRatio(4000, 4000, 5, std::nullopt, 2, 1.5);
     EXPECT_EQ(blur.ratio, 3);
@@ -96,6 +102,25 @@ TEST(SceneCache, EffectPixelRatio) {
     PixelEffects glitch;
     glitch.glitch = 50;
     EXPECT_EQ(effectPixelRatio(500, 100, 0, glitch, 1, 1).padding, 50);
+}
+
+TEST(SceneCache, PixelEffectNodeCachesAtTheLoweredRatio) {
+    // A 4000 × 4000 pixelated layer seen at device pixel ratio 2.
+    SceneNode root;
+    RenderNodeSync sync(&root);
+    RenderNode big = rectNode("big", 0, 0, 4000, 4000, "#ff0000");
+    PixelEffects fx;
+    fx.pixelate = 8;
+    big.effects = fx;
+    sync.sync({big});
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(2, 2);
+    root.draw(p);
+    p.end();
+    EXPECT_NEAR(sync.getNode("big")->effectPixelRatio, 2 * std::sqrt(600000.0 / (4004.0 * 4004.0 * 4)), 1e-9);
+    EXPECT_TRUE(pixelNear(image, 20, 20, QColor(255, 0, 0), 4, "pixelate-big"));
 }
 
 TEST(SceneDrawOn, OutlineLengths) {
