@@ -252,6 +252,9 @@ struct VideoFileEncoder::Impl {
     AVStream* audioStream = nullptr;
     AVPacket* packet = nullptr;
     bool headerWritten = false;
+    // Added to the sound's packet times (in the encoder's time base) before
+    // they reach the muxer; see the constructor.
+    int64_t audioShift = 0;
 
     ~Impl() {
         av_packet_free(&packet);
@@ -274,6 +277,10 @@ struct VideoFileEncoder::Impl {
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return;
             if (ret < 0) fail("encoding", ret);
             if (packet->duration <= 0 && c->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
+            if (c->codec_type == AVMEDIA_TYPE_AUDIO && audioShift != 0) {
+                if (packet->pts != AV_NOPTS_VALUE) packet->pts += audioShift;
+                if (packet->dts != AV_NOPTS_VALUE) packet->dts += audioShift;
+            }
             av_packet_rescale_ts(packet, c->time_base, stream->time_base);
             packet->stream_index = stream->index;
             ret = av_interleaved_write_frame(format, packet);
@@ -328,6 +335,18 @@ VideoFileEncoder::VideoFileEncoder(const VideoEncodeSettings& settings) : settin
         m.audioStream = avformat_new_stream(m.format, nullptr);
         avcodec_parameters_from_context(m.audioStream->codecpar, m.audio.get());
         m.audioStream->time_base = m.audio->time_base;
+#if LIBAVFORMAT_VERSION_MAJOR < 60
+        // Opus starts with the encoder's delay (its pre-skip), given as
+        // packets before 0 that the track's codec delay takes back. Muxers of
+        // this FFmpeg write the codec delay but don't allow those times
+        // below 0: they would move every track later by the delay, so the
+        // picture no longer starts at 0. Their blocks go in at the delay
+        // instead; players subtract the codec delay and drop the pre-skip,
+        // so the sound starts at 0 with the picture.
+        if (webm && m.audio->initial_padding > 0)
+            m.audioShift = av_rescale_q(m.audio->initial_padding, AVRational{1, m.audio->sample_rate},
+                                        m.audio->time_base);
+#endif
     }
 }
 

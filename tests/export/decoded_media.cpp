@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -61,6 +62,13 @@ struct Input {
 
 }  // namespace
 
+double InspectedStream::startSeconds() const {
+    if (packetSeconds.empty()) return 0;
+    const double first = *std::min_element(packetSeconds.begin(), packetSeconds.end());
+    if (video || sampleRate <= 0) return first;
+    return first + double(skipSamples > 0 ? skipSamples : initialPadding) / sampleRate;
+}
+
 InspectedFile inspectMedia(const QByteArray& bytes) {
     InspectedFile file;
     Input in(bytes);
@@ -75,6 +83,7 @@ InspectedFile inspectMedia(const QByteArray& bytes) {
         s.channels = par->ch_layout.nb_channels;
         s.width = par->width;
         s.height = par->height;
+        s.initialPadding = par->initial_padding;
         file.streams.push_back(s);
     }
     AVPacket* packet = av_packet_alloc();
@@ -82,6 +91,11 @@ InspectedFile inspectMedia(const QByteArray& bytes) {
         InspectedStream& s = file.streams[size_t(packet->stream_index)];
         const AVRational tb = in.format->streams[packet->stream_index]->time_base;
         if (packet->flags & AV_PKT_FLAG_KEY) s.keyFrames.push_back(int(s.packetSeconds.size()));
+        if (s.packetSeconds.empty()) {
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 4) s.skipSamples = int(skip[0] | skip[1] << 8 | skip[2] << 16 | uint32_t(skip[3]) << 24);
+        }
         s.packetSeconds.push_back(packet->pts == AV_NOPTS_VALUE ? -1 : packet->pts * av_q2d(tb));
         av_packet_unref(packet);
     }

@@ -14,8 +14,15 @@ struct InspectedStream {
     int channels = 0;
     int width = 0;
     int height = 0;
+    int initialPadding = 0;             // samples of encoder delay before the sound starts
+    int skipSamples = 0;                // samples the first packet tells the decoder to drop
     std::vector<double> packetSeconds;  // presentation times, in file order
     std::vector<int> keyFrames;         // packet indexes of key frames
+
+    // The earliest packet time; for sound, where the sound itself starts
+    // (the encoder delay at the front is dropped by the decoder: MP4 tells
+    // it by the first packet's samples to skip, WebM by the codec delay).
+    double startSeconds() const;
 };
 
 struct InspectedFile {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <cmath>
@@ -145,6 +146,44 @@ TEST(ExportVideo, WebmWithVp9AndOpus) {
     EXPECT_EQ(file.firstOf(false)->codec, "opus");
     EXPECT_EQ(file.firstOf(false)->sampleRate, 48000);
     EXPECT_EQ(file.firstOf(false)->channels, 2);
+}
+
+TEST(ExportVideo, PictureAndSoundStartTogetherAtZero) {
+    // Frame i is stamped i / fps from 0 and the sound starts at 0, whatever
+    // the encoder delay of the sound codec.
+    struct Case {
+        const char* format;
+        const char* codec;
+        std::optional<QString> audio;
+    } cases[] = {
+        {"webm", "vp9", QString("opus")}, {"webm", "vp8", QString("opus")}, {"webm", "vp9", std::nullopt},
+        {"mp4", "avc", QString("aac")},   {"mp4", "avc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.format) + "/" + c.codec + "/" + c.audio.value_or("silent").toStdString();
+        Fixture f;
+        auto o = f.options(c.format, c.codec, c.audio);
+        o.durationMs = 500;
+        const InspectedFile file = inspectMedia(exportVideo(o).data);
+        ASSERT_TRUE(file.ok) << name;
+        const InspectedStream* video = file.firstOf(true);
+        ASSERT_TRUE(video) << name;
+        std::vector<double> stamps = video->packetSeconds;
+        std::sort(stamps.begin(), stamps.end());
+        ASSERT_EQ(stamps.size(), 15u) << name;
+        for (size_t i = 0; i < stamps.size(); ++i) EXPECT_NEAR(stamps[i], i / 30.0, 1e-3) << name << " frame " << i;
+        EXPECT_EQ(stamps.front(), 0) << name;
+        const InspectedStream* audio = file.firstOf(false);
+        if (!c.audio) {
+            EXPECT_FALSE(audio) << name;
+            continue;
+        }
+        ASSERT_TRUE(audio) << name;
+        // WebM counts in whole ms: the 6.5 ms Opus delay comes back as 7.
+        EXPECT_NEAR(audio->startSeconds(), 0, 0.0006)
+            << name << ": the first sound packet is at " << audio->packetSeconds.front() << " s with "
+            << audio->initialPadding << " samples of delay, " << audio->skipSamples << " to skip";
+    }
 }
 
 TEST(ExportVideo, Vp8WebmWhenVp9IsRefused) {
