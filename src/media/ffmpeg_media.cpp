@@ -241,19 +241,33 @@ struct VideoFrameDecoder::State {
     int64_t startPts = 0;
     bool eof = false;  // the demuxer and decoder are drained
 
-    // The last frame handed out and the one decoded after it, if any.
+    // The last frame handed out and the one decoded after it, if any, with
+    // their times in stream ticks and in ms from the start.
     QImage current;
+    int64_t currentPts = 0;
     double currentMs = -1;
     QImage next;
+    int64_t nextPts = 0;
     double nextMs = -1;
 
     ~State() { sws_freeContext(sws); }
 
-    double frameMs(const AVFrame* f) const {
+    int64_t framePts(const AVFrame* f) const {
         int64_t pts = f->best_effort_timestamp;
         if (pts == AV_NOPTS_VALUE) pts = f->pts;
-        if (pts == AV_NOPTS_VALUE) return currentMs < 0 ? 0 : currentMs + 1;
-        return double(pts - startPts) * av_q2d(timeBase) * 1000.0;
+        if (pts == AV_NOPTS_VALUE) return currentMs < 0 ? startPts : currentPts + 1;
+        return pts;
+    }
+    double ptsMs(int64_t pts) const { return double(pts - startPts) * 1000.0 * timeBase.num / timeBase.den; }
+
+    // The stream tick at `ms` from the start, rounded down: a picture shows
+    // from its own tick on. A time meant to be a picture's own (its ticks
+    // turned into seconds and back) can come out a hair before that tick, so
+    // a microsecond of float error is taken as being on it.
+    int64_t ticksAt(double ms) const {
+        const double ticks = (ms + 0.001) * timeBase.den / (1000.0 * timeBase.num);
+        if (!(ticks < 9.0e18)) return INT64_MAX / 2;
+        return startPts + static_cast<int64_t>(std::floor(ticks));
     }
 
     QImage toImage(const AVFrame* f) {
@@ -282,12 +296,13 @@ struct VideoFrameDecoder::State {
     }
 
     // Decodes the next picture; false at the end of the stream.
-    bool decodeNext(QImage& image, double& ms) {
+    bool decodeNext(QImage& image, int64_t& pts, double& ms) {
         FramePtr frame(av_frame_alloc());
         while (true) {
             int rc = avcodec_receive_frame(codec.get(), frame.get());
             if (rc == 0) {
-                ms = frameMs(frame.get());
+                pts = framePts(frame.get());
+                ms = ptsMs(pts);
                 image = toImage(frame.get());
                 return !image.isNull();
             }
@@ -315,7 +330,7 @@ struct VideoFrameDecoder::State {
     }
 
     bool seekTo(double ms) {
-        const int64_t ts = startPts + static_cast<int64_t>(ms / 1000.0 / av_q2d(timeBase));
+        const int64_t ts = ticksAt(ms);
         if (av_seek_frame(input->fmt(), stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
             av_seek_frame(input->fmt(), stream, startPts, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
@@ -379,25 +394,29 @@ QImage VideoFrameDecoder::frameAt(double ms) {
     State& st = *state_;
     if (!std::isfinite(ms)) ms = 0;
     ms = std::max(0.0, ms);
+    const int64_t want = st.ticksAt(ms);
     const bool haveCurrent = !st.current.isNull();
     // Reading forward within two seconds decodes on; anything else seeks.
-    const bool forward = haveCurrent && ms >= st.currentMs && ms - st.currentMs < 2000;
+    const bool forward = haveCurrent && want >= st.currentPts && ms - st.currentMs < 2000;
     const bool fresh = !haveCurrent && st.currentMs < 0 && !st.eof && ms < 2000;
     if (!forward && !fresh) {
         if (!st.seekTo(ms)) return {};
     }
-    if (!st.current.isNull() && !st.next.isNull() && ms < st.nextMs) return st.current;
+    if (!st.current.isNull() && !st.next.isNull() && want < st.nextPts) return st.current;
     while (true) {
         if (st.next.isNull()) {
             QImage image;
+            int64_t pts = 0;
             double t = 0;
-            if (!st.decodeNext(image, t)) break;  // the end: keep the last picture
+            if (!st.decodeNext(image, pts, t)) break;  // the end: keep the last picture
             st.next = std::move(image);
+            st.nextPts = pts;
             st.nextMs = t;
         }
         // The first picture, or one not after the time, becomes current.
-        if (st.current.isNull() || st.nextMs <= ms) {
+        if (st.current.isNull() || st.nextPts <= want) {
             st.current = std::move(st.next);
+            st.currentPts = st.nextPts;
             st.currentMs = st.nextMs;
             st.next = {};
             st.nextMs = -1;
