@@ -257,7 +257,7 @@ public:
         hb_font_extents_t ext{};
         hb_font_get_h_extents(f, &ext);
         const double scale = size / (upem_ * 16.0);
-        return {ext.ascender * scale, -ext.descender * scale};
+        return {ext.ascender * scale, -ext.descender * scale, size};
     }
 
 private:
@@ -944,7 +944,7 @@ QPainterPath textPath(const model::MeasureFont& font, const QString& text, doubl
 
 FontMetrics fontMetrics(const model::MeasureFont& font) {
     const FaceChain chain = facesFor(font);
-    if (chain.faces.empty()) return {font.size * 0.8, font.size * 0.2};
+    if (chain.faces.empty()) return {font.size * 0.8, font.size * 0.2, font.size};
     return chain.faces.front()->metrics(font.weight, font.size);
 }
 

@@ -106,9 +106,15 @@ QPainterPath textPath(const model::MeasureFont& font, const QString& text, doubl
 struct FontMetrics {
     double ascent = 0;   // px above the baseline
     double descent = 0;  // px below the baseline (positive)
-    // How far the baseline lies below the middle of the font's height, for
-    // text placed by its middle.
-    double middleToBaseline() const { return (ascent - descent) / 2; }
+    double size = 0;     // the em, px
+    // How far the baseline lies below the middle of the em box, for text
+    // placed by its middle (the 2D canvas's "middle" baseline): the ascent
+    // and descent are scaled so that together they make one em.
+    double middleToBaseline() const {
+        const double height = ascent + descent;
+        if (!(height > 0) || !(size > 0)) return (ascent - descent) / 2;
+        return (ascent - descent) / 2 * (size / height);
+    }
 };
 FontMetrics fontMetrics(const model::MeasureFont& font);
 

@@ -234,7 +234,11 @@ TEST_F(FontEngineTest, MetricsScaleWithTheSize) {
     EXPECT_LT(m.ascent, 110);
     EXPECT_GT(m.descent, 15);
     EXPECT_NEAR(fontMetrics(font("Inter", 400, 50)).ascent, m.ascent / 2, 1e-9);
-    EXPECT_NEAR(m.middleToBaseline(), (m.ascent - m.descent) / 2, 1e-12);
+    // The baseline below the middle of the em box: ascent and descent
+    // scaled to one em together; 0.30 em for Inter.
+    EXPECT_EQ(m.size, 100);
+    EXPECT_NEAR(m.middleToBaseline(), (m.ascent - m.descent) / 2 * 100 / (m.ascent + m.descent), 1e-12);
+    EXPECT_NEAR(m.middleToBaseline(), 30, 0.1);
 }
 
 TEST_F(FontEngineTest, EveryCompiledInFamilyCarriesItsLicence) {
