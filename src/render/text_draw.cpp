@@ -267,7 +267,7 @@ void drawTextNode(QPainter& p, const RenderNode& node, double pixelRatio) {
                         underline = c.style->underline;
                     }
                     const double middle = c.y.value_or(line.y) + lh / 2;
-                    Piece piece{textAt(cf, c.ch, 0, c.x, middle), brush, {}, 1};
+                    Piece piece{textAt(cf, c.ch, 0, c.x, middle), brush, {}, 1, std::nullopt, 0};
                     if (underline) {
                         const double size = cf.size;
                         const QColor uc = c.style && c.style->color ? colorFromText(*c.style->color)
@@ -275,7 +275,7 @@ void drawTextNode(QPainter& p, const RenderNode& node, double pixelRatio) {
                         QPainterPath u;
                         u.addRect(QRectF(c.x, middle + 0.12 * size - std::max(1.0, size / 18) / 2, c.width,
                                          std::max(1.0, size / 18)));
-                        pieces.push_back({u, QBrush(uc), {}, 1});
+                        pieces.push_back({u, QBrush(uc), {}, 1, std::nullopt, 0});
                     }
                     pieces.push_back(std::move(piece));
                 }
@@ -289,9 +289,10 @@ void drawTextNode(QPainter& p, const RenderNode& node, double pixelRatio) {
                     }
                     path.addPath(textAt(font, c.ch, 0, x, line.y + lh / 2));
                 }
-                pieces.push_back({path, layerBrush, {}, 1});
+                pieces.push_back({path, layerBrush, {}, 1, std::nullopt, 0});
             } else {
-                pieces.push_back({textAt(font, line.text, node.letterSpacing, line.x, line.y + lh / 2), layerBrush, {}, 1});
+                pieces.push_back({textAt(font, line.text, node.letterSpacing, line.x, line.y + lh / 2), layerBrush, {}, 1,
+                                  std::nullopt, 0});
             }
         }
     }
