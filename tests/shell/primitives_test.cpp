@@ -877,7 +877,7 @@ TEST_F(Primitives, PopoverNearTheWindowsEdgeStaysInside) {
     }
 }
 
-TEST_F(Primitives, TooltipNearTheEdgeStaysInsideAndPointsAtItsTrigger) {
+TEST_F(Primitives, TooltipNearTheWindowsEdgeStaysInside) {
     QWidget window;
     window.resize(300, 200);
     auto* trigger = new Button("Zoom to fit", ButtonVariant::Ghost, ButtonSize::Sm, &window);
