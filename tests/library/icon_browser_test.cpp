@@ -2,6 +2,7 @@
 
 #include "render/icon_sets.h"
 #include "shell/primitives/primitives.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -292,3 +293,63 @@ TEST_F(IconBrowserTest, AutofocusPutsTheCaretInTheSearchField) {
     EXPECT_EQ(browser.focusWidget(), browser.searchField());
     browser.hide();
 }
+
+TEST_F(IconBrowserTest, NothingFoundKeepsTheControlsAndTheMessageAtTheTop) {
+    IconBrowser browser;
+    browser.resize(300, 600);
+    browser.show();
+    waitForSets();
+    browser.setSearchText("zzzz");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shown(browser.messageLabel(), browser));
+    const QRect toggle = browser.styleToggle()->geometry();
+    const QRect search = browser.searchField()->geometry();
+    const QRect category = browser.categorySelect()->geometry();
+    const QRect message = browser.messageLabel()->geometry();
+    EXPECT_EQ(toggle.top(), 12) << "padded from the edge";
+    EXPECT_EQ(search.left(), 12);
+    EXPECT_EQ(search.right(), browser.width() - 1 - 12);
+    EXPECT_EQ(search.top(), toggle.bottom() + 1 + 8);
+    EXPECT_EQ(category.top(), search.bottom() + 1 + 8);
+    EXPECT_EQ(message.top(), category.bottom() + 1 + 8) << "the message right under the controls";
+    EXPECT_LE(message.height(), 2 * browser.messageLabel()->fontMetrics().height()) << "not stretched";
+
+    // With icons the grid takes the rest of the height.
+    browser.setSearchText("");
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(browser.shownIcons().isEmpty());
+    const QWidget* area = browser.grid()->parentWidget()->parentWidget();
+    EXPECT_EQ(area->geometry().bottom(), browser.height() - 1 - 12);
+}
+
+class IconBrowserScreenshots : public IconBrowserTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IconBrowserScreenshots, PopularSearchAndNothingFound) {
+    applyTheme(GetParam());
+    const QString theme = GetParam();
+    for (const char* style : {"outline", "fill"}) {
+        IconBrowser browser(withStyle(style));
+        browser.resize(300, 520);
+        browser.show();
+        waitForSets();
+        tovasco::test_support::saveScreenshot(&browser, QString("icon-browser-%1-%2").arg(style, theme));
+        if (QString(style) == "outline") {
+            browser.setSearchText("arrow");
+            QCoreApplication::processEvents();
+            tovasco::test_support::saveScreenshot(&browser, "icon-browser-search-" + theme);
+            browser.setSearchText("zzzz");
+            QCoreApplication::processEvents();
+            tovasco::test_support::saveScreenshot(&browser, "icon-browser-nothing-found-" + theme);
+        }
+    }
+    engine::resetIconSetsForTests();
+    IconBrowser loading;
+    loading.resize(300, 320);
+    loading.show();
+    tovasco::test_support::saveScreenshot(&loading, "icon-browser-loading-" + theme);
+    waitForSets();
+    applyTheme("dark");
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, IconBrowserScreenshots, ::testing::Values("dark", "light"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -577,4 +580,353 @@ TEST_F(Primitives, PanelPiecesHaveTheirSizes) {
     Popover popover(new Button("Open", &header), new PopoverContent);
     EXPECT_EQ(slotOf(popover.content()), "popover-content");
     delete popover.content();
+}
+
+// ---------------------------------------------------------------- rules of the parts
+
+namespace {
+
+// Largest difference of any channel between two colours.
+int colourDistance(QColor a, QColor b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// The most a pixel in `box` of `image` differs from `background`, and its colour.
+std::pair<int, QColor> strongestInk(const QImage& image, const QRect& box, QColor background) {
+    int best = 0;
+    QColor colour = background;
+    for (int y = std::max(0, box.top()); y <= std::min(image.height() - 1, box.bottom()); ++y)
+        for (int x = std::max(0, box.left()); x <= std::min(image.width() - 1, box.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (const int d = colourDistance(c, background); d > best) best = d, colour = c;
+        }
+    return {best, colour};
+}
+
+// Rightmost column in `box` with a pixel clearly unlike `background`; -1 when none.
+int rightmostInk(const QImage& image, const QRect& box, QColor background) {
+    for (int x = std::min(image.width() - 1, box.right()); x >= std::max(0, box.left()); --x)
+        for (int y = std::max(0, box.top()); y <= std::min(image.height() - 1, box.bottom()); ++y)
+            if (colourDistance(image.pixelColor(x, y), background) > 40) return x;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(Primitives, EveryPartCarriesItsSlotName) {
+    Select select;
+    QObject* group = select.addGroup("Social");
+    select.addItem("Square", QString("square"));
+    DropdownMenuContent dropdown;
+    QAction* save = dropdown.addItem("Save", "Ctrl+S");
+    MenuContent* sub = dropdown.addSubMenu("Export as");
+    ContextMenuContent context;
+    QAction* copy = context.addItem("Copy", "Ctrl+C");
+    ScrollArea area;
+    DialogContent dialog;
+    AlertDialogContent alert;
+
+    const std::pair<const QObject*, const char*> parts[] = {
+        {select.valueLabel(), "select-value"},
+        {group, "select-group"},
+        {MenuContent::shortcutPart(save), "dropdown-menu-shortcut"},
+        {MenuContent::shortcutPart(copy), "context-menu-shortcut"},
+        {area.thumb(Qt::Vertical), "scroll-area-thumb"},
+        {area.thumb(Qt::Horizontal), "scroll-area-thumb"},
+        {dialog.dialog(), "dialog"},
+        {dialog.portal(), "dialog-portal"},
+        {alert.dialog(), "alert-dialog"},
+        {alert.portal(), "alert-dialog-portal"},
+        {dropdown.root(), "dropdown-menu"},
+        {sub->root(), "dropdown-menu-sub"},
+        {context.root(), "context-menu"},
+    };
+    for (const auto& [part, slot] : parts) {
+        ASSERT_NE(part, nullptr) << slot;
+        EXPECT_EQ(slotOf(part), slot);
+    }
+    EXPECT_EQ(findObjectBySlot(&dialog, "dialog-portal"), dialog.portal());
+    EXPECT_EQ(findObjectBySlot(&dropdown, "dropdown-menu-sub"), sub->root());
+    EXPECT_EQ(MenuContent::shortcutPart(save)->property("text").toString(), "Ctrl+S");
+    EXPECT_EQ(MenuContent::shortcutPart(dropdown.addItem("Close")), nullptr) << "no shortcut, no part";
+    EXPECT_EQ(group->property("label").toString(), "Social");
+
+    ASSERT_NE(select.scrollUpButton(), nullptr);
+    ASSERT_NE(select.scrollDownButton(), nullptr);
+    EXPECT_EQ(slotOf(select.scrollUpButton()), "select-scroll-up-button");
+    EXPECT_EQ(slotOf(select.scrollDownButton()), "select-scroll-down-button");
+}
+
+TEST_F(Primitives, LongSelectListFitsTheWindowWithScrollArrowsAtItsEnds) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* select = new Select(&window);
+    select->move(20, 20);
+    for (int i = 1; i <= 100; ++i) select->addItem(QString("Font %1").arg(i), QString::number(i));
+    select->setValue("50");
+    window.show();
+    select->showPopup();
+    QWidget* popup = select->view()->window();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    EXPECT_TRUE(inside.contains(popup->geometry()));
+    QWidget* up = select->scrollUpButton();
+    QWidget* down = select->scrollDownButton();
+    QTRY_VERIFY_WITH_TIMEOUT(up->isVisible() && down->isVisible(), 5000);
+    const QRect list = select->view()->geometry();
+    EXPECT_LT(up->geometry().bottom(), list.top()) << "the arrow that scrolls up is above the list";
+    EXPECT_GT(down->geometry().top(), list.bottom());
+    select->hidePopup();
+}
+
+TEST_F(Primitives, DialogRootFollowsItsContentAndThePortalDimsTheWindow) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    DialogContent content(&window);
+    Dialog* dialog = content.dialog();
+    QSignalSpy changes(dialog, &Dialog::openChanged);
+    dialog->setOpen(true);
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_TRUE(content.isVisible());
+    EXPECT_NE(content.portal()->overlay(), nullptr);
+    EXPECT_EQ(content.portal()->overlay()->parentWidget(), &window);
+    QTest::keyClick(&content, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(content.portal()->overlay(), nullptr);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_TRUE(changes.at(0).at(0).toBool());
+    EXPECT_FALSE(changes.at(1).at(0).toBool());
+}
+
+TEST_F(Primitives, MenuBarIsARowOf28PxTriggers) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new MenuBar;
+    box->addWidget(bar);
+    box->addStretch(1);
+    QList<MenuContent*> menus;
+    for (const char* title : {"File", "Edit", "View"}) menus.push_back(bar->addBarMenu(title));
+    window.resize(400, 120);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->height(), 28);
+    int right = -1;
+    for (MenuContent* menu : menus) {
+        const QRect trigger = bar->actionGeometry(menu->menuAction());
+        EXPECT_EQ(trigger.height(), 28) << menu->title().toStdString();
+        EXPECT_EQ(trigger.top(), 0);
+        EXPECT_GT(trigger.left(), right) << "side by side in a row";
+        right = trigger.right();
+    }
+    EXPECT_EQ(slotOf(menus[0]->root()), "menubar-menu");
+}
+
+TEST_F(Primitives, SubMenuOpensBesideItsParentThreePixelsUp) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    DropdownMenuContent menu(&window);
+    menu.addItem("Duplicate", "Ctrl+D");
+    MenuContent* sub = menu.addSubMenu("Export as");
+    sub->addItem("MP4");
+    sub->addItem("GIF");
+    menu.popup(window.mapToGlobal(QPoint(100, 100)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    // The person moves down to "Export as" and opens it with the right arrow.
+    QTest::keyClick(&menu, Qt::Key_Down);
+    QTest::keyClick(&menu, Qt::Key_Down);
+    ASSERT_EQ(menu.activeAction(), sub->menuAction());
+    QTest::keyClick(&menu, Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(sub->isVisible(), 5000);
+    const QRect item(menu.mapToGlobal(menu.actionGeometry(sub->menuAction()).topLeft()),
+                     menu.actionGeometry(sub->menuAction()).size());
+    EXPECT_EQ(sub->geometry().top(), item.top() - 3) << "aligned to the item's start, 3 px up";
+    EXPECT_EQ(sub->geometry().left(), menu.geometry().right() + 1) << "beside its parent, not over it";
+    EXPECT_EQ(MenuContent::subMenuPosition(&menu, sub->menuAction(), sub->size()), sub->pos());
+    sub->hide();
+    menu.hide();
+}
+
+TEST_F(Primitives, MenuShortcutsSitMutedAtTheRightAndSubMenusEndInAChevron) {
+    for (const QString theme : {"dark", "light"}) {
+        SCOPED_TRACE(theme.toStdString());
+        applyTheme(theme);
+        const ThemeVariables& t = currentTheme();
+        DropdownMenuContent menu;
+        QAction* save = menu.addItem("Save", "Ctrl+S");
+        MenuContent* sub = menu.addSubMenu("Export as");
+        sub->addItem("MP4");
+        menu.popup(QPoint(50, 50));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QImage picture = menu.grab().toImage();
+        const QRect row = menu.actionGeometry(save);
+        const QRect right(row.center().x(), row.top(), row.width() / 2, row.height());
+        EXPECT_NEAR(rightmostInk(picture, right, t.popover), row.right() - 8, 2) << "flush right, 8 px in";
+        const auto [ink, colour] = strongestInk(picture, right, t.popover);
+        EXPECT_LE(ink, colourDistance(t.mutedForeground, t.popover) + 8)
+            << "muted, not full strength: " << colour.name().toStdString();
+        EXPECT_GT(ink, 40);
+        // The chevron: a line glyph filling a 14 px box at the item's end.
+        const QRect subRow = menu.actionGeometry(sub->menuAction());
+        const QRect end(subRow.right() - 8 - 14, subRow.top(), 15, subRow.height());
+        EXPECT_NEAR(rightmostInk(picture, end, t.popover), subRow.right() - 8 - 4, 2);
+        menu.hide();
+    }
+}
+
+TEST_F(Primitives, ContextMenuOpensRightOfThePointer) {
+    EXPECT_EQ(contextMenuPosition(QPoint(200, 120)), QPoint(204, 120));
+}
+
+TEST_F(Primitives, InterfaceFontsAreRegisteredAndUsed) {
+    EXPECT_TRUE(registerInterfaceFonts());
+    EXPECT_TRUE(registerInterfaceFonts()) << "a second call changes nothing";
+    const QStringList families = QFontDatabase::families();
+    EXPECT_TRUE(families.contains("Instrument Sans"));
+    EXPECT_TRUE(families.contains("Geist"));
+    EXPECT_EQ(QApplication::font().families().value(0), "Instrument Sans Variable");
+    Button button("Export");
+    EXPECT_EQ(QFontInfo(button.font()).family(), "Instrument Sans") << "the real font, not a fallback";
+    EXPECT_EQ(QFontInfo(QFont("Geist Variable")).family(), "Geist");
+}
+
+TEST_F(Primitives, FocusRingShowsForKeyboardFocusOnly) {
+    for (const QString theme : {"dark", "light"}) {
+        applyTheme(theme);
+        const ThemeVariables& t = currentTheme();
+        for (ButtonVariant variant : {ButtonVariant::Default, ButtonVariant::Outline, ButtonVariant::Secondary,
+                                      ButtonVariant::Ghost, ButtonVariant::Destructive, ButtonVariant::Link}) {
+            const std::string name = theme.toStdString() + " " + buttonVariantName(variant).toStdString();
+            QWidget window;
+            auto* box = new QHBoxLayout(&window);
+            auto* before = new Button("Before", ButtonVariant::Outline);
+            auto* button = new Button("Apply", variant);
+            box->addWidget(before);
+            box->addWidget(button);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const QPoint edge(button->width() / 2, 1);
+
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_TRUE(button->hasFocus()) << name;
+            EXPECT_TRUE(showsFocusRing(button)) << name;
+            EXPECT_LE(colourDistance(button->grab().toImage().pixelColor(edge), t.ring), 24) << name;
+
+            before->setFocus(Qt::OtherFocusReason);
+            button->setFocus();  // programmatic
+            EXPECT_FALSE(showsFocusRing(button)) << name;
+            EXPECT_GT(colourDistance(button->grab().toImage().pixelColor(edge), t.ring), 24) << name;
+
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(button->hasFocus()) << name;
+            EXPECT_FALSE(showsFocusRing(button)) << name << ": a click shows no ring";
+        }
+    }
+}
+
+TEST_F(Primitives, GlyphsOnFilledButtonsTakeTheButtonsTextColour) {
+    for (const QString theme : {"light", "dark"}) {
+        applyTheme(theme);
+        for (ButtonVariant variant : {ButtonVariant::Default, ButtonVariant::Destructive, ButtonVariant::Outline}) {
+            const std::string name = theme.toStdString() + " " + buttonVariantName(variant).toStdString();
+            Button button(QString(), variant, ButtonSize::Icon);
+            button.setIcon(glyphIcon(Glyph::Check));
+            button.show();
+            const QImage picture = button.grab().toImage();
+            const QColor fill = picture.pixelColor(3, button.height() / 2);
+            const auto [ink, colour] = strongestInk(picture, QRect(6, 6, button.width() - 12, button.height() - 12), fill);
+            EXPECT_GT(ink, 60) << name;
+            EXPECT_LE(colourDistance(colour, button.foregroundColor()), 40)
+                << name << ": drawn in " << colour.name().toStdString();
+        }
+    }
+}
+
+TEST_F(Primitives, PopoverNearTheWindowsEdgeStaysInside) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* right = new Button("Fill", ButtonVariant::Outline, ButtonSize::Default, &window);
+    right->move(400 - right->sizeHint().width() - 4, 40);
+    auto* bottom = new Button("Stroke", ButtonVariant::Outline, ButtonSize::Default, &window);
+    bottom->move(150, 300 - 28 - 4);
+    window.show();
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    for (Button* trigger : {right, bottom}) {
+        auto* content = new PopoverContent(&window);
+        content->setFixedSize(240, 120);
+        Popover popover(trigger, content);
+        trigger->click();
+        ASSERT_TRUE(popover.isOpen());
+        const QRect t(trigger->mapToGlobal(QPoint(0, 0)), trigger->size());
+        const QRect c = content->geometry();
+        EXPECT_TRUE(inside.contains(c)) << trigger->text().toStdString();
+        if (trigger == right) {
+            EXPECT_EQ(c.top(), t.bottom() + 1 + 4) << "still below, shifted along its side";
+            EXPECT_EQ(c.right(), inside.right());
+        } else {
+            EXPECT_EQ(c.bottom(), t.top() - 1 - 4) << "no room below: above the trigger";
+            EXPECT_LE(std::abs(c.center().x() - t.center().x()), 1);
+        }
+        popover.close();
+        delete content;
+    }
+}
+
+TEST_F(Primitives, TooltipNearTheWindowsEdgeStaysInside) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* trigger = new Button("Zoom to fit", ButtonVariant::Ghost, ButtonSize::Sm, &window);
+    trigger->move(300 - trigger->sizeHint().width() - 2, 100);
+    window.show();
+    Tooltip tip(trigger, "Zoom to fit the canvas in the window (Shift+1)");
+    tip.show();
+    ASSERT_TRUE(tip.isShown());
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    EXPECT_TRUE(inside.contains(tip.content()->geometry()));
+}
+
+TEST_F(Primitives, SelectShowsItsValueOrMutedPlaceholder) {
+    Select select;
+    select.setPlaceholder("Choose a size");
+    select.addItem("Square", QString("square"));
+    select.addItem("Story", QString("story"));
+    select.setValue("nothing");
+    select.resize(180, 28);
+    select.show();
+    EXPECT_EQ(select.valueLabel()->text(), "Choose a size");
+    EXPECT_TRUE(select.valueLabel()->property("placeholder").toBool());
+    EXPECT_EQ(select.valueLabel()->palette().color(QPalette::WindowText), currentTheme().mutedForeground);
+    select.setValue("story");
+    EXPECT_EQ(select.valueLabel()->text(), "Story");
+    EXPECT_FALSE(select.valueLabel()->property("placeholder").toBool());
+    EXPECT_EQ(select.valueLabel()->palette().color(QPalette::WindowText), currentTheme().foreground);
+    EXPECT_LT(select.valueLabel()->geometry().right(), select.width() - 24) << "clear of the chevron";
+    select.setSize(SelectSize::Sm);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(select.valueLabel()->font().pixelSize(), 12) << "the small trigger's smaller text";
+}
+
+TEST_F(Primitives, EmptyStateShowsItsWholeDescription) {
+    EmptyState empty(glyphIcon(Glyph::Circle), "No icons match",
+                     "Try another word, or pick a category to browse every icon of this style.");
+    empty.resize(320, 400);
+    empty.show();
+    QCoreApplication::processEvents();
+    QLabel* d = empty.descriptionLabel();
+    EXPECT_LE(d->width(), 288);
+    EXPECT_GE(d->height(), d->heightForWidth(d->width())) << "every wrapped line fits";
+    EXPECT_GT(d->heightForWidth(d->width()), d->fontMetrics().height()) << "the text does wrap";
+    EXPECT_LE(std::abs(d->geometry().center().x() - empty.width() / 2), 1) << "centred";
+}
+
+TEST_F(Primitives, MenuBarTextIsSmallAndMediumWeight) {
+    MenuBar bar;
+    EXPECT_EQ(bar.font().pixelSize(), 12);
+    EXPECT_EQ(bar.font().weight(), QFont::Medium);
+    EXPECT_EQ(bar.font().families().value(0), QApplication::font().families().value(0));
 }

@@ -1,4 +1,6 @@
 #ifdef TOVASCO_TEST_WIDGETS
+#include "shell/primitives/theme.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     TestApplication app(argc, argv);
+#ifdef TOVASCO_TEST_WIDGETS
+    // Screenshots show the real interface fonts, not a generic fallback.
+    tovasco::ui::registerInterfaceFonts();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -57,8 +57,9 @@ IconBrowser::IconBrowser(IconBrowserOptions options, QWidget* parent)
       autofocus_(options.autofocus) {
     setSlot(this, "icon-browser");
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    root_ = new QVBoxLayout(this);
+    QVBoxLayout* root = root_;
+    root->setContentsMargins(12, 12, 12, 12);
     root->setSpacing(8);
 
     styleToggle_ = new ToggleGroup(ToggleGroup::Single, this);
@@ -117,6 +118,10 @@ IconBrowser::IconBrowser(IconBrowserOptions options, QWidget* parent)
     gridLayout_->setSpacing(4);
     scroll_->setContent(grid_);
     root->addWidget(scroll_, 1);
+    // Takes the height the grid leaves while there is no grid, so the
+    // controls and the message stay together at the top.
+    filler_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    root->addSpacerItem(filler_);
 
     connect(styleToggle_, &ToggleGroup::valueChanged, this, [this](const QString& value) {
         // Pressing the chosen item would leave none chosen: keep the style.
@@ -218,7 +223,7 @@ void IconBrowser::refresh() {
         clearTiles();
         message_->hide();
         hint_->hide();
-        scroll_->hide();
+        setGridShown(false);
         return;
     }
 
@@ -259,12 +264,18 @@ void IconBrowser::refresh() {
         message_->setText(text);
         message_->show();
         hint_->hide();
-        scroll_->hide();
+        setGridShown(false);
         return;
     }
     message_->hide();
     hint_->setVisible(!searching && category_ == kAll);
-    scroll_->show();
+    setGridShown(true);
+}
+
+void IconBrowser::setGridShown(bool shown) {
+    scroll_->setVisible(shown);
+    filler_->changeSize(0, 0, QSizePolicy::Minimum, shown ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    root_->invalidate();
 }
 
 void IconBrowser::clearTiles() {

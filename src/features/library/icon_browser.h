@@ -15,6 +15,8 @@
 class QGridLayout;
 class QLabel;
 class QProgressBar;
+class QSpacerItem;
+class QVBoxLayout;
 
 namespace tovasco::ui {
 
@@ -111,6 +113,7 @@ private:
     void startLoads();
     void fillCategories();
     QWidget* makeTile(const IconTileInfo& info);
+    void setGridShown(bool shown);
 
     QString style_;
     QString category_ = QStringLiteral("all");
@@ -134,7 +137,9 @@ private:
     QProgressBar* spinner_;
     QLabel* message_;
     QLabel* hint_;
+    QVBoxLayout* root_;
     ScrollArea* scroll_;
+    QSpacerItem* filler_;
     QWidget* grid_;
     QGridLayout* gridLayout_;
 };

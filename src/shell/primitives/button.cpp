@@ -1,8 +1,11 @@
 #include "shell/primitives/button.h"
 
+#include "shell/primitives/glyphs.h"
 #include "shell/primitives/slot.h"
+#include "shell/primitives/theme.h"
 
 #include <QEvent>
+#include <QPainterPath>
 #include <QHBoxLayout>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -67,6 +70,7 @@ Button::Button(const QString& text, ButtonVariant variant, ButtonSize size, QWid
     size_ = size;
     setAutoDefault(false);
     setSize(size);
+    trackKeyboardFocus(this);
 }
 
 void Button::setVariant(ButtonVariant variant) {
@@ -101,13 +105,44 @@ double Button::paintOpacity() const {
     return isEnabled() ? 1.0 : 0.5;
 }
 
+QColor Button::foregroundColor() const {
+    const ThemeVariables& t = currentTheme();
+    switch (variant_) {
+    case ButtonVariant::Default: return t.primaryForeground;
+    case ButtonVariant::Destructive: return t.destructiveForeground;
+    case ButtonVariant::Secondary: return t.secondaryForeground;
+    case ButtonVariant::Link: return t.primary;
+    case ButtonVariant::Outline:
+    case ButtonVariant::Ghost: return underMouse() && isEnabled() ? t.accentForeground : t.foreground;
+    }
+    return t.foreground;
+}
+
 void Button::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     painter.setOpacity(paintOpacity());
     QStyleOptionButton option;
     initStyleOption(&option);
+    // Glyphs take the variant's text colour (white on blue or red), not the window's.
+    if (const std::optional<Glyph> glyph = glyphOf(option.icon)) option.icon = glyphIcon(*glyph, foregroundColor());
     if (isDown() && !opensPopup()) painter.translate(0, 1);
     painter.drawControl(QStyle::CE_PushButton, option);
+    if (showsFocusRing(this)) {
+        // A 2 px ring on the edge; filled buttons keep a 1 px line of the
+        // window's colour inside it, so the ring reads on blue and red too.
+        const ThemeVariables& t = currentTheme();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double radius = std::max(0, t.radius - 1);
+        const bool filled = variant_ == ButtonVariant::Default || variant_ == ButtonVariant::Destructive;
+        if (filled) {
+            painter.setPen(QPen(t.background, 1));
+            painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1.5, radius - 1.5);
+        }
+        painter.setPen(QPen(t.ring, 2));
+        painter.drawRoundedRect(box, radius, radius);
+    }
 }
 
 ButtonGroup::ButtonGroup(QWidget* parent) : QWidget(parent) {

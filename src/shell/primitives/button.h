@@ -43,6 +43,8 @@ public:
 
     // Opacity it is painted with: 0.5 while disabled, else 1.
     double paintOpacity() const;
+    // The colour of its text and glyph icons in the current theme.
+    QColor foregroundColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -67,11 +67,61 @@ void DialogOverlay::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), currentTheme().overlay);
 }
 
+Dialog::Dialog(DialogContent* content, const QString& slot) : QObject(content) {
+    setSlot(this, slot);
+    setObjectName(slot);
+    content->installEventFilter(this);
+}
+
+DialogContent* Dialog::content() const {
+    return static_cast<DialogContent*>(parent());
+}
+
+bool Dialog::isOpen() const {
+    return content()->isVisible();
+}
+
+void Dialog::setOpen(bool open) {
+    if (open == isOpen()) return;
+    if (open) content()->open();
+    else content()->reject();
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        Q_EMIT openChanged(event->type() == QEvent::Show);
+    return false;
+}
+
+DialogPortal::DialogPortal(DialogContent* content, const QString& prefix) : QObject(content), prefix_(prefix) {
+    setSlot(this, prefix + "-portal");
+    setObjectName(prefix + "-portal");
+    content->installEventFilter(this);
+}
+
+DialogPortal::~DialogPortal() {
+    removeOverlay();
+}
+
+void DialogPortal::removeOverlay() {
+    delete overlay_.data();
+}
+
+bool DialogPortal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != parent()) return false;
+    auto* content = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && !overlay_ && content->parentWidget())
+        overlay_ = new DialogOverlay(content->parentWidget()->window(), prefix_ + "-overlay");
+    else if (event->type() == QEvent::Hide)
+        removeOverlay();
+    return false;
+}
+
 DialogContent::DialogContent(QWidget* parent, bool showCloseButton)
     : DialogContent(parent, showCloseButton, "dialog") {}
 
 DialogContent::DialogContent(QWidget* parent, bool showCloseButton, const QString& prefix)
-    : QDialog(parent), prefix_(prefix) {
+    : QDialog(parent), prefix_(prefix), root_(new Dialog(this, prefix)), portal_(new DialogPortal(this, prefix)) {
     setSlot(this, prefix + "-content");
     setModal(true);
     setMinimumWidth(prefix == u"alert-dialog" ? 320 : 384);
@@ -94,7 +144,7 @@ DialogContent::DialogContent(QWidget* parent, bool showCloseButton, const QStrin
 }
 
 DialogContent::~DialogContent() {
-    delete overlay_.data();
+    portal_->removeOverlay();
 }
 
 DialogHeader* DialogContent::header() {
@@ -143,12 +193,6 @@ DialogFooter* DialogContent::footer(bool closeButton) {
 void DialogContent::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (close_) close_->raise();
-    if (!overlay_ && parentWidget()) overlay_ = new DialogOverlay(parentWidget()->window(), prefix_ + "-overlay");
-}
-
-void DialogContent::hideEvent(QHideEvent* event) {
-    delete overlay_.data();
-    QDialog::hideEvent(event);
 }
 
 void DialogContent::resizeEvent(QResizeEvent* event) {

@@ -65,6 +65,44 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+class DialogContent;
+
+// The object that stands for a dialog itself ("dialog", "alert-dialog"):
+// whether it is open, and each change of that.
+class Dialog : public QObject {
+    Q_OBJECT
+public:
+    Dialog(DialogContent* content, const QString& slot);
+    bool isOpen() const;
+    // Opens the content (modal, without blocking) or closes it as Escape does.
+    void setOpen(bool open);
+    DialogContent* content() const;
+
+Q_SIGNALS:
+    void openChanged(bool open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Where a dialog's content is shown ("dialog-portal", "alert-dialog-portal"):
+// over its parent window, which an overlay dims while the content is open.
+class DialogPortal : public QObject {
+    Q_OBJECT
+public:
+    DialogPortal(DialogContent* content, const QString& prefix);
+    ~DialogPortal() override;
+    DialogOverlay* overlay() const { return overlay_; }
+    void removeOverlay();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString prefix_;
+    QPointer<DialogOverlay> overlay_;
+};
+
 class DialogContent : public QDialog {
     Q_OBJECT
 public:
@@ -83,11 +121,12 @@ public:
     DialogFooter* footer(bool closeButton = false);
 
     Button* closeButton() const { return close_; }
+    Dialog* dialog() const { return root_; }
+    DialogPortal* portal() const { return portal_; }
 
 protected:
     DialogContent(QWidget* parent, bool showCloseButton, const QString& prefix);
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -99,7 +138,8 @@ protected:
     DialogDescription* description_ = nullptr;
     DialogFooter* footer_ = nullptr;
     Button* close_ = nullptr;
-    QPointer<DialogOverlay> overlay_;
+    Dialog* root_;
+    DialogPortal* portal_;
 };
 
 enum class AlertDialogSize { Default, Sm };

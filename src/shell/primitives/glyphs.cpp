@@ -36,15 +36,22 @@ QPainterPath glyphPath(Glyph glyph) {
     return path;
 }
 
+constexpr char kGlyphName[] = "tovasco-glyph:";
+
 class GlyphEngine : public QIconEngine {
 public:
-    explicit GlyphEngine(Glyph glyph) : glyph_(glyph) {}
+    explicit GlyphEngine(Glyph glyph, std::optional<QColor> color = std::nullopt) : glyph_(glyph), color_(color) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        const QPalette palette = QApplication::palette();
-        const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
-                                           QPalette::WindowText);
+        QColor color;
+        if (color_) {
+            color = *color_;
+        } else {
+            const QPalette palette = QApplication::palette();
+            color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
+        }
         paintGlyph(*painter, glyph_, rect, color);
     }
+    QString iconName() override { return QString::fromLatin1(kGlyphName) + QString::number(int(glyph_)); }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
@@ -52,10 +59,11 @@ public:
         paint(&painter, QRect(QPoint(), size), mode, state);
         return pixmap;
     }
-    QIconEngine* clone() const override { return new GlyphEngine(glyph_); }
+    QIconEngine* clone() const override { return new GlyphEngine(glyph_, color_); }
 
 private:
     Glyph glyph_;
+    std::optional<QColor> color_;
 };
 
 }  // namespace
@@ -75,6 +83,19 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
 
 QIcon glyphIcon(Glyph glyph) {
     return QIcon(new GlyphEngine(glyph));
+}
+
+QIcon glyphIcon(Glyph glyph, const QColor& color) {
+    return QIcon(new GlyphEngine(glyph, color));
+}
+
+std::optional<Glyph> glyphOf(const QIcon& icon) {
+    const QString name = icon.name();
+    if (!name.startsWith(QLatin1String(kGlyphName))) return std::nullopt;
+    bool ok = false;
+    const int value = name.mid(int(sizeof(kGlyphName)) - 1).toInt(&ok);
+    if (!ok || value < int(Glyph::Close) || value > int(Glyph::Circle)) return std::nullopt;
+    return Glyph(value);
 }
 
 }  // namespace tovasco::ui

@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QRectF>
 
+#include <optional>
+
 class QPainter;
 
 namespace tovasco::ui {
@@ -17,5 +19,9 @@ enum class Glyph { Close, Check, ChevronDown, ChevronUp, ChevronRight, Circle };
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);
 // An icon of the glyph in the palette's text colour (disabled text when disabled).
 QIcon glyphIcon(Glyph glyph);
+// An icon of the glyph in one colour (the text colour of a filled button).
+QIcon glyphIcon(Glyph glyph, const QColor& color);
+// The glyph an icon made by glyphIcon draws; none for other icons.
+std::optional<Glyph> glyphOf(const QIcon& icon);
 
 }  // namespace tovasco::ui

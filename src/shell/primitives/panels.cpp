@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,11 +55,34 @@ Separator::Separator(Qt::Orientation orientation, QWidget* parent) : QFrame(pare
     }
 }
 
+ScrollAreaThumb::ScrollAreaThumb(QScrollBar* bar) : QObject(bar), bar_(bar) {
+    setSlot(this, "scroll-area-thumb");
+    setObjectName("scroll-area-thumb");
+}
+
+QRect ScrollAreaThumb::geometry() const {
+    if (!bar_->isVisible()) return {};
+    QStyleOptionSlider option;
+    option.initFrom(bar_);
+    option.orientation = bar_->orientation();
+    option.minimum = bar_->minimum();
+    option.maximum = bar_->maximum();
+    option.sliderPosition = bar_->sliderPosition();
+    option.sliderValue = bar_->value();
+    option.singleStep = bar_->singleStep();
+    option.pageStep = bar_->pageStep();
+    option.upsideDown = bar_->invertedAppearance();
+    if (bar_->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    return bar_->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar_);
+}
+
 ScrollArea::ScrollArea(QWidget* parent, Orientation orientation) : QScrollArea(parent) {
     setSlot(this, "scroll-area");
     setSlot(viewport(), "scroll-area-viewport");
     setSlot(verticalScrollBar(), "scroll-area-scrollbar");
     setSlot(horizontalScrollBar(), "scroll-area-scrollbar");
+    new ScrollAreaThumb(verticalScrollBar());
+    new ScrollAreaThumb(horizontalScrollBar());
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setOrientation(orientation);
@@ -68,6 +92,11 @@ void ScrollArea::setOrientation(Orientation orientation) {
     orientation_ = orientation;
     setVerticalScrollBarPolicy(orientation & Vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(orientation & Horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+ScrollAreaThumb* ScrollArea::thumb(Qt::Orientation orientation) const {
+    QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    return bar->findChild<ScrollAreaThumb*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void ScrollArea::setContent(QWidget* content) {
@@ -134,7 +163,14 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& d
     description_->setWordWrap(true);
     description_->setMaximumWidth(288);
     description_->setVisible(!description.isEmpty());
-    box_->addWidget(description_, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: a widget laid out with an
+    // alignment gets its one-line height, and wrapped lines would be cut off.
+    auto* descriptionRow = new QHBoxLayout();
+    descriptionRow->setContentsMargins(0, 0, 0, 0);
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(description_, 100);
+    descriptionRow->addStretch(1);
+    box_->addLayout(descriptionRow);
     box_->addStretch(1);
 }
 

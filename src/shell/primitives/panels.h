@@ -8,6 +8,7 @@
 #include <QScrollArea>
 
 class QHBoxLayout;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace tovasco::ui {
@@ -30,6 +31,20 @@ private:
     Qt::Orientation orientation_;
 };
 
+// The thumb of a scroll bar (drawn by the bar): where it is, for tests and
+// for parts that point at it.
+class ScrollAreaThumb : public QObject {
+    Q_OBJECT
+public:
+    explicit ScrollAreaThumb(QScrollBar* bar);
+    // In the bar's coordinates; empty while the bar is hidden.
+    QRect geometry() const;
+    QScrollBar* bar() const { return bar_; }
+
+private:
+    QScrollBar* bar_;
+};
+
 // A scroll area with 10 px scroll bars and a round thumb. Vertical by default.
 // When its content changes size, the bars follow at once and contentResized
 // is sent once at the next turn of the event loop, so displays that depend on
@@ -43,6 +58,7 @@ public:
     Orientation orientation() const { return orientation_; }
     // Puts the content in (the area owns it).
     void setContent(QWidget* content);
+    ScrollAreaThumb* thumb(Qt::Orientation orientation) const;
 
 Q_SIGNALS:
     void contentResized(const QSize& size);

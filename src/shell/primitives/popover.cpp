@@ -8,6 +8,10 @@
 
 namespace tovasco::ui {
 
+namespace {
+constexpr int kOffset = 4;  // gap between the anchor and the panel
+}  // namespace
+
 PopoverTitle::PopoverTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setSlot(this, "popover-title");
 }
@@ -24,13 +28,13 @@ void PopoverContent::openBelow(QWidget* anchor) {
     if (!anchor) return;
     adjustSize();
     const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    QPoint at(a.center().x() - width() / 2, a.bottom() + 1 + 4);
-    if (QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    setGeometry(QRect(at, size()));
+    QRect wanted(QPoint(a.center().x() - width() / 2, a.bottom() + 1 + kOffset), size());
+    // Near the window's bottom it opens above its anchor when there is room there.
+    const QRect area = popupArea(anchor);
+    if (!area.isEmpty() && wanted.bottom() > area.bottom() && a.top() - kOffset - height() >= area.top())
+        wanted.moveBottom(a.top() - 1 - kOffset);
+    // Near a side it shifts along the anchor instead of sticking out.
+    setGeometry(keepInsideWindow(wanted, anchor, Qt::Horizontal));
     show();
 }
 

@@ -5,6 +5,8 @@
 #include "shell/primitives/theme.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QFrame>
 #include <QPainter>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -12,13 +14,121 @@
 
 namespace tovasco::ui {
 
+namespace {
+
+// Room at the trigger's ends: text inset on the left, chevron on the right.
+constexpr int kValueLeft = 9;
+constexpr int kValueRight = 30;
+
+// Paints the open list's panel (rounded, in the popover's colours) behind the
+// list and its scroll arrows, and the arrows as chevrons.
+class PanelPainter : public QObject {
+public:
+    explicit PanelPainter(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const ThemeVariables& theme = currentTheme();
+        QPainter p(widget);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QString slot = slotOf(widget);
+        if (slot == u"select-scroll-up-button" || slot == u"select-scroll-down-button") {
+            const double side = std::min(widget->height(), 12);
+            paintGlyph(p, slot == u"select-scroll-up-button" ? Glyph::ChevronUp : Glyph::ChevronDown,
+                       QRectF((widget->width() - side) / 2.0, (widget->height() - side) / 2.0, side, side),
+                       theme.mutedForeground);
+            return true;
+        }
+        p.setPen(theme.border);
+        p.setBrush(theme.popover);
+        p.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme.radius, theme.radius);
+        return true;
+    }
+};
+
+QList<QWidget*> scrollers(const QComboBox* box) {
+    QList<QWidget*> found;
+    if (QWidget* container = box->view()->parentWidget())
+        for (QWidget* child : container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (qstrcmp(child->metaObject()->className(), "QComboBoxPrivateScroller") == 0) found.push_back(child);
+    return found;
+}
+
+}  // namespace
+
 Select::Select(QWidget* parent) : QComboBox(parent) {
     setSlot(this, "select-trigger");
     setSlot(view(), "select-content");
+    // The list sits on a rounded panel with its arrows; Qt's square frame goes.
+    auto* panel = new PanelPainter(this);
+    if (auto* container = qobject_cast<QFrame*>(view()->parentWidget())) {
+        container->setFrameShape(QFrame::NoFrame);
+        container->setAttribute(Qt::WA_TranslucentBackground);
+        container->setContentsMargins(1, 4, 1, 4);
+        container->installEventFilter(panel);
+    }
+    // Qt makes the arrows with the list, the one for scrolling up first.
+    const QList<QWidget*> arrows = scrollers(this);
+    if (arrows.size() == 2) {
+        setSlot(arrows[0], "select-scroll-up-button");
+        setSlot(arrows[1], "select-scroll-down-button");
+        for (QWidget* arrow : arrows) arrow->installEventFilter(panel);
+    }
+    value_ = new QLabel(this);
+    setSlot(value_, "select-value");
+    value_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    value_->setTextFormat(Qt::PlainText);
     setItemDelegate(new SelectItemDelegate(this));
+    trackKeyboardFocus(this);
     setSize(SelectSize::Default);
-    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { syncChecks(); });
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+        syncChecks();
+        syncValue();
+    });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Q_EMIT valueChanged(value()); });
+    syncValue();
+}
+
+QWidget* Select::scrollUpButton() const {
+    return findBySlot(view()->parentWidget(), "select-scroll-up-button");
+}
+
+QWidget* Select::scrollDownButton() const {
+    return findBySlot(view()->parentWidget(), "select-scroll-down-button");
+}
+
+void Select::syncValue() {
+    // The trigger's text size ("sm" is smaller) comes from the style sheet.
+    if (value_->font() != font()) value_->setFont(font());
+    const bool none = currentIndex() < 0;
+    const QString text = none ? placeholderText() : currentText();
+    const QRect box = rect().adjusted(kValueLeft, 0, -kValueRight, 0);
+    value_->setGeometry(box);
+    const QString shown = value_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, box.width()));
+    if (value_->text() != shown) value_->setText(shown);
+    value_->setProperty("placeholder", none);
+    // The placeholder and a disabled value read muted.
+    const ThemeVariables& theme = currentTheme();
+    const QColor color = none || !isEnabled() ? theme.mutedForeground : theme.foreground;
+    if (value_->palette().color(QPalette::WindowText) != color) {
+        QPalette palette = value_->palette();
+        palette.setColor(QPalette::WindowText, color);
+        value_->setPalette(palette);
+    }
+}
+
+void Select::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    syncValue();
+}
+
+void Select::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange ||
+        event->type() == QEvent::StyleChange)
+        syncValue();
 }
 
 void Select::addItem(const QString& label, const QVariant& data) {
@@ -29,15 +139,21 @@ void Select::addItem(const QString& label, const QVariant& data) {
     syncChecks();
 }
 
-void Select::addGroup(const QString& label) {
+QObject* Select::addGroup(const QString& label) {
     group_ = label;
-    if (label.isEmpty()) return;
+    auto* group = new QObject(this);
+    setSlot(group, "select-group");
+    group->setObjectName(label);
+    group->setProperty("label", label);
+    groups_.push_back(group);
+    if (label.isEmpty()) return group;
     QComboBox::addItem(label);
     const int row = count() - 1;
     setItemData(row, "select-label", SlotRole);
     setItemData(row, label, GroupRole);
     if (auto* m = qobject_cast<QStandardItemModel*>(model()))
         if (QStandardItem* item = m->item(row)) item->setFlags(Qt::NoItemFlags);
+    return group;
 }
 
 void Select::addSeparator() {
@@ -49,6 +165,9 @@ void Select::addSeparator() {
 void Select::clearItems() {
     clear();
     group_.clear();
+    qDeleteAll(groups_);
+    groups_.clear();
+    syncValue();
 }
 
 QString Select::value() const {
@@ -64,6 +183,7 @@ void Select::setValue(const QString& value) {
         }
     }
     setCurrentIndex(-1);
+    syncValue();
 }
 
 void Select::setSize(SelectSize size) {
@@ -97,16 +217,24 @@ void Select::showPopup() {
     } else {
         geometry.moveTopLeft(QPoint(trigger.center().x() - geometry.width() / 2, trigger.bottom() + 1 + 4));
     }
-    if (QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        geometry.moveLeft(std::clamp(geometry.left(), area.left(), std::max(area.left(), area.right() - geometry.width())));
-        geometry.moveTop(std::clamp(geometry.top(), area.top(), std::max(area.top(), area.bottom() - geometry.height())));
-    }
-    popup->setGeometry(geometry);
+    // A long list is cut to the window's height; its arrows scroll it.
+    const QRect area = popupArea(this);
+    if (!area.isEmpty() && geometry.height() > area.height()) geometry.setHeight(area.height());
+    popup->setGeometry(keepInsideWindow(geometry, this));
+    if (currentIndex() >= 0)
+        view()->scrollTo(model()->index(currentIndex(), modelColumn()), QAbstractItemView::PositionAtCenter);
 }
 
-void Select::paintEvent(QPaintEvent* event) {
-    QComboBox::paintEvent(event);
+void Select::paintEvent(QPaintEvent*) {
+    // The frame only; the value label shows the text.
+    QStylePainter frame(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    frame.drawComplexControl(QStyle::CC_ComboBox, option);
+    frame.end();
+    syncValue();
     QPainter p(this);
     const QColor color = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::PlaceholderText);
     const int side = 16;
@@ -116,7 +244,8 @@ void Select::paintEvent(QPaintEvent* event) {
 void SelectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const ThemeVariables& theme = currentTheme();
     const QString slot = index.data(Select::SlotRole).toString();
-    const QRect r = option.rect;
+    // Rows keep 4 px from the panel's sides.
+    const QRect r = option.rect.adjusted(4, 0, -4, 0);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (slot == u"select-separator" || index.data(Qt::AccessibleDescriptionRole).toString() == u"separator") {
@@ -150,7 +279,7 @@ QSize SelectItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const QString slot = index.data(Select::SlotRole).toString();
     if (slot == u"select-separator" || index.data(Qt::AccessibleDescriptionRole).toString() == u"separator")
         return QSize(0, 9);
-    const int width = option.fontMetrics.horizontalAdvance(index.data().toString()) + 8 + 28;
+    const int width = option.fontMetrics.horizontalAdvance(index.data().toString()) + 8 + 28 + 8;
     return QSize(width, slot == u"select-label" ? 24 : 28);
 }
 

@@ -6,6 +6,7 @@
 // centred.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QStyledItemDelegate>
 
 namespace tovasco::ui {
@@ -25,15 +26,19 @@ public:
 
     // An item with its label and value (the item's data; value() gives it as text).
     void addItem(const QString& label, const QVariant& value = QVariant());
-    // Starts a group: its label (none when empty) and the items added after it.
-    void addGroup(const QString& label = QString());
+    // Starts a group: its label (none when empty) and the items added after
+    // it. Returns the object that stands for the group ("select-group").
+    QObject* addGroup(const QString& label = QString());
     void addSeparator();
     void clearItems();
 
     QString value() const;
     // Chooses the item with this value (none when there is no such item).
     void setValue(const QString& value);
-    void setPlaceholder(const QString& text) { setPlaceholderText(text); }
+    void setPlaceholder(const QString& text) {
+        setPlaceholderText(text);
+        syncValue();
+    }
 
     void setSize(SelectSize size);
     SelectSize selectSize() const { return size_; }
@@ -43,6 +48,13 @@ public:
     // Whether the item at `index` shows the check mark (it is the chosen one).
     bool isItemChecked(int index) const;
 
+    // The chosen item's label (or the placeholder, muted) in the trigger.
+    QLabel* valueLabel() const { return value_; }
+    // The arrows at the ends of a list too long for the window (made by Qt
+    // with the list; none when the style has none).
+    QWidget* scrollUpButton() const;
+    QWidget* scrollDownButton() const;
+
     void showPopup() override;
 
 Q_SIGNALS:
@@ -51,12 +63,17 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void syncChecks();
+    void syncValue();
     SelectSize size_ = SelectSize::Default;
     SelectPosition position_ = SelectPosition::ItemAligned;
     QString group_;
+    QLabel* value_;
+    QList<QObject*> groups_;
 };
 
 // Paints the open list's rows: items with hover and check mark, group labels

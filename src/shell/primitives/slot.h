@@ -22,6 +22,23 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 // The first descendant of `root` (or `root` itself) whose slot is `slot`.
 QWidget* findBySlot(QWidget* root, const QString& slot);
 QList<QWidget*> findAllBySlot(QWidget* root, const QString& slot);
+// The same among all objects (parts without a picture of their own: roots,
+// groups, shortcut texts).
+QObject* findObjectBySlot(QObject* root, const QString& slot);
+
+// Shows the widget's focus ring only while it has focus that came from the
+// keyboard (Tab, Shift+Tab, a mnemonic), not after a click or a call to
+// setFocus: it keeps the dynamic property "focusRing" true while that holds.
+void trackKeyboardFocus(QWidget* widget);
+bool showsFocusRing(const QWidget* widget);
+
+// `wanted` (global coordinates) moved the least along `directions` so that it
+// lies inside the window of `anchor` and its screen: a popup beside a control
+// near the window's edge shifts along that side instead of sticking out.
+QRect keepInsideWindow(const QRect& wanted, const QWidget* anchor,
+                       Qt::Orientations directions = Qt::Horizontal | Qt::Vertical);
+// The area keepInsideWindow keeps popups of `anchor` in (global coordinates).
+QRect popupArea(const QWidget* anchor);
 
 // True while a modal panel is open: a visible "dialog-content" or
 // "alert-dialog-content", or any other application-modal window.

@@ -33,6 +33,7 @@ QPushButton* Tabs::addTab(const QString& value, const QString& label, QWidget* c
     trigger->setCheckable(true);
     trigger->setAutoDefault(false);
     trigger->setFixedHeight(24);
+    trackKeyboardFocus(trigger);
     listBox_->addWidget(trigger);
     setSlot(content, "tabs-content");
     stack_->addWidget(content);

@@ -1,7 +1,10 @@
 #include "shell/primitives/theme.h"
 
+#include "text/font_engine.h"
+
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -93,7 +96,6 @@ QToolTip { background: @fg; color: @bg; border: none; padding: 4px 8px; border-r
   border: 1px solid transparent; border-radius: @rpx; padding: 0 10px; font-weight: 500;
   background: transparent; color: @fg; outline: none;
 }
-*[look="button"]:focus, *[slot="toggle-group-item"]:focus, *[slot="tabs-trigger"]:focus { border-color: @ring; }
 *[look="button"][variant="default"] { background: @primary; color: @primaryFg; }
 *[look="button"][variant="default"]:hover { background: @primaryHover; }
 *[look="button"][variant="outline"] { background: @bg; border-color: @input; }
@@ -110,15 +112,15 @@ QToolTip { background: @fg; color: @bg; border: none; padding: 4px 8px; border-r
 *[look="button"][controlSize="icon"], *[look="button"][controlSize="icon-xs"], *[look="button"][controlSize="icon-sm"],
 *[look="button"][controlSize="icon-lg"] { padding: 0; }
 *[look="button"][groupPosition="first"] { border-top-right-radius: 0; border-bottom-right-radius: 0; }
-*[look="button"][groupPosition="middle"] { border-radius: 0; }
-*[look="button"][groupPosition="last"] { border-top-left-radius: 0; border-bottom-left-radius: 0; }
+*[look="button"][groupPosition="middle"] { border-radius: 0; border-left-width: 0; }
+*[look="button"][groupPosition="last"] { border-top-left-radius: 0; border-bottom-left-radius: 0; border-left-width: 0; }
 
 *[slot="toggle-group-item"]:hover { background: @muted; color: @mutedFg; }
 *[slot="toggle-group-item"]:checked { background: @accent; color: @accentFg; }
 *[slot="toggle-group-item"][variant="outline"] { border-color: @input; }
 *[slot="toggle-group-item"][groupPosition="first"] { border-top-right-radius: 0; border-bottom-right-radius: 0; }
-*[slot="toggle-group-item"][groupPosition="middle"] { border-radius: 0; }
-*[slot="toggle-group-item"][groupPosition="last"] { border-top-left-radius: 0; border-bottom-left-radius: 0; }
+*[slot="toggle-group-item"][groupPosition="middle"] { border-radius: 0; border-left-width: 0; }
+*[slot="toggle-group-item"][groupPosition="last"] { border-top-left-radius: 0; border-bottom-left-radius: 0; border-left-width: 0; }
 *[slot="toggle-group-item"][controlSize="sm"] { padding: 0 6px; font-size: 12px; }
 
 *[slot="tabs-list"][variant="default"] { background: @muted; border-radius: @rpx; }
@@ -127,6 +129,8 @@ QToolTip { background: @fg; color: @bg; border: none; padding: 4px 8px; border-r
 *[slot="tabs-trigger"][variant="default"]:checked { background: @bg; color: @fg; border-color: @border; }
 *[slot="tabs-trigger"][variant="line"] { border-radius: 0; border-width: 0 0 2px 0; border-style: solid; border-color: transparent; }
 *[slot="tabs-trigger"][variant="line"]:checked { color: @fg; border-color: @fg; }
+
+*[slot="toggle-group-item"][focusRing="true"]:focus, *[slot="tabs-trigger"][focusRing="true"]:focus { border-color: @ring; }
 
 *[slot="input"] {
   background: transparent; border: 1px solid @input; border-radius: @rpx; padding: 0 8px;
@@ -139,14 +143,12 @@ QComboBox[slot="select-trigger"] {
   background: transparent; border: 1px solid @input; border-radius: @rpx; padding: 0 26px 0 8px;
 }
 QComboBox[slot="select-trigger"]:hover { background: @muted; }
-QComboBox[slot="select-trigger"]:focus { border-color: @ring; }
+QComboBox[slot="select-trigger"][focusRing="true"]:focus { border-color: @ring; }
 QComboBox[slot="select-trigger"]:disabled { color: @mutedFg; }
 QComboBox[slot="select-trigger"][controlSize="sm"] { font-size: 12px; }
 QComboBox[slot="select-trigger"]::drop-down { border: none; width: 24px; }
 QComboBox[slot="select-trigger"]::down-arrow { image: none; width: 0; height: 0; }
-*[slot="select-content"] {
-  background: @popover; color: @popoverFg; border: 1px solid @border; border-radius: @rpx; padding: 4px; outline: none;
-}
+*[slot="select-content"] { background: transparent; color: @popoverFg; border: none; padding: 0; outline: none; }
 
 *[slot="dialog-content"], *[slot="alert-dialog-content"] { background: @bg; }
 *[slot="dialog-title"], *[slot="alert-dialog-title"] { font-size: 15px; font-weight: 600; }
@@ -169,8 +171,11 @@ QMenu::item:selected { background: @accent; }
 QMenu::item:disabled { color: @mutedFg; }
 QMenu::separator { height: 1px; background: @border; margin: 4px -4px; }
 QMenu::icon { padding-left: 8px; }
-QMenuBar[slot="menubar"] { background: transparent; border: none; spacing: 2px; }
-QMenuBar[slot="menubar"]::item { padding: 0 8px; border-radius: 4px; font-size: 12px; font-weight: 500; background: transparent; }
+QMenuBar[slot="menubar"] { background: transparent; border: none; spacing: 2px; padding: 0; margin: 0; }
+QMenuBar[slot="menubar"]::item {
+  padding: 0 8px; margin: 0; border-radius: 4px;
+  background: transparent; color: @fg;
+}
 QMenuBar[slot="menubar"]::item:selected, QMenuBar[slot="menubar"]::item:pressed { background: @accent; }
 
 *[slot="slider-track"] { background: @muted; border-radius: 2px; }
@@ -226,11 +231,37 @@ QScrollBar[slot="scroll-area-scrollbar"]::add-page, QScrollBar[slot="scroll-area
     return s;
 }
 
+QStringList interfaceFontFamilies() {
+    return {QStringLiteral("Instrument Sans Variable"), QStringLiteral("Geist Variable")};
+}
+
+bool registerInterfaceFonts() {
+    // Fonts belong to the application object; without one nothing is kept.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    // The files name their families without "Variable"; the interface asks
+    // for them by the names the rest of the editor uses.
+    static const std::pair<const char*, const char*> names[] = {
+        {"Instrument Sans Variable", "Instrument Sans"},
+        {"Geist Variable", "Geist"},
+    };
+    static bool added = false;
+    if (!added) {
+        added = true;
+        for (const QByteArray& data : engine::interfaceFontData()) QFontDatabase::addApplicationFontFromData(data);
+        for (const auto& [asked, inFile] : names) QFont::insertSubstitution(asked, inFile);
+    }
+    const QStringList known = QFontDatabase::families();
+    for (const auto& [asked, inFile] : names)
+        if (!known.contains(QLatin1String(inFile))) return false;
+    return true;
+}
+
 void applyTheme(const QString& effective) {
     const ThemeVariables& t = themeVariables(effective);
     current = &t;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
+    registerInterfaceFonts();
     if (QApplication::style()->name().compare(u"fusion", Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create("Fusion"));
 
@@ -262,7 +293,8 @@ void applyTheme(const QString& effective) {
     QApplication::setPalette(p);
     // The compact controls (28 px high) are made for 13 px text.
     QFont font = QApplication::font();
-    if (font.pixelSize() != 13) {
+    if (font.pixelSize() != 13 || font.families() != interfaceFontFamilies()) {
+        font.setFamilies(interfaceFontFamilies());
         font.setPixelSize(13);
         QApplication::setFont(font);
     }

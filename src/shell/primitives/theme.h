@@ -43,7 +43,16 @@ const ThemeVariables& currentTheme();
 QString themeStyleSheet(const ThemeVariables& theme);
 
 // Puts the theme ("light" or "dark"; anything else counts as "dark") on the
-// QApplication: Fusion as the base style, the palette and the style sheet.
+// QApplication: Fusion as the base style, the interface fonts, the palette and
+// the style sheet.
 void applyTheme(const QString& effective);
+
+// The interface's font families, first choice first.
+QStringList interfaceFontFamilies();
+// Adds the compiled-in interface fonts ("Instrument Sans Variable", "Geist
+// Variable") to the application's fonts, once; later calls do nothing. True
+// when both families are there. (Their files name them "Instrument Sans" and
+// "Geist"; both names work.)
+bool registerInterfaceFonts();
 
 }  // namespace tovasco::ui

@@ -11,6 +11,7 @@ ToggleGroupItem::ToggleGroupItem(const QString& value, const QString& text, QWid
     setSlot(this, "toggle-group-item");
     setCheckable(true);
     setAutoDefault(false);
+    trackKeyboardFocus(this);
 }
 
 ToggleGroup::ToggleGroup(Type type, QWidget* parent) : QWidget(parent), type_(type) {

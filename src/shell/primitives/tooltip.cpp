@@ -105,12 +105,12 @@ void TooltipContent::showBeside(QWidget* trigger) {
     case Side::Left: at = QPoint(t.left() - kOffset - s.width(), t.center().y() - s.height() / 2); break;
     case Side::Right: at = QPoint(t.right() + 1 + kOffset, t.center().y() - s.height() / 2); break;
     }
-    if (QScreen* screen = trigger->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - s.width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - s.height())));
-    }
-    setGeometry(QRect(at, s));
+    // Near the window's edge it shifts along its side of the trigger.
+    const bool vertical = side_ == Side::Top || side_ == Side::Bottom;
+    const QRect placed = keepInsideWindow(QRect(at, s), trigger, vertical ? Qt::Horizontal : Qt::Vertical);
+    // The arrow keeps pointing at the trigger's centre.
+    arrowAt_ = vertical ? t.center().x() + 0.5 - placed.left() : t.center().y() + 0.5 - placed.top();
+    setGeometry(placed);
     show();
     raise();
 }
@@ -121,7 +121,14 @@ void TooltipContent::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QRectF body = QRectF(rect());
     QPolygonF arrow;
-    const QPointF c = body.center();
+    QPointF c = body.center();
+    const double margin = theme.radius + kArrow;
+    if (arrowAt_ >= 0) {
+        if (side_ == Side::Top || side_ == Side::Bottom)
+            c.setX(std::clamp(arrowAt_, margin, std::max(margin, width() - margin)));
+        else
+            c.setY(std::clamp(arrowAt_, margin, std::max(margin, height() - margin)));
+    }
     switch (side_) {
     case Side::Top:
         body.setBottom(body.bottom() - kArrow);

@@ -55,6 +55,7 @@ private:
     QLabel* text_;
     QLabel* key_;
     Side side_ = Side::Top;
+    double arrowAt_ = -1;  // along the side facing the trigger; < 0: the middle
 };
 
 // Attaches a tooltip to a trigger widget (which gets the slot "tooltip-trigger").
