@@ -268,6 +268,10 @@ void wrapParagraph(const QString& para, int start, double wrapWidth, bool autoWi
         out.push_back({para, start, {}, {}, 0});
         return;
     }
+    if (para.isEmpty()) {
+        out.push_back({para, start, {0}, {0.0}, 0});
+        return;
+    }
     const std::vector<int> bounds = characterBoundaries(para);
     // Estimated raw prefix widths at every boundary, where each token begins,
     // and the corrections of the joins between neighbouring tokens: the width
