@@ -1,6 +1,9 @@
 // Opening and saving a project of 30 frames with 20 MB of pictures and 80 MB
 // of video: times, and the peak memory each step adds (reported as counters;
-// the goal is a peak within twice the archive's size).
+// the goal is a peak within twice the archive's size). Opening is measured
+// from the file, streamed as the reader needs it, side by side with reading
+// the whole file into memory first and with bytes already in memory; saving
+// into a file side by side with saving into memory.
 
 #include "document/factories.h"
 #include "document/json_io.h"
@@ -10,6 +13,8 @@
 #include "tests/media/media_fixtures.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -96,7 +101,14 @@ struct Fixture {
             project["frames"].push_back(fr);
         }
         archive = writeProjectArchiveJson(project, {}, store);
+        path = dir.filePath("bench.tovmo");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+            throw std::runtime_error("can't write the archive");
     }
+
+    QTemporaryDir dir;
+    QString path;
 };
 
 Fixture& fixture() {
@@ -121,7 +133,9 @@ void BM_SaveProject(benchmark::State& state) {
     state.counters["peak_per_archive"] = double(peak) / double(size);
 }
 
-void BM_OpenProject(benchmark::State& state) {
+enum class OpenFrom { Memory, WholeFile, File };
+
+void openProject(benchmark::State& state, OpenFrom from) {
     Fixture& f = fixture();
     long long peak = 0;
     for (auto _ : state) {
@@ -131,7 +145,17 @@ void BM_OpenProject(benchmark::State& state) {
         options.replaceStore = true;
         const long long before = currentRss();
         resetPeak();
-        auto project = readProjectArchive(f.archive, options);
+        tovasco::model::ProjectPtr project;
+        if (from == OpenFrom::Memory) {
+            project = readProjectArchive(f.archive, options);
+        } else if (from == OpenFrom::WholeFile) {
+            QFile file(f.path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            project = readProjectArchive(bytes, options);
+        } else {
+            project = readProjectArchiveFile(f.path, options);
+        }
         peak = std::max(peak, peakRss() - before);
         benchmark::DoNotOptimize(project.get());
     }
@@ -142,7 +166,34 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["peak_per_archive"] = double(peak) / double(f.archive.size());
 }
 
+// The archive already in memory (not counted).
+void BM_OpenProject(benchmark::State& state) { openProject(state, OpenFrom::Memory); }
+// The file read whole, then the archive read from memory.
+void BM_OpenProjectReadingWholeFile(benchmark::State& state) { openProject(state, OpenFrom::WholeFile); }
+// The archive read from the file as needed.
+void BM_OpenProjectFile(benchmark::State& state) { openProject(state, OpenFrom::File); }
+
+void BM_SaveProjectFile(benchmark::State& state) {
+    Fixture& f = fixture();
+    const auto project = projectFromFileJson(validateProjectJson(f.project));
+    const QString path = f.dir.filePath("saved.tovmo");
+    long long peak = 0;
+    for (auto _ : state) {
+        const long long before = currentRss();
+        resetPeak();
+        writeProjectArchiveFile(path, *project, {}, f.store);
+        peak = std::max(peak, peakRss() - before);
+    }
+    const double size = double(QFile(path).size());
+    state.counters["archive_MB"] = size / (1 << 20);
+    state.counters["peak_added_MB"] = double(peak) / (1 << 20);
+    state.counters["peak_per_archive"] = double(peak) / size;
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenProjectReadingWholeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenProjectFile)->Unit(benchmark::kMillisecond)->Iterations(3);

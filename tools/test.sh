@@ -18,8 +18,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" | tee "$root/build/asan/ctest.log"
 
-echo "== fuzzing the project reader and the SVG cleaner =="
-"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-45}"
+echo "== fuzzing the readers of outside input =="
+# The whole fuzzing time, shared among the targets.
+"$root/tools/fuzz.sh" "${FUZZ_SECONDS:-90}"
 
 # The suites' summaries again, last, so the run ends with them.
 echo "== summary =="

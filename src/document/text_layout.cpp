@@ -24,6 +24,11 @@ std::vector<double> TextMeasurer::prefixWidths(const MeasureFont& font, const QS
     return out;
 }
 
+TextMeasurer::Measurement TextMeasurer::measure(const MeasureFont& font, const QString& text,
+                                                const std::vector<int>& ends) {
+    return {width(font, text), prefixWidths(font, text, ends)};
+}
+
 namespace {
 
 // Without a text engine every character counts 10 px.
@@ -147,6 +152,38 @@ public:
         return backend_.prefixWidths(font_, prepared(text), ends);
     }
 
+    // The raw width of the whole text (remembered as raw() would) and the raw
+    // widths of its prefixes, from one measuring pass.
+    std::vector<double> rawWithPrefixes(const QString& text, const std::vector<int>& ends, double& rawWidth) {
+        const QString t = prepared(text);
+        if (text.isEmpty()) {
+            rawWidth = 0;
+            return std::vector<double>(ends.size(), 0.0);
+        }
+        TextMeasurer::Measurement measured = backend_.measure(font_, t, ends);
+        rawWidth = measured.width;
+        memo_.emplace(t, measured.width);
+        return std::move(measured.prefixes);
+    }
+
+    // Raw prefix widths of a word or a run of blanks at its character
+    // boundaries `ends`, measured on its own once per layout.
+    const std::vector<double>& tokenPrefixes(const QString& text, const std::vector<int>& ends) {
+        auto it = tokens_.find(text);
+        if (it == tokens_.end() || it->second.ends != ends) {
+            double rawWidth = 0;
+            std::vector<double> pre = rawWithPrefixes(text, ends, rawWidth);
+            it = tokens_.insert_or_assign(text, Token{ends, std::move(pre)}).first;
+        }
+        return it->second.prefixes;
+    }
+
+    // spaced() of a text of `characters` characters whose raw width is `rawWidth`.
+    double spacedFrom(double rawWidth, size_t characters) const {
+        if (characters == 0) return 0;
+        return std::max(0.0, rawWidth + spacing_ * static_cast<double>(characters) - spacing_);
+    }
+
 private:
     QString prepared(const QString& text) {
         if (!tabular_) return text;
@@ -178,6 +215,11 @@ private:
     bool tabular_;
     QChar digit_;
     std::unordered_map<QString, double> memo_;
+    struct Token {
+        std::vector<int> ends;
+        std::vector<double> prefixes;
+    };
+    std::unordered_map<QString, Token> tokens_;
 };
 
 double alignedX(const QString& align, double layoutWidth, double lineWidth) {
@@ -195,67 +237,175 @@ QString trimmedEnd(const QString& text) {
 struct RawLine {
     QString text;
     int index = 0;
+    // Filled when the line was measured whole already.
+    std::vector<int> bounds;
+    std::vector<double> prefixes;
+    double rawWidth = 0;
 };
 
+// How far the width of a candidate line measured on its own may lie from its
+// estimate: the widths of its words and blanks measured one by one, with the
+// kerning of each join between neighbours (measured on the pair). Contextual
+// forms and directions reaching further than one join count per join; a line
+// that begins inside a word broken by characters may have cut a ligature.
+// A candidate whose estimate comes closer than this to the wrap width is
+// measured on its own, so that the breaks are those that measuring every
+// candidate gives. (Over the families and scripts of the tests, estimates of
+// lines that begin a word are exact, and those of lines that begin inside a
+// word lie within 0.65 em.)
+double estimateMargin(const MeasureFont& font, bool startsInsideWord, size_t joins) {
+    return ((startsInsideWord ? 1.5 : 0.25) + 0.02 * static_cast<double>(joins)) * std::abs(font.size) + 1;
+}
+
 // Wraps one paragraph (no "\n") that starts at `start` in the layer's text.
-void wrapParagraph(const QString& para, int start, double wrapWidth, bool autoWidth, LayoutMeasure& m,
-                   std::vector<RawLine>& out) {
-    if (autoWidth || m.spaced(para) <= wrapWidth) {
-        out.push_back({para, start});
+// Every word and run of blanks is measured once per layout; a candidate
+// line's width is estimated from them, and only candidates near the wrap
+// width are measured on their own. Paragraphs that stay one line are measured
+// whole.
+void wrapParagraph(const QString& para, int start, double wrapWidth, bool autoWidth, const MeasureFont& font,
+                   LayoutMeasure& m, std::vector<RawLine>& out) {
+    if (autoWidth) {
+        out.push_back({para, start, {}, {}, 0});
+        return;
+    }
+    if (para.isEmpty()) {
+        out.push_back({para, start, {0}, {0.0}, 0});
         return;
     }
     const std::vector<int> bounds = characterBoundaries(para);
+    // Estimated raw prefix widths at every boundary, where each token begins,
+    // and the corrections of the joins between neighbouring tokens: the width
+    // of the two measured together less their widths measured apart (kerning
+    // across the join). joinSums[t] adds up the corrections of the joins
+    // before token t.
+    std::vector<double> pre(bounds.size(), 0.0);
+    std::vector<size_t> tokenStarts;
+    std::vector<double> tokenWidths;
+    for (size_t k = 0; k + 1 < bounds.size();) {
+        const bool blank = isBlankCluster(para, bounds[k]);
+        size_t e = k;
+        while (e + 1 < bounds.size() && isBlankCluster(para, bounds[e]) == blank) ++e;
+        std::vector<int> ends(bounds.begin() + static_cast<long>(k), bounds.begin() + static_cast<long>(e) + 1);
+        for (int& v : ends) v -= bounds[k];
+        const std::vector<double>& tp = m.tokenPrefixes(para.mid(bounds[k], bounds[e] - bounds[k]), ends);
+        for (size_t j = 1; j < tp.size(); ++j) pre[k + j] = pre[k] + tp[j];
+        tokenStarts.push_back(k);
+        tokenWidths.push_back(tp.back());
+        k = e;
+    }
+    tokenStarts.push_back(bounds.size() - 1);
+    std::vector<double> joinSums(tokenWidths.size() + 1, 0.0);
+    for (size_t t = 1; t < tokenWidths.size(); ++t) {
+        const int from = bounds[tokenStarts[t - 1]];
+        const double pair = m.raw(para.mid(from, bounds[tokenStarts[t + 1]] - from));
+        joinSums[t + 1] = joinSums[t] + (pair - tokenWidths[t - 1] - tokenWidths[t]);
+    }
+    // The token that holds boundary a (the one that begins there, or inside which it lies).
+    auto tokenOf = [&](size_t a) {
+        return static_cast<size_t>(std::upper_bound(tokenStarts.begin(), tokenStarts.end(), a) - tokenStarts.begin()) -
+               1;
+    };
+    enum class Fit { Yes, No, Unsure };
+    // Candidates begin anywhere and end where a token ends.
+    auto estimatedFit = [&](size_t a, size_t e) {
+        const size_t first = tokenOf(a);
+        const size_t end = tokenOf(e);  // the token after the candidate's last one
+        const size_t joins = end - first - 1;
+        const double estimate = m.spacedFrom(pre[e] - pre[a] + joinSums[end] - joinSums[first + 1], e - a);
+        const double margin = estimateMargin(font, tokenStarts[first] != a, joins);
+        if (estimate <= wrapWidth - margin) return Fit::Yes;
+        if (estimate > wrapWidth + margin) return Fit::No;
+        return Fit::Unsure;
+    };
+
+    const size_t last = bounds.size() - 1;
+    if (estimatedFit(0, last) != Fit::No) {
+        double paraRaw = 0;
+        std::vector<double> exact = m.rawWithPrefixes(para, bounds, paraRaw);
+        if (m.spacedFrom(paraRaw, last) <= wrapWidth) {
+            out.push_back({para, start, bounds, std::move(exact), paraRaw});
+            return;
+        }
+    }
+    // Whether para[bounds[a], bounds[e]) fits the wrap width on its own.
+    auto fits = [&](size_t a, size_t e) {
+        switch (estimatedFit(a, e)) {
+        case Fit::Yes: return true;
+        case Fit::No: return false;
+        case Fit::Unsure: break;
+        }
+        return m.spaced(para.mid(bounds[a], bounds[e] - bounds[a])) <= wrapWidth;
+    };
+
     const size_t produced = out.size();
-    QString line;
-    int lineStart = start;
+    // The current line is para[bounds[lineFrom], bounds[lineTo]); it never
+    // begins with white space.
+    size_t lineFrom = 0;
+    size_t lineTo = 0;
     auto emit = [&]() {
-        out.push_back({trimmedEnd(line), lineStart});
-        line.clear();
+        RawLine line;
+        line.text = trimmedEnd(para.mid(bounds[lineFrom], bounds[lineTo] - bounds[lineFrom]));
+        line.index = start + bounds[lineFrom];
+        // Its characters are placed from the widths of its words and blanks
+        // and the kerning of the joins inside it.
+        const auto end = std::find(bounds.begin() + static_cast<long>(lineFrom),
+                                   bounds.begin() + static_cast<long>(lineTo) + 1,
+                                   bounds[lineFrom] + static_cast<int>(line.text.size()));
+        if (end != bounds.begin() + static_cast<long>(lineTo) + 1 && end != bounds.begin() + static_cast<long>(lineFrom)) {
+            const size_t to = static_cast<size_t>(end - bounds.begin());
+            const size_t first = tokenOf(lineFrom);
+            const size_t lastToken = tokenOf(to - 1);
+            for (size_t j = lineFrom; j <= to; ++j) {
+                line.bounds.push_back(bounds[j] - bounds[lineFrom]);
+                const size_t token = std::min(tokenOf(j), lastToken);
+                line.prefixes.push_back(pre[j] - pre[lineFrom] + joinSums[token + 1] - joinSums[first + 1]);
+            }
+            line.rawWidth = line.prefixes.back();
+        }
+        out.push_back(std::move(line));
+        lineFrom = lineTo;
     };
     size_t k = 0;  // index into bounds
     while (k + 1 < bounds.size()) {
         const bool blank = isBlankCluster(para, bounds[k]);
         size_t e = k;
         while (e + 1 < bounds.size() && isBlankCluster(para, bounds[e]) == blank) ++e;
-        const int tokFrom = bounds[k];
-        const int tokTo = bounds[e];
-        const QString token = para.mid(tokFrom, tokTo - tokFrom);
+        const bool lineEmpty = lineFrom == lineTo;
         if (blank) {
-            if (!line.isEmpty()) line += token;
-        } else if (m.spaced(line + token) <= wrapWidth) {
-            if (line.isEmpty()) lineStart = start + tokFrom;
-            line += token;
-        } else if (m.spaced(token) <= wrapWidth) {
-            if (!line.isEmpty()) emit();
-            line = token;
-            lineStart = start + tokFrom;
+            if (!lineEmpty) lineTo = e;
+        } else if (lineEmpty ? fits(k, e) : fits(lineFrom, e)) {
+            if (lineEmpty) lineFrom = k;
+            lineTo = e;
+        } else if (fits(k, e)) {
+            if (!lineEmpty) emit();
+            lineFrom = k;
+            lineTo = e;
         } else {
-            if (!trimmedEnd(line).isEmpty()) emit();
-            line.clear();
-            // Break the word by characters; prefix widths of the whole word
-            // give every candidate's width without measuring it again.
+            if (!lineEmpty) emit();
+            // Break the word by characters, with its prefix widths measured on its own.
             std::vector<int> ends(bounds.begin() + static_cast<long>(k), bounds.begin() + static_cast<long>(e) + 1);
-            for (int& v : ends) v -= tokFrom;
-            const std::vector<double> pre = m.prefixes(token, ends);
+            for (int& v : ends) v -= bounds[k];
+            const std::vector<double> wordPre = m.tokenPrefixes(para.mid(bounds[k], bounds[e] - bounds[k]), ends);
             size_t lineFirst = 0;  // index into ends where the current line starts
             for (size_t c = 0; c + 1 < ends.size(); ++c) {
                 if (c > lineFirst) {
-                    const double w = pre[c + 1] - pre[lineFirst] + m.spacing() * static_cast<double>(c - lineFirst);
+                    const double w =
+                        wordPre[c + 1] - wordPre[lineFirst] + m.spacing() * static_cast<double>(c - lineFirst);
                     if (w > wrapWidth) {
-                        line = token.mid(ends[lineFirst], ends[c] - ends[lineFirst]);
-                        lineStart = start + tokFrom + ends[lineFirst];
+                        lineFrom = k + lineFirst;
+                        lineTo = k + c;
                         emit();
                         lineFirst = c;
                     }
                 }
             }
-            line = token.mid(ends[lineFirst], ends.back() - ends[lineFirst]);
-            lineStart = start + tokFrom + ends[lineFirst];
+            lineFrom = k + lineFirst;
+            lineTo = e;
         }
         k = e;
     }
-    if (!line.isEmpty() || out.size() == produced) {
-        if (line.isEmpty()) lineStart = start;
+    if (lineFrom != lineTo || out.size() == produced) {
+        if (lineFrom == lineTo) lineFrom = lineTo = 0;
         emit();
     }
 }
@@ -280,15 +430,15 @@ void addWords(TextLine& line, double spacingToDrop) {
 
 TextLayout plainLayout(const TextBlock& block, bool tabular, TextMeasurer& backend) {
     const FontSpec& font = block.font;
-    LayoutMeasure m(backend, measureFontOf(font.family, font.weight, font.size, font.italic), font.letterSpacing,
-                    tabular);
+    const MeasureFont measureFont = measureFontOf(font.family, font.weight, font.size, font.italic);
+    LayoutMeasure m(backend, measureFont, font.letterSpacing, tabular);
     const double wrapWidth = std::max(1.0, block.width);
     std::vector<RawLine> raw;
     int start = 0;
     while (true) {
         const qsizetype nl = block.text.indexOf(u'\n', start);
         const QString para = block.text.mid(start, nl < 0 ? -1 : nl - start);
-        wrapParagraph(para, start, wrapWidth, block.autoWidth, m, raw);
+        wrapParagraph(para, start, wrapWidth, block.autoWidth, measureFont, m, raw);
         if (nl < 0) break;
         start = static_cast<int>(nl) + 1;
     }
@@ -296,11 +446,25 @@ TextLayout plainLayout(const TextBlock& block, bool tabular, TextMeasurer& backe
     TextLayout layout;
     layout.lineHeight = font.size * font.lineHeight;
     if (tabular) layout.tabular = true;
+    // A paragraph that stays one line was measured whole; the lines of a
+    // wrapped one come with the prefix widths of their words and blanks.
     std::vector<double> widths;
+    std::vector<std::vector<int>> lineBounds;
+    std::vector<std::vector<double>> linePrefixes;
     widths.reserve(raw.size());
+    lineBounds.reserve(raw.size());
+    linePrefixes.reserve(raw.size());
     double widest = 0;
-    for (const RawLine& r : raw) {
-        widths.push_back(m.spaced(r.text));
+    for (RawLine& r : raw) {
+        double lineRaw = r.rawWidth;
+        if (!r.bounds.empty()) {
+            lineBounds.push_back(std::move(r.bounds));
+            linePrefixes.push_back(std::move(r.prefixes));
+        } else {
+            lineBounds.push_back(characterBoundaries(r.text));
+            linePrefixes.push_back(m.rawWithPrefixes(r.text, lineBounds.back(), lineRaw));
+        }
+        widths.push_back(m.spacedFrom(lineRaw, lineBounds.back().size() - 1));
         widest = std::max(widest, widths.back());
     }
     layout.width = block.autoWidth ? widest : wrapWidth;
@@ -312,8 +476,8 @@ TextLayout plainLayout(const TextBlock& block, bool tabular, TextMeasurer& backe
         line.width = widths[n];
         line.x = alignedX(block.align, layout.width, line.width);
         line.y = static_cast<double>(n) * layout.lineHeight;
-        const std::vector<int> bounds = characterBoundaries(line.text);
-        const std::vector<double> pre = m.prefixes(line.text, bounds);
+        const std::vector<int>& bounds = lineBounds[n];
+        const std::vector<double>& pre = linePrefixes[n];
         line.chars.reserve(bounds.size() - 1);
         for (size_t c = 0; c + 1 < bounds.size(); ++c) {
             TextChar ch;

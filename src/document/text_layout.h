@@ -36,6 +36,13 @@ public:
     // measured in one pass over the text. The default measures every prefix.
     virtual std::vector<double> prefixWidths(const MeasureFont& font, const QString& text,
                                              const std::vector<int>& ends);
+
+    struct Measurement {
+        double width = 0;              // as width() gives it
+        std::vector<double> prefixes;  // as prefixWidths() gives them
+    };
+    // Both of the above from one pass over the text. The default calls them in turn.
+    virtual Measurement measure(const MeasureFont& font, const QString& text, const std::vector<int>& ends);
 };
 
 // Installs the measurer (nothing: every character counts 10 px) and clears

@@ -5,7 +5,10 @@
 #include "files/project_json.h"
 #include "media/media_import.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
 #include <QHash>
 #include <algorithm>
 #include <cstring>
@@ -31,75 +34,61 @@ quint16 le16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
 
 // ---------------------------------------------------------------- writing
 
-// A libzip source that writes the archive into one growing buffer.
-struct MemorySink {
-    QByteArray data;
-    QByteArray pending;
-    zip_uint64_t readPos = 0;
-    zip_uint64_t writePos = 0;
-    qint64 reserve = 0;
+// A libzip source that writes the archive straight into a seekable device,
+// entry after entry, from wherever the device stood when writing began.
+struct DeviceSink {
+    QIODevice* device = nullptr;
+    qint64 base = 0;     // the device's position where the archive begins
+    qint64 written = 0;  // bytes of the archive written so far (its length)
     zip_error_t error;
 };
 
 zip_int64_t sinkCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<MemorySink*>(userdata);
+    auto* s = static_cast<DeviceSink*>(userdata);
+    auto ioFailed = [s]() -> zip_int64_t {
+        zip_error_set(&s->error, ZIP_ER_WRITE, 0);
+        return -1;
+    };
     switch (cmd) {
     case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    // A new archive: reading sees an empty one.
     case ZIP_SOURCE_STAT: {
         if (len < sizeof(zip_stat_t)) return -1;
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
-        st->size = static_cast<zip_uint64_t>(s->data.size());
+        st->size = 0;
         st->valid |= ZIP_STAT_SIZE;
         return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_OPEN: s->readPos = 0; return 0;
-    case ZIP_SOURCE_READ: {
-        const zip_uint64_t size = static_cast<zip_uint64_t>(s->data.size());
-        const zip_uint64_t n = s->readPos >= size ? 0 : std::min(len, size - s->readPos);
-        if (n) std::memcpy(data, s->data.constData() + s->readPos, n);
-        s->readPos += n;
-        return static_cast<zip_int64_t>(n);
-    }
+    case ZIP_SOURCE_OPEN: return 0;
+    case ZIP_SOURCE_READ: return 0;
     case ZIP_SOURCE_CLOSE: return 0;
-    case ZIP_SOURCE_SEEK: {
-        const zip_int64_t pos = zip_source_seek_compute_offset(s->readPos, static_cast<zip_uint64_t>(s->data.size()),
-                                                               data, len, &s->error);
-        if (pos < 0) return -1;
-        s->readPos = static_cast<zip_uint64_t>(pos);
-        return 0;
-    }
-    case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(s->readPos);
+    case ZIP_SOURCE_SEEK: return 0;
+    case ZIP_SOURCE_TELL: return 0;
     case ZIP_SOURCE_BEGIN_WRITE:
-        s->pending.clear();
-        if (s->reserve > 0) s->pending.reserve(s->reserve);
-        s->writePos = 0;
+        s->base = s->device->pos();
+        s->written = 0;
         return 0;
     case ZIP_SOURCE_WRITE: {
-        const zip_uint64_t end = s->writePos + len;
-        if (end > static_cast<zip_uint64_t>(std::numeric_limits<qsizetype>::max() / 2)) {
-            zip_error_set(&s->error, ZIP_ER_MEMORY, 0);
-            return -1;
-        }
-        if (end > static_cast<zip_uint64_t>(s->pending.size())) s->pending.resize(static_cast<qsizetype>(end));
-        std::memcpy(s->pending.data() + s->writePos, data, len);
-        s->writePos = end;
+        const qint64 n = s->device->write(static_cast<const char*>(data), static_cast<qint64>(len));
+        if (n != static_cast<qint64>(len)) return ioFailed();
+        s->written = std::max(s->written, s->device->pos() - s->base);
         return static_cast<zip_int64_t>(len);
     }
     case ZIP_SOURCE_SEEK_WRITE: {
         const zip_int64_t pos = zip_source_seek_compute_offset(
-            s->writePos, static_cast<zip_uint64_t>(s->pending.size()), data, len, &s->error);
+            static_cast<zip_uint64_t>(s->device->pos() - s->base), static_cast<zip_uint64_t>(s->written), data, len,
+            &s->error);
         if (pos < 0) return -1;
-        s->writePos = static_cast<zip_uint64_t>(pos);
+        if (!s->device->seek(s->base + pos)) return ioFailed();
         return 0;
     }
-    case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(s->writePos);
+    case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(s->device->pos() - s->base);
     case ZIP_SOURCE_COMMIT_WRITE:
-        s->data = std::move(s->pending);
-        s->pending = QByteArray();
+        if (!s->device->seek(s->base + s->written)) return ioFailed();
         return 0;
-    case ZIP_SOURCE_ROLLBACK_WRITE: s->pending = QByteArray(); return 0;
-    case ZIP_SOURCE_REMOVE: s->data = QByteArray(); return 0;
+    case ZIP_SOURCE_ROLLBACK_WRITE: return 0;
+    case ZIP_SOURCE_REMOVE: return 0;
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
     case ZIP_SOURCE_FREE: return 0;
     default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
@@ -112,18 +101,24 @@ struct PlannedEntry {
     bool stored = false;  // no compression
 };
 
-QByteArray packEntries(const std::vector<PlannedEntry>& entries, qint64 sizeHint) {
-    MemorySink sink;
-    sink.reserve = sizeHint;
+// Packs the entries into the device, in order, as libzip compresses them: the
+// archive is never held whole. Returns the archive's length.
+qint64 packEntries(const std::vector<PlannedEntry>& entries, QIODevice& out) {
+    DeviceSink sink;
+    sink.device = &out;
     zip_error_init(&sink.error);
+    struct ErrorFini {
+        zip_error_t* e;
+        ~ErrorFini() { zip_error_fini(e); }
+    } sinkErrorFini{&sink.error};
     zip_error_t err;
     zip_error_init(&err);
+    ErrorFini errFini{&err};
     zip_source_t* src = zip_source_function_create(sinkCallback, &sink, &err);
     if (!src) throw std::runtime_error("zip source");
     zip_t* za = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za) {
         zip_source_free(src);
-        zip_error_fini(&err);
         throw std::runtime_error("zip open");
     }
     for (const PlannedEntry& e : entries) {
@@ -142,9 +137,7 @@ QByteArray packEntries(const std::vector<PlannedEntry>& entries, qint64 sizeHint
         zip_discard(za);
         throw std::runtime_error("zip close");
     }
-    zip_error_fini(&err);
-    zip_error_fini(&sink.error);
-    return std::move(sink.data);
+    return sink.written;
 }
 
 QString imageExtension(const QString& mime) {
@@ -176,83 +169,177 @@ Json mediaEntry(const QString& id, const char* kind, const QString& name, const 
 
 // ---------------------------------------------------------------- reading
 
-struct Unpacked {
-    std::vector<std::pair<QString, QByteArray>> entries;
-    const QByteArray* find(const QString& name) const {
-        for (const auto& [n, b] : entries)
-            if (n == name) return &b;
-        return nullptr;
-    }
-    QByteArray* take(const QString& name) {
-        for (auto& [n, b] : entries)
-            if (n == name) return &b;
-        return nullptr;
-    }
+// A libzip source that reads the archive from a seekable device.
+struct DeviceSource {
+    QIODevice* device = nullptr;
+    qint64 size = 0;
+    zip_error_t error;
 };
 
-// Unpacks every entry, counting the bytes really inflated: whatever sizes the
-// archive declares, no more than the limit is ever held.
-Unpacked unpackAll(const QByteArray& bytes) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &err);
-    if (!src) fail(kDamaged);
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err);
-    zip_error_fini(&err);
-    if (!za) {
-        zip_source_free(src);
-        fail(kDamaged);
+zip_int64_t sourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<DeviceSource*>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+    case ZIP_SOURCE_STAT: {
+        if (len < sizeof(zip_stat_t)) return -1;
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = static_cast<zip_uint64_t>(s->size);
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
     }
-    struct Closer {
-        zip_t* za;
-        ~Closer() { zip_discard(za); }
-    } closer{za};
+    case ZIP_SOURCE_OPEN: return s->device->seek(0) ? 0 : -1;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = s->device->read(static_cast<char*>(data), static_cast<qint64>(std::min<zip_uint64_t>(
+                                                                        len, std::numeric_limits<qint32>::max())));
+        if (n < 0) {
+            zip_error_set(&s->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t pos = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(s->device->pos()),
+                                                               static_cast<zip_uint64_t>(s->size), data, len, &s->error);
+        if (pos < 0) return -1;
+        if (!s->device->seek(pos)) {
+            zip_error_set(&s->error, ZIP_ER_SEEK, 0);
+            return -1;
+        }
+        return 0;
+    }
+    case ZIP_SOURCE_TELL: return s->device->pos();
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE: return 0;
+    default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
 
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    if (count < 0) fail(kDamaged);
-    if (count > maxProjectEntries) fail(kSafeLimit);
-    Unpacked out;
-    out.entries.reserve(static_cast<size_t>(count));
-    qint64 total = 0;
-    constexpr qint64 kChunk = 256 * 1024;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME)) fail(kDamaged);
-        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-        if (!f) fail(kDamaged);
+// The archive opened for reading. The check pass inflates every entry once,
+// counting the bytes really inflated, and keeps only the three documents;
+// the files are inflated again one at a time when they are restored.
+class OpenedArchive {
+public:
+    explicit OpenedArchive(QIODevice& device) {
+        source_.device = &device;
+        source_.size = device.size();
+        zip_error_init(&source_.error);
+        zip_error_t err;
+        zip_error_init(&err);
+        zip_source_t* src = zip_source_function_create(sourceCallback, &source_, &err);
+        if (!src) {
+            zip_error_fini(&err);
+            fail(kDamaged);
+        }
+        za_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+        zip_error_fini(&err);
+        if (!za_) {
+            zip_source_free(src);
+            fail(kDamaged);
+        }
+    }
+    ~OpenedArchive() {
+        if (za_) zip_discard(za_);
+        zip_error_fini(&source_.error);
+    }
+    OpenedArchive(const OpenedArchive&) = delete;
+    OpenedArchive& operator=(const OpenedArchive&) = delete;
+
+    // Inflates every entry, refusing damage and going over the limits, and
+    // keeps the bytes of the entries named in `keep`.
+    void check(const QStringList& keep) {
+        const zip_int64_t count = zip_get_num_entries(za_, 0);
+        if (count < 0) fail(kDamaged);
+        if (count > maxProjectEntries) fail(kSafeLimit);
+        qint64 total = 0;
+        QByteArray scratch;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(za_, static_cast<zip_uint64_t>(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME))
+                fail(kDamaged);
+            const QString name = QString::fromUtf8(st.name);
+            // The first entry of a name is the one that counts.
+            const bool first = !index_.contains(name);
+            const bool kept = first && keep.contains(name);
+            QByteArray data;
+            const qint64 size = inflate(static_cast<zip_uint64_t>(i), kept ? data : scratch, kept, total);
+            if (first) index_.insert(name, {static_cast<zip_uint64_t>(i), size});
+            if (kept) kept_.insert(name, std::move(data));
+        }
+    }
+
+    std::optional<QByteArray> document(const QString& name) const {
+        const auto it = kept_.find(name);
+        if (it == kept_.end()) return std::nullopt;
+        return it.value();
+    }
+    void dropDocuments() { kept_.clear(); }
+
+    bool contains(const QString& name) const { return index_.contains(name); }
+
+    // The bytes of an entry that the check pass read, inflated again.
+    QByteArray read(const QString& name) {
+        const Entry entry = index_.value(name);
         QByteArray data;
-        const qint64 declared = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
-        data.reserve(static_cast<qsizetype>(std::min(declared, maxProjectBytes - total) + 1));
+        data.reserve(static_cast<qsizetype>(entry.size) + 1);  // the probe for one byte more fits too
+        qint64 total = 0;
+        // The entry must give what it gave before (the file may have changed meanwhile).
+        const qint64 size = inflate(entry.index, data, true, total, entry.size);
+        if (size != entry.size) fail(kDamaged);
+        return data;
+    }
+
+private:
+    struct Entry {
+        zip_uint64_t index = 0;
+        qint64 size = 0;
+    };
+
+    // Inflates entry `i` into `data` (appended when `keep`, else overwritten
+    // chunk by chunk), adding its length to `total`, never past the limit.
+    qint64 inflate(zip_uint64_t i, QByteArray& data, bool keep, qint64& total, qint64 limit = maxProjectBytes) {
+        zip_file_t* f = zip_fopen_index(za_, i, 0);
+        if (!f) fail(kDamaged);
+        constexpr qint64 kChunk = 256 * 1024;
+        qint64 size = 0;
         bool failed = false;
         while (true) {
-            const qint64 room = maxProjectBytes - total;
+            const qint64 room = std::min(maxProjectBytes - total, limit - size);
             // Read one byte past the limit so that going over it is seen.
             const qint64 want = std::min(kChunk, room + 1);
-            const qsizetype at = data.size();
-            data.resize(at + static_cast<qsizetype>(want));
+            const qsizetype at = keep ? data.size() : 0;
+            if (data.size() < at + want) data.resize(static_cast<qsizetype>(at + want));
             const zip_int64_t got = zip_fread(f, data.data() + at, static_cast<zip_uint64_t>(want));
             if (got < 0) {
                 failed = true;
                 break;
             }
-            data.resize(at + static_cast<qsizetype>(got));
+            if (keep) data.resize(at + static_cast<qsizetype>(got));
+            size += got;
             total += got;
             if (total > maxProjectBytes) {
                 zip_fclose(f);
                 fail(kSafeLimit);
             }
+            if (size > limit) {
+                zip_fclose(f);
+                fail(kDamaged);
+            }
             if (got == 0) break;
         }
         if (zip_fclose(f) != 0 || failed) fail(kDamaged);
-        data.squeeze();
-        out.entries.emplace_back(QString::fromUtf8(st.name), std::move(data));
+        return size;
     }
-    if (static_cast<qint64>(out.entries.size()) > maxProjectEntries) fail(kSafeLimit);
-    return out;
-}
 
-Json parseJsonEntry(const QByteArray* bytes) {
+    DeviceSource source_;
+    zip_t* za_ = nullptr;
+    QHash<QString, Entry> index_;
+    QHash<QString, QByteArray> kept_;
+};
+
+Json parseJsonEntry(const std::optional<QByteArray>& bytes) {
     if (!bytes) fail(kDamaged);
     try {
         return parseProjectJsonText(*bytes);
@@ -390,21 +477,51 @@ void remapProject(Json& project, const IdMaps& maps) {
 
 // ---------------------------------------------------------------- scan
 
-ZipDirectoryScan scanZipDirectory(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    const qint64 length = bytes.size();
+namespace {
+
+// Reads pieces of a device, through a window so that walking the directory
+// doesn't read it entry by entry.
+class DeviceWindow {
+public:
+    explicit DeviceWindow(QIODevice& device) : device_(device) {}
+
+    // The bytes [at, at + n), which must lie inside the device.
+    const uchar* at(qint64 at, qint64 n) {
+        if (at < start_ || at + n > start_ + window_.size()) {
+            constexpr qint64 kWindow = 256 * 1024;
+            const qint64 length = std::min(std::max(n, kWindow), device_.size() - at);
+            if (!device_.seek(at)) fail(kDamaged);
+            window_ = device_.read(length);
+            start_ = at;
+            if (window_.size() < n) fail(kDamaged);
+        }
+        return reinterpret_cast<const uchar*>(window_.constData()) + (at - start_);
+    }
+
+private:
+    QIODevice& device_;
+    QByteArray window_;
+    qint64 start_ = 0;
+};
+
+ZipDirectoryScan scanDevice(QIODevice& device) {
+    const qint64 length = device.size();
     if (length < 22) fail(kDamaged);
+    DeviceWindow window(device);
+    const qint64 tailStart = std::max<qint64>(0, length - 65557);
+    const uchar* tail = window.at(tailStart, length - tailStart);
     qint64 end = -1;
-    for (qint64 at = length - 22; at >= std::max<qint64>(0, length - 65557); --at) {
-        if (le32(data + at) == 0x06054B50u) {
+    for (qint64 at = length - 22; at >= tailStart; --at) {
+        if (le32(tail + (at - tailStart)) == 0x06054B50u) {
             end = at;
             break;
         }
     }
     if (end < 0) fail(kDamaged);
-    const quint16 entries = le16(data + end + 10);
-    const quint32 dirSize = le32(data + end + 12);
-    const quint32 dirStart = le32(data + end + 16);
+    const uchar* record = tail + (end - tailStart);
+    const quint16 entries = le16(record + 10);
+    const quint32 dirSize = le32(record + 12);
+    const quint32 dirStart = le32(record + 16);
     if (entries == 0xFFFF || dirSize == 0xFFFFFFFFu || dirStart == 0xFFFFFFFFu || entries > maxProjectEntries)
         fail(kSafeLimit);
     if (qint64(dirStart) + qint64(dirSize) > end) fail(kDamaged);
@@ -412,18 +529,36 @@ ZipDirectoryScan scanZipDirectory(const QByteArray& bytes) {
     scan.count = entries;
     qint64 at = dirStart;
     for (int i = 0; i < entries; ++i) {
-        if (at + 46 > end || le32(data + at) != 0x02014B50u) fail(kDamaged);
-        const quint32 size = le32(data + at + 24);
+        if (at + 46 > end) fail(kDamaged);
+        const uchar* header = window.at(at, 46);
+        if (le32(header) != 0x02014B50u) fail(kDamaged);
+        const quint32 size = le32(header + 24);
         if (size == 0xFFFFFFFFu) fail(kSafeSize);
         scan.total += size;
-        at += 46 + qint64(le16(data + at + 28)) + le16(data + at + 30) + le16(data + at + 32);
+        at += 46 + qint64(le16(header + 28)) + le16(header + 30) + le16(header + 32);
     }
     return scan;
 }
 
+}  // namespace
+
+ZipDirectoryScan scanZipDirectory(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return scanZipDirectory(buffer);
+}
+
+ZipDirectoryScan scanZipDirectory(QIODevice& device) { return scanDevice(device); }
+
 // ---------------------------------------------------------------- write
 
-QByteArray writeProjectArchiveJson(const Json& projectJson, const WriteOptions& options, const AssetStore& store) {
+namespace {
+
+// The entries of the archive in their order, checked against the limits of
+// the reader; `total` is the sum of their sizes.
+std::vector<PlannedEntry> planArchive(const Json& projectJson, const WriteOptions& options, const AssetStore& store,
+                                      qint64& total) {
     Json manifest = Json::object();
     manifest["format"] = "tovasco-motion";
     manifest["formatVersion"] = projectFormatVersion;
@@ -480,18 +615,59 @@ QByteArray writeProjectArchiveJson(const Json& projectJson, const WriteOptions& 
 
     // Refuse what could not be opened again.
     if (static_cast<qint64>(entries.size()) > maxProjectEntries) fail(kTooManyToSave);
-    qint64 total = 0;
+    total = 0;
     for (const auto& e : entries) total += e.bytes.size();
     if (total > maxProjectBytes) fail(kTooLargeToSave);
+    return entries;
+}
 
-    QByteArray archive;
+qint64 packChecked(const std::vector<PlannedEntry>& entries, QIODevice& out) {
+    qint64 length = 0;
     try {
-        archive = packEntries(entries, total + 64 * 1024 + 128 * static_cast<qint64>(entries.size()));
+        length = packEntries(entries, out);
     } catch (const std::exception&) {
         fail(QStringLiteral("The project couldn't be packed for saving."));
     }
-    if (archive.size() > maxProjectBytes) fail(kTooLargeToSave);
+    if (length > maxProjectBytes) fail(kTooLargeToSave);
+    return length;
+}
+
+}  // namespace
+
+QByteArray writeProjectArchiveJson(const Json& projectJson, const WriteOptions& options, const AssetStore& store) {
+    qint64 total = 0;
+    const std::vector<PlannedEntry> entries = planArchive(projectJson, options, store, total);
+    // Room for the whole archive up front: growing the buffer as it fills
+    // would copy it.
+    QByteArray archive;
+    archive.reserve(static_cast<qsizetype>(total + 64 * 1024 + 128 * static_cast<qint64>(entries.size())));
+    QBuffer buffer(&archive);
+    buffer.open(QIODevice::WriteOnly);
+    packChecked(entries, buffer);
+    buffer.close();
     return archive;
+}
+
+void writeProjectArchiveJson(QIODevice& out, const Json& projectJson, const WriteOptions& options,
+                             const AssetStore& store) {
+    qint64 total = 0;
+    packChecked(planArchive(projectJson, options, store, total), out);
+}
+
+void writeProjectArchive(QIODevice& out, const model::Project& project, const WriteOptions& options,
+                         const AssetStore& store) {
+    writeProjectArchiveJson(out, projectToFileJson(project), options, store);
+}
+
+void writeProjectArchiveFile(const QString& path, const model::Project& project, const WriteOptions& options,
+                             const AssetStore& store) {
+    const Json json = projectToFileJson(project);
+    qint64 total = 0;
+    const std::vector<PlannedEntry> entries = planArchive(json, options, store, total);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) fail("Couldn't write the file: " + file.errorString());
+    packChecked(entries, file);
+    if (!file.commit()) fail("Couldn't write the file: " + file.errorString());
 }
 
 QByteArray writeProjectArchive(const model::Project& project, const WriteOptions& options, const AssetStore& store) {
@@ -503,16 +679,21 @@ QByteArray writeProjectArchive(const model::Project& project, const WriteOptions
 namespace {
 
 // Steps up to the restore: the assets go into `staging`.
-Json readInto(const QByteArray& bytes, const ReadOptions& options, AssetStore& staging, const AssetStore& target) {
-    if (bytes.size() > maxProjectBytes) fail(kTooLargeToOpen);
-    const ZipDirectoryScan scan = scanZipDirectory(bytes);
+Json readInto(QIODevice& device, const ReadOptions& options, AssetStore& staging, const AssetStore& target) {
+    if (device.size() > maxProjectBytes) fail(kTooLargeToOpen);
+    const ZipDirectoryScan scan = scanDevice(device);
     if (scan.total > maxProjectBytes) fail(kTooLargeToOpen);
-    Unpacked unpacked = unpackAll(bytes);
+    OpenedArchive archive(device);
+    const QString manifestName = QStringLiteral("manifest.json");
+    const QString projectName = QStringLiteral("project.json");
+    const QString assetsName = QStringLiteral("assets.json");
+    archive.check({manifestName, projectName, assetsName});
 
-    const Json manifest = parseJsonEntry(unpacked.find(QStringLiteral("manifest.json")));
-    const Json projectJson = parseJsonEntry(unpacked.find(QStringLiteral("project.json")));
-    const QByteArray* assetsBytes = unpacked.find(QStringLiteral("assets.json"));
+    const Json manifest = parseJsonEntry(archive.document(manifestName));
+    const Json projectJson = parseJsonEntry(archive.document(projectName));
+    const std::optional<QByteArray> assetsBytes = archive.document(assetsName);
     const Json assetList = assetsBytes ? parseJsonEntry(assetsBytes) : Json::array();
+    archive.dropDocuments();
     if (!manifest.is_object()) fail(kDamaged);
     const auto format = manifest.find("format");
     const auto formatVersion = manifest.find("formatVersion");
@@ -531,20 +712,21 @@ Json readInto(const QByteArray& bytes, const ReadOptions& options, AssetStore& s
     struct Pending {
         const AssetEntry* entry;
         MediaFile file;
+        QString stored;  // the entry that holds the bytes, read when restored
     };
     std::vector<Pending> files;
     for (const AssetEntry& entry : assetEntries) {
         if (!validAssetId(entry.id) || !validExtension(entry.extension)) continue;
         QByteArray data;
+        QString stored;
         if (entry.external) {
             std::optional<QByteArray> external;
             if (options.getExternalVideo) external = options.getExternalVideo(entry.id);
             if (!external) fail("A video in this project (" + entry.name + ") is missing from this computer.");
             data = std::move(*external);
         } else {
-            QByteArray* stored = unpacked.take("assets/" + entry.id + "." + entry.extension);
-            if (!stored) continue;
-            data = *stored;  // shared, not copied
+            stored = "assets/" + entry.id + "." + entry.extension;
+            if (!archive.contains(stored)) continue;
         }
         MediaFile file;
         const QString base = entry.kind == QLatin1String("font")
@@ -557,9 +739,8 @@ Json readInto(const QByteArray& bytes, const ReadOptions& options, AssetStore& s
         // Every saved family comes back as it was, weight and style or not.
         if (entry.kind == QLatin1String("font") && entry.family && !entry.family->isEmpty())
             file.fontFileMetadata = FontFileFacts{*entry.family, entry.weight, entry.style};
-        files.push_back({&entry, std::move(file)});
+        files.push_back({&entry, std::move(file), stored});
     }
-    unpacked.entries.clear();  // the asset bytes live on in the files
 
     ImportOptions importOptions;
     if (options.replaceStore)
@@ -568,6 +749,9 @@ Json readInto(const QByteArray& bytes, const ReadOptions& options, AssetStore& s
     QStringList errors;
     int done = 0;
     for (Pending& p : files) {
+        // One file's bytes at a time: those of the files already restored
+        // live on in their assets only.
+        if (!p.stored.isEmpty()) p.file.bytes = archive.read(p.stored);
         MediaImportResult r = importFiles({p.file}, staging, importOptions);
         errors << r.errors;
         const QString& old = p.entry->id;
@@ -593,20 +777,53 @@ void commit(const ReadOptions& options, AssetStore& staging) {
 
 }  // namespace
 
-Json readProjectArchiveJson(const QByteArray& bytes, const ReadOptions& options) {
+Json readProjectArchiveJson(QIODevice& device, const ReadOptions& options) {
     AssetStore staging;
-    Json project = readInto(bytes, options, staging, options.store ? *options.store : useAssetStore());
+    Json project = readInto(device, options, staging, options.store ? *options.store : useAssetStore());
     commit(options, staging);
     return project;
 }
 
-model::ProjectPtr readProjectArchive(const QByteArray& bytes, const ReadOptions& options) {
+model::ProjectPtr readProjectArchive(QIODevice& device, const ReadOptions& options) {
     AssetStore staging;
-    const Json json = readInto(bytes, options, staging, options.store ? *options.store : useAssetStore());
+    const Json json = readInto(device, options, staging, options.store ? *options.store : useAssetStore());
     // Converted before the commit, so that nothing after it can fail.
     model::ProjectPtr project = projectFromFileJson(json);
     commit(options, staging);
     return project;
+}
+
+namespace {
+
+// The bytes as a device, without copying them.
+class BytesDevice {
+public:
+    explicit BytesDevice(const QByteArray& bytes) {
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+    }
+    QBuffer& device() { return buffer_; }
+
+private:
+    QBuffer buffer_;
+};
+
+}  // namespace
+
+Json readProjectArchiveJson(const QByteArray& bytes, const ReadOptions& options) {
+    BytesDevice device(bytes);
+    return readProjectArchiveJson(device.device(), options);
+}
+
+model::ProjectPtr readProjectArchive(const QByteArray& bytes, const ReadOptions& options) {
+    BytesDevice device(bytes);
+    return readProjectArchive(device.device(), options);
+}
+
+model::ProjectPtr readProjectArchiveFile(const QString& path, const ReadOptions& options) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) fail("Couldn't read the file: " + file.errorString());
+    return readProjectArchive(file, options);
 }
 
 model::ProjectPtr loadProjectBytes(const QByteArray& bytes,

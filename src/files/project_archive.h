@@ -9,6 +9,7 @@
 #include "media/asset_store.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -28,6 +29,8 @@ struct ZipDirectoryScan {
 // Pre-scan of the archive's central directory on the raw bytes, before
 // anything is unpacked. Throws ProjectFileError.
 ZipDirectoryScan scanZipDirectory(const QByteArray& bytes);
+// The same on a seekable device, reading only the end record and the directory.
+ZipDirectoryScan scanZipDirectory(QIODevice& device);
 
 struct WriteOptions {
     bool externalVideos = false;  // videos get an entry marked external, no file
@@ -40,6 +43,17 @@ QByteArray writeProjectArchive(const model::Project& project, const WriteOptions
                                const AssetStore& store = useAssetStore());
 QByteArray writeProjectArchiveJson(const Json& projectJson, const WriteOptions& options = {},
                                    const AssetStore& store = useAssetStore());
+// The same written into a seekable device from its position on, entry after
+// entry as they are packed: the archive is never held in memory. On a failure
+// the device holds part of an archive.
+void writeProjectArchive(QIODevice& out, const model::Project& project, const WriteOptions& options,
+                         const AssetStore& store);
+void writeProjectArchiveJson(QIODevice& out, const Json& projectJson, const WriteOptions& options,
+                             const AssetStore& store);
+// Streams the archive into a temporary file beside `path` that replaces
+// `path` once complete; a failure leaves `path` as it was.
+void writeProjectArchiveFile(const QString& path, const model::Project& project, const WriteOptions& options,
+                             const AssetStore& store);
 
 struct ReadOptions {
     // Bytes of a video kept outside the archive, by asset id.
@@ -59,8 +73,19 @@ struct ReadOptions {
 // restores the assets and points the document at them. The assets are
 // restored aside and reach the store only when the whole read succeeded: a
 // failed read leaves the store as it was. Throws ProjectFileError.
+//
+// Entries are read from the archive as they are needed: a check pass inflates
+// every entry once (counting the bytes really inflated against the limits)
+// and keeps only the documents; each file is inflated again when its asset
+// is restored, so the archive is never unpacked whole in memory.
 model::ProjectPtr readProjectArchive(const QByteArray& bytes, const ReadOptions& options = {});
 Json readProjectArchiveJson(const QByteArray& bytes, const ReadOptions& options = {});
+// The same reading from a seekable device (a file), which must stay open and
+// unchanged during the read.
+model::ProjectPtr readProjectArchive(QIODevice& device, const ReadOptions& options = {});
+Json readProjectArchiveJson(QIODevice& device, const ReadOptions& options = {});
+// The archive in the file at `path`.
+model::ProjectPtr readProjectArchiveFile(const QString& path, const ReadOptions& options = {});
 
 struct LoadOptions {
     QString ref;       // the open file reference to set, may be empty

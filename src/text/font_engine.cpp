@@ -955,6 +955,23 @@ bool faceHasWeightAxis(const FontFacePtr& face) { return face && face->hasWeight
 
 namespace {
 
+// Widths of text[0, ends[i]) from shaped glyphs: every glyph counts for the
+// code unit its cluster starts at.
+std::vector<double> prefixesOf(const ShapedText& shaped, const QString& text, const std::vector<int>& ends) {
+    std::vector<double> perUnit(static_cast<size_t>(text.size()) + 1, 0.0);
+    for (const ShapedGlyph& g : shaped.glyphs)
+        perUnit[static_cast<size_t>(std::clamp(g.cluster, 0, static_cast<int>(text.size())))] += g.advance;
+    std::vector<double> out;
+    out.reserve(ends.size());
+    double sum = 0;
+    int at = 0;
+    for (int end : ends) {
+        while (at < end && at < static_cast<int>(perUnit.size())) sum += perUnit[static_cast<size_t>(at++)];
+        out.push_back(sum);
+    }
+    return out;
+}
+
 class HarfBuzzMeasurer final : public model::TextMeasurer {
 public:
     double width(const model::MeasureFont& font, const QString& text) override {
@@ -963,20 +980,12 @@ public:
 
     std::vector<double> prefixWidths(const model::MeasureFont& font, const QString& text,
                                      const std::vector<int>& ends) override {
+        return prefixesOf(shapeText(font, text), text, ends);
+    }
+
+    Measurement measure(const model::MeasureFont& font, const QString& text, const std::vector<int>& ends) override {
         const ShapedText shaped = shapeText(font, text);
-        // Advance per starting code unit, then running sums.
-        std::vector<double> perUnit(static_cast<size_t>(text.size()) + 1, 0.0);
-        for (const ShapedGlyph& g : shaped.glyphs)
-            perUnit[static_cast<size_t>(std::clamp(g.cluster, 0, static_cast<int>(text.size())))] += g.advance;
-        std::vector<double> out;
-        out.reserve(ends.size());
-        double sum = 0;
-        int at = 0;
-        for (int end : ends) {
-            while (at < end && at < static_cast<int>(perUnit.size())) sum += perUnit[static_cast<size_t>(at++)];
-            out.push_back(sum);
-        }
-        return out;
+        return {shaped.width, prefixesOf(shaped, text, ends)};
     }
 };
 

@@ -4,7 +4,10 @@
 #include "media/media_fixtures.h"
 #include "media/media_import.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -26,11 +29,26 @@ QString failureOf(const std::function<void()>& fn) {
     return "no failure";
 }
 
+QString writeTemp(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath("project.tovmo");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.write(bytes), bytes.size());
+    return path;
+}
+
+// The sentence of reading the bytes; reading them from a file must fail the
+// same way.
 QString readFailure(const QByteArray& bytes, AssetStore* store = nullptr) {
     AssetStore own;
     ReadOptions o;
     o.store = store ? store : &own;
-    return failureOf([&] { readProjectArchiveJson(bytes, o); });
+    const QString fromBytes = failureOf([&] { readProjectArchiveJson(bytes, o); });
+    QTemporaryDir dir;
+    QFile file(writeTemp(dir, bytes));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(failureOf([&] { readProjectArchiveJson(file, o); }), fromBytes);
+    return fromBytes;
 }
 
 struct ZipListing {
@@ -506,4 +524,60 @@ TEST(ProjectArchive, ZipBombWithFalseSizesIsRefused) {
     EXPECT_LT(scanZipDirectory(bomb).total, 100000);
     const QString sentence = readFailure(bomb);
     EXPECT_EQ(sentence, kSafeLimit);
+}
+
+TEST(ProjectArchive, SavingIntoAFileAndOpeningFromItStreamTheSameArchive) {
+    AssetStore store;
+    fillStore(store);
+    const Json project = withIds(sampleProject(), store);
+    const auto record = projectFromFileJson(validateProjectJson(project));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Streamed.tovmo");
+    writeProjectArchiveFile(path, *record, {}, store);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+
+    // The same entries, methods and contents as the archive made in memory
+    // (only the time in the manifest differs).
+    const ZipListing streamed = listZip(written);
+    const ZipListing inMemory = listZip(writeProjectArchive(*record, {}, store));
+    EXPECT_EQ(streamed.names, inMemory.names);
+    EXPECT_EQ(streamed.methods, inMemory.methods);
+    ASSERT_EQ(streamed.contents.size(), inMemory.contents.size());
+    for (size_t i = 1; i < streamed.contents.size(); ++i) EXPECT_EQ(streamed.contents[i], inMemory.contents[i]) << i;
+    EXPECT_EQ(endRecord(written) + 22, written.size());
+    // Written into a device from where it stands, the archive follows what is there.
+    QByteArray prefixed("head");
+    QBuffer buffer(&prefixed);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    writeProjectArchive(buffer, *record, {}, store);
+    EXPECT_EQ(listZip(prefixed.mid(4)).names, inMemory.names);
+
+    // Opened from the file, every asset comes back byte for byte.
+    AssetStore reopened;
+    ReadOptions o;
+    o.store = &reopened;
+    const auto back = readProjectArchiveFile(path, o);
+    ASSERT_EQ(reopened.assets().size(), 1u);
+    ASSERT_EQ(reopened.videoAssets().size(), 1u);
+    EXPECT_EQ(reopened.assets()[0]->bytes, store.assets()[0]->bytes);
+    EXPECT_EQ(reopened.audioAssets()[0]->bytes, store.audioAssets()[0]->bytes);
+    EXPECT_EQ(reopened.videoAssets()[0]->bytes, store.videoAssets()[0]->bytes);
+    EXPECT_EQ(reopened.fontAssets()[0]->bytes, store.fontAssets()[0]->bytes);
+    EXPECT_EQ(back->frames[0]->layers[0]->assetId, reopened.assets()[0]->id);
+
+    // A save that fails leaves the file as it was.
+    auto broken = std::make_shared<ImageAsset>(*store.assets()[0]);
+    broken->bytes.clear();
+    AssetStore brokenStore;
+    brokenStore.add(broken);
+    EXPECT_EQ(failureOf([&] { writeProjectArchiveFile(path, *record, {}, brokenStore); }),
+              "photo is missing its original file. Import it again before saving.");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Streamed.tovmo"});
+    EXPECT_EQ(failureOf([&] { readProjectArchiveFile(dir.filePath("gone.tovmo"), o); }).left(24),
+              "Couldn't read the file: ");
 }
