@@ -24,7 +24,13 @@ void applyComponentOverride(Layer& layer, const ComponentOverride& override);
 // that is already being built further out (the component itself included) are
 // left out, so components that contain each other can never grow.
 LayerList buildInstanceChildren(const LayerList& mainChildren, const Layer& instance, const QString& componentId);
+// Brings every instance in step with its main and the registry in step with
+// the groups.
 void syncComponents(Project& project);
+// The same for a document changed from `previous`, a document already in step
+// (null: not known to be): only the components whose groups changed are
+// rebuilt, so a change costs what it touches.
+void syncComponentsSince(Project& project, const Project* previous);
 void unlockLayers(LayerList& layers);
 
 struct GroupInFrame {

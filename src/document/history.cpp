@@ -81,7 +81,18 @@ History redoHistory(const History& history) {
 
 // ---------------------------------------------------------------- store
 
-ProjectStore::ProjectStore(ProjectPtr initial) : history_(createHistory(initial ? initial : createProject())) {}
+ProjectStore::ProjectStore(ProjectPtr initial)
+    : history_(createHistory(initial ? initial : createProject())),
+      synchronizer_(syncComponentsSince),
+      unsynchronised_(history_.present) {}
+
+void ProjectStore::setSynchronizer(std::function<void(Project&)> sync) {
+    if (!sync) {
+        synchronizer_ = nullptr;
+        return;
+    }
+    synchronizer_ = [sync = std::move(sync)](Project& next, const Project*) { sync(next); };
+}
 
 void ProjectStore::setHistory(History next) {
     const bool same = next.present == history_.present && next.past == history_.past &&
@@ -93,10 +104,14 @@ void ProjectStore::setHistory(History next) {
 }
 
 ProjectPtr ProjectStore::apply(const ProjectRecipe& recipe) {
-    Project draft = *history_.present;
+    const ProjectPtr base = history_.present;
+    Project draft = *base;
     recipe(draft);
-    if (synchronizer_) synchronizer_(draft);
-    ProjectPtr next = draft == *history_.present ? history_.present : std::make_shared<const Project>(std::move(draft));
+    if (synchronizer_) synchronizer_(draft, base == unsynchronised_ ? nullptr : base.get());
+    const bool same = draft == *base;
+    // The first document found in step needs no full synchronisation again.
+    if (same && base == unsynchronised_) unsynchronised_ = nullptr;
+    ProjectPtr next = same ? base : std::make_shared<const Project>(std::move(draft));
     setHistory(commitHistory(history_, next));
     return history_.present;
 }
@@ -110,6 +125,7 @@ void ProjectStore::redo() { setHistory(redoHistory(history_)); }
 void ProjectStore::reset(ProjectPtr project) {
     ProjectPtr previous = history_.present;
     history_ = createHistory(project ? std::move(project) : createProject());
+    unsynchronised_ = history_.present;
     changed.emit(previous);
 }
 
@@ -129,8 +145,6 @@ void TransactionGuard::commit() {
 
 ProjectStore& projectStore() {
     static ProjectStore store;
-    static const bool synchronised = (store.setSynchronizer(syncComponents), true);
-    (void)synchronised;
     return store;
 }
 

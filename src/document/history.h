@@ -35,9 +35,11 @@ History redoHistory(const History& history);
 // the helpers of edit.h, so that untouched records stay shared.
 using ProjectRecipe = std::function<void(Project&)>;
 
-// Runs on the working copy after every recipe; component synchronisation
-// installs itself here.
-using ProjectSynchronizer = std::function<void(Project&)>;
+// Runs on the working copy after every recipe. `previous` is the document the
+// copy was made from when that document is known to be in step (it came out
+// of an earlier apply), else null. Component synchronisation is installed by
+// default.
+using ProjectSynchronizer = std::function<void(Project& next, const Project* previous)>;
 
 class ProjectStore {
 public:
@@ -62,6 +64,8 @@ public:
     void reset(ProjectPtr project = nullptr);
 
     void setSynchronizer(ProjectSynchronizer sync) { synchronizer_ = std::move(sync); }
+    // A synchroniser that always works on the whole document.
+    void setSynchronizer(std::function<void(Project&)> sync);
 
     // Emitted after every action that changed the history; the argument is
     // the previous present document.
@@ -72,6 +76,9 @@ private:
 
     History history_;
     ProjectSynchronizer synchronizer_;
+    // The document the store was created or reset with, until an apply finds
+    // it in step; every other document in the history came out of an apply.
+    ProjectPtr unsynchronised_;
 };
 
 // Opens a transaction for its lifetime: commit() ends it as one step; leaving

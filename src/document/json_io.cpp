@@ -2,10 +2,13 @@
 
 #include "base/numbers.h"
 
+#include <bitset>
 #include <cmath>
-#include <limits>
-#include <initializer_list>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 namespace tovasco::model {
 
@@ -113,87 +116,742 @@ QString qstr(const Json& value, const QString& fallback) {
 
 Json jstr(const QString& text) { return Json(text.toStdString()); }
 
-// ---------------------------------------------------------------- reading helpers
+// ---------------------------------------------------------------- field tables
+
+// Every record is read and written through one table of its fields: the key,
+// the kinds of the record it belongs to, how a present value is read (a value
+// of the wrong type takes the default), what a missing key gives, and how the
+// value is written (optional fields write nothing when absent). The keys a
+// record knows are the keys of its table: the reader keeps every other key in
+// `extra`, in order, and the writer puts them back after the fields, leaving
+// out any key that a field of the record's kind writes itself.
 
 namespace {
 
-using Keys = std::initializer_list<std::string_view>;
+using Kinds = std::uint32_t;
+constexpr Kinds anyKind = ~Kinds{0};
 
-const Json& field(const Json& j, const char* key) {
-    static const Json null;
-    if (!j.is_object()) return null;
-    auto it = j.find(key);
-    return it == j.end() ? null : *it;
+template <typename E>
+constexpr Kinds kindBit(E value) {
+    return Kinds{1} << static_cast<unsigned>(value);
 }
 
-bool has(const Json& j, const char* key) { return j.is_object() && j.contains(key); }
-
-double num(const Json& j, const char* key, double fallback) {
-    const Json& v = field(j, key);
-    return v.is_number() ? v.get<double>() : fallback;
+template <typename E, typename... Rest>
+constexpr Kinds kindBits(E first, Rest... rest) {
+    return (kindBit(first) | ... | kindBit(rest));
 }
 
-std::optional<double> optNum(const Json& j, const char* key) {
-    const Json& v = field(j, key);
-    if (v.is_number()) return v.get<double>();
-    return std::nullopt;
+template <typename R>
+struct Field {
+    const char* key;
+    std::function<void(R&, const Json&)> read;   // the key is present
+    std::function<void(R&)> missing;             // the key is absent; empty: the record keeps its value
+    std::function<void(const R&, Json&)> write;  // writes the key unless the record has no value
+    Kinds kinds = anyKind;
+};
+
+template <typename R>
+Field<R> only(Kinds kinds, Field<R> field) {
+    field.kinds = kinds;
+    return field;
 }
 
-QString str(const Json& j, const char* key, const QString& fallback = {}) { return qstr(field(j, key), fallback); }
-
-std::optional<QString> optStr(const Json& j, const char* key) {
-    const Json& v = field(j, key);
-    if (v.is_string()) return qstr(v);
-    return std::nullopt;
-}
-
-bool boolean(const Json& j, const char* key, bool fallback) {
-    const Json& v = field(j, key);
-    return v.is_boolean() ? v.get<bool>() : fallback;
-}
-
-std::optional<bool> optBool(const Json& j, const char* key) {
-    const Json& v = field(j, key);
-    if (v.is_boolean()) return v.get<bool>();
-    return std::nullopt;
-}
-
-Json extraOf(const Json& j, Keys known) {
-    Json extra = Json::object();
-    if (!j.is_object()) return extra;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool isKnown = false;
-        for (auto k : known)
-            if (it.key() == k) {
-                isKnown = true;
-                break;
-            }
-        if (!isKnown) extra[it.key()] = it.value();
+template <typename R>
+class Table {
+public:
+    // With `kindOf`, the field `kindKey` names the record's kind and is read first.
+    Table(std::vector<Field<R>> fields, Json R::*extra, Kinds (*kindOf)(const R&) = nullptr,
+          const char* kindKey = "type")
+        : fields_(std::move(fields)), extra_(extra), kindOf_(kindOf) {
+        if (fields_.size() > maxFields) throw std::logic_error("a record table holds too many fields");
+        for (size_t i = 0; i < fields_.size(); ++i) index_.emplace(std::string_view(fields_[i].key), i);
+        if (kindOf_) kindField_ = index_.at(kindKey);
     }
-    return extra;
+
+    // Reads `j` into `r`, which holds what the fields without a default keep.
+    void readInto(R& r, const Json& j) const {
+        const bool object = j.is_object();
+        std::bitset<maxFields> seen;
+        Kinds kind = anyKind;
+        if (kindOf_) {
+            const Field<R>& f = fields_[kindField_];
+            const auto it = object ? j.find(f.key) : j.end();
+            if (object && it != j.end()) f.read(r, *it);
+            else if (f.missing) f.missing(r);
+            seen.set(kindField_);
+            kind = kindOf_(r);
+        }
+        if (object) {
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                const auto at = index_.find(std::string_view(it.key()));
+                if (at != index_.end() && (fields_[at->second].kinds & kind)) {
+                    if (seen.test(at->second)) continue;
+                    fields_[at->second].read(r, it.value());
+                    seen.set(at->second);
+                } else if (extra_) {
+                    (r.*extra_)[it.key()] = it.value();
+                }
+            }
+        }
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (!seen.test(i) && (fields_[i].kinds & kind) && fields_[i].missing) fields_[i].missing(r);
+    }
+
+    R read(const Json& j, R base = R{}) const {
+        readInto(base, j);
+        return base;
+    }
+
+    Json write(const R& r) const {
+        Json j = Json::object();
+        const Kinds kind = kindOf_ ? kindOf_(r) : anyKind;
+        for (const Field<R>& f : fields_)
+            if (f.kinds & kind) f.write(r, j);
+        if (extra_) {
+            const Json& extra = r.*extra_;
+            if (extra.is_object())
+                for (auto it = extra.begin(); it != extra.end(); ++it) {
+                    // A key that a field of this kind writes is never taken from `extra`,
+                    // also when the field is absent.
+                    const auto at = index_.find(std::string_view(it.key()));
+                    if (at != index_.end() && (fields_[at->second].kinds & kind)) continue;
+                    if (!j.contains(it.key())) j[it.key()] = it.value();
+                }
+        }
+        return j;
+    }
+
+private:
+    static constexpr size_t maxFields = 64;
+    std::vector<Field<R>> fields_;
+    std::unordered_map<std::string_view, size_t> index_;
+    Json R::*extra_;
+    Kinds (*kindOf_)(const R&);
+    size_t kindField_ = 0;
+};
+
+// ---------------------------------------------------------------- field kinds
+
+template <typename R>
+Field<R> number(const char* key, double R::*m, double fallback) {
+    return {key, [m, fallback](R& r, const Json& v) { r.*m = v.is_number() ? v.get<double>() : fallback; },
+            [m, fallback](R& r) { r.*m = fallback; }, [m, key](const R& r, Json& j) { j[key] = r.*m; }};
 }
 
-void putExtra(Json& out, const Json& extra) {
-    if (!extra.is_object()) return;
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        if (!out.contains(it.key())) out[it.key()] = it.value();
+// A number that keeps the record's value when missing or of the wrong type.
+template <typename R>
+Field<R> numberOrKept(const char* key, double R::*m) {
+    return {key,
+            [m](R& r, const Json& v) {
+                if (v.is_number()) r.*m = v.get<double>();
+            },
+            nullptr, [m, key](const R& r, Json& j) { j[key] = r.*m; }};
 }
 
-template <typename T, typename F>
-std::vector<T> listOf(const Json& j, const char* key, F&& read) {
+template <typename R>
+Field<R> optNumber(const char* key, std::optional<double> R::*m) {
+    return {key,
+            [m](R& r, const Json& v) {
+                r.*m = v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt;
+            },
+            [m](R& r) { (r.*m).reset(); },
+            [m, key](const R& r, Json& j) {
+                if (r.*m) j[key] = *(r.*m);
+            }};
+}
+
+template <typename R>
+Field<R> text(const char* key, QString R::*m, const char* fallback = "") {
+    return {key, [m, fallback](R& r, const Json& v) { r.*m = qstr(v, QString::fromUtf8(fallback)); },
+            [m, fallback](R& r) { r.*m = QString::fromUtf8(fallback); },
+            [m, key](const R& r, Json& j) { j[key] = jstr(r.*m); }};
+}
+
+template <typename R>
+Field<R> optText(const char* key, std::optional<QString> R::*m) {
+    return {key,
+            [m](R& r, const Json& v) {
+                r.*m = v.is_string() ? std::optional<QString>(qstr(v)) : std::nullopt;
+            },
+            [m](R& r) { (r.*m).reset(); },
+            [m, key](const R& r, Json& j) {
+                if (r.*m) j[key] = jstr(*(r.*m));
+            }};
+}
+
+template <typename R>
+Field<R> boolean(const char* key, bool R::*m, bool fallback) {
+    return {key, [m, fallback](R& r, const Json& v) { r.*m = v.is_boolean() ? v.get<bool>() : fallback; },
+            [m, fallback](R& r) { r.*m = fallback; }, [m, key](const R& r, Json& j) { j[key] = r.*m; }};
+}
+
+template <typename R>
+Field<R> optBoolean(const char* key, std::optional<bool> R::*m) {
+    return {key,
+            [m](R& r, const Json& v) {
+                r.*m = v.is_boolean() ? std::optional<bool>(v.get<bool>()) : std::nullopt;
+            },
+            [m](R& r) { (r.*m).reset(); },
+            [m, key](const R& r, Json& j) {
+                if (r.*m) j[key] = *(r.*m);
+            }};
+}
+
+// Any JSON value, kept as it is; absent when missing.
+template <typename R>
+Field<R> optValue(const char* key, std::optional<Json> R::*m) {
+    return {key, [m](R& r, const Json& v) { r.*m = v; }, [m](R& r) { (r.*m).reset(); },
+            [m, key](const R& r, Json& j) {
+                if (r.*m) j[key] = *(r.*m);
+            }};
+}
+
+// A nested record: read from an object (starting from `base`), otherwise the
+// record keeps its value.
+template <typename R, typename T>
+Field<R> record(const char* key, T R::*m, const Table<T>& (*table)(), T base = T{}) {
+    return {key,
+            [m, table, base](R& r, const Json& v) {
+                if (v.is_object()) r.*m = table().read(v, base);
+            },
+            nullptr, [m, key, table](const R& r, Json& j) { j[key] = table().write(r.*m); }};
+}
+
+template <typename R, typename T>
+Field<R> optRecord(const char* key, std::optional<T> R::*m, const Table<T>& (*table)(), T base = T{}) {
+    return {key,
+            [m, table, base](R& r, const Json& v) {
+                r.*m = v.is_object() ? std::optional<T>(table().read(v, base)) : std::nullopt;
+            },
+            [m](R& r) { (r.*m).reset(); },
+            [m, key, table](const R& r, Json& j) {
+                if (r.*m) j[key] = table().write(*(r.*m));
+            }};
+}
+
+template <typename T>
+std::vector<T> readList(const Json& v, const Table<T>& table) {
     std::vector<T> out;
-    const Json& v = field(j, key);
-    if (v.is_array())
-        for (const auto& item : v) out.push_back(read(item));
+    out.reserve(v.size());
+    for (const Json& item : v) out.push_back(table.read(item));
     return out;
 }
 
 template <typename T>
-Json listJson(const std::vector<T>& items) {
+Json writeList(const std::vector<T>& items, const Table<T>& table) {
     Json a = Json::array();
-    for (const auto& item : items) a.push_back(toJson(item));
+    for (const T& item : items) a.push_back(table.write(item));
     return a;
 }
+
+// A list of records: every element is read as one, whatever its type; a
+// value that isn't a list gives an empty list.
+template <typename R, typename T>
+Field<R> list(const char* key, std::vector<T> R::*m, const Table<T>& (*table)()) {
+    return {key,
+            [m, table](R& r, const Json& v) { r.*m = v.is_array() ? readList(v, table()) : std::vector<T>{}; },
+            [m](R& r) { (r.*m).clear(); },
+            [m, key, table](const R& r, Json& j) { j[key] = writeList(r.*m, table()); }};
+}
+
+template <typename R, typename T>
+Field<R> optList(const char* key, std::optional<std::vector<T>> R::*m, const Table<T>& (*table)()) {
+    return {key,
+            [m, table](R& r, const Json& v) {
+                r.*m = v.is_array() ? std::optional<std::vector<T>>(readList(v, table())) : std::nullopt;
+            },
+            [m](R& r) { (r.*m).reset(); },
+            [m, key, table](const R& r, Json& j) {
+                if (r.*m) j[key] = writeList(*(r.*m), table());
+            }};
+}
+
+// A list of layers.
+template <typename R>
+Field<R> layers(const char* key, LayerList R::*m) {
+    return {key,
+            [m](R& r, const Json& v) {
+                LayerList out;
+                if (v.is_array()) {
+                    out.reserve(v.size());
+                    for (const Json& item : v) out.push_back(layerFromJson(item));
+                }
+                r.*m = std::move(out);
+            },
+            [m](R& r) { (r.*m).clear(); },
+            [m, key](const R& r, Json& j) {
+                Json a = Json::array();
+                for (const LayerPtr& l : r.*m) a.push_back(toJson(*l));
+                j[key] = std::move(a);
+            }};
+}
+
+template <typename R>
+Field<R> custom(const char* key, std::function<void(R&, const Json&)> read, std::function<void(R&)> missing,
+                std::function<void(const R&, Json&)> write) {
+    return {key, std::move(read), std::move(missing), std::move(write)};
+}
+
+// ---------------------------------------------------------------- tables
+
+#define TOVASCO_TABLE(Record, name, ...)                 \
+    const Table<Record>& name() {                        \
+        static const Table<Record> table(__VA_ARGS__);   \
+        return table;                                    \
+    }
+
+TOVASCO_TABLE(Point, pointTable, {numberOrKept("x", &Point::x), numberOrKept("y", &Point::y)}, nullptr)
+
+TOVASCO_TABLE(GradientStop, stopTable,
+              {text("color", &GradientStop::color, "#000000"), number("offset", &GradientStop::offset, 0)},
+              &GradientStop::extra)
+
+TOVASCO_TABLE(CropRect, cropTable,
+              {number("x", &CropRect::x, 0), number("y", &CropRect::y, 0), number("width", &CropRect::width, 1),
+               number("height", &CropRect::height, 1)},
+              &CropRect::extra)
+
+TOVASCO_TABLE(ImageAdjustments, adjustmentsTable,
+              {number("brightness", &ImageAdjustments::brightness, 0),
+               number("contrast", &ImageAdjustments::contrast, 0),
+               number("saturation", &ImageAdjustments::saturation, 0), number("blur", &ImageAdjustments::blur, 0)},
+              &ImageAdjustments::extra)
+
+Kinds fillKind(const Fill& f) { return kindBit(f.type); }
+
+const Table<Fill>& fillTable() {
+    using T = FillType;
+    const Kinds gradients = kindBits(T::LinearGradient, T::RadialGradient);
+    const Kinds media = kindBits(T::Image, T::Video);
+    const Kinds video = kindBit(T::Video);
+    static const Table<Fill> table(
+        {custom<Fill>(
+             "type",
+             [](Fill& f, const Json& v) { f.type = fillTypeFromName(qstr(v, "solid")).value_or(FillType::Solid); },
+             [](Fill& f) { f.type = FillType::Solid; },
+             [](const Fill& f, Json& j) { j["type"] = fillTypeName(f.type); }),
+         only(kindBit(T::Solid), text("color", &Fill::color, "#000000")),
+         only(kindBit(T::LinearGradient), number("angle", &Fill::angle, 0)),
+         only(kindBit(T::RadialGradient), record("center", &Fill::center, pointTable, Point{0.5, 0.5})),
+         only(kindBit(T::RadialGradient), number("radius", &Fill::radius, 0.5)),
+         only(gradients, list("stops", &Fill::stops, stopTable)),
+         only(media, text("assetId", &Fill::assetId)),
+         only(media, text("fit", &Fill::fit, "cover")),
+         only(media, optRecord("crop", &Fill::crop, cropTable)),
+         only(video, number("trimStartMs", &Fill::trimStartMs, 0)),
+         only(video, optNumber("trimEndMs", &Fill::trimEndMs)),
+         only(video, number("volume", &Fill::volume, 1)),
+         only(video, boolean("muted", &Fill::muted, false)),
+         only(video, boolean("loop", &Fill::loop, false)),
+         only(media, optRecord("adjustments", &Fill::adjustments, adjustmentsTable))},
+        &Fill::extra, fillKind);
+    return table;
+}
+
+TOVASCO_TABLE(Stroke, strokeTable,
+              {boolean("enabled", &Stroke::enabled, false), text("color", &Stroke::color, "#1c1917"),
+               number("width", &Stroke::width, 4)},
+              &Stroke::extra)
+
+TOVASCO_TABLE(Shadow, shadowTable,
+              {boolean("enabled", &Shadow::enabled, false), text("color", &Shadow::color, "#00000040"),
+               number("blur", &Shadow::blur, 24), number("offsetX", &Shadow::offsetX, 0),
+               number("offsetY", &Shadow::offsetY, 12)},
+              &Shadow::extra)
+
+TOVASCO_TABLE(GlassTint, glassTintTable,
+              {text("color", &GlassTint::color, "#ffffff"), number("amount", &GlassTint::amount, 0)},
+              &GlassTint::extra)
+
+// ---------------------------------------------------------------- animation tables
+
+// A spring's missing values take the spring's own fallbacks.
+TOVASCO_TABLE(Easing::SpringAdvanced, springAdvancedTable,
+              {number("damping", &Easing::SpringAdvanced::damping, 1),
+               number("stiffness", &Easing::SpringAdvanced::stiffness, 6)},
+              nullptr)
+
+Kinds easingKind(const Easing& e) { return kindBit(e.type); }
+
+const Table<Easing>& easingTable() {
+    using T = Easing::Type;
+    static const Table<Easing> table(
+        {custom<Easing>(
+             "type",
+             [](Easing& e, const Json& v) {
+                 const QString type = qstr(v, "preset");
+                 e.type = type == QLatin1String("spring")         ? T::Spring
+                          : type == QLatin1String("cubic-bezier") ? T::CubicBezier
+                                                                  : T::Preset;
+             },
+             [](Easing& e) { e.type = T::Preset; },
+             [](const Easing& e, Json& j) {
+                 j["type"] = e.type == T::Spring ? "spring" : e.type == T::CubicBezier ? "cubic-bezier" : "preset";
+             }),
+         only(kindBit(T::Preset), text("name", &Easing::name, "cubic-out")),
+         only(kindBit(T::Spring), number("bounce", &Easing::bounce, 0.6)),
+         only(kindBit(T::Spring), optRecord("advanced", &Easing::advanced, springAdvancedTable)),
+         only(kindBit(T::CubicBezier),
+              custom<Easing>(
+                  "points",
+                  [](Easing& e, const Json& v) {
+                      if (!v.is_array() || v.size() != 4) return;
+                      for (size_t i = 0; i < 4; ++i) e.points[i] = v[i].is_number() ? v[i].get<double>() : 0;
+                  },
+                  nullptr,
+                  [](const Easing& e, Json& j) {
+                      j["points"] = Json::array({e.points[0], e.points[1], e.points[2], e.points[3]});
+                  }))},
+        &Easing::extra, easingKind);
+    return table;
+}
+
+const char* valueKindName(ValueKind k) {
+    switch (k) {
+        case ValueKind::Base: return "base";
+        case ValueKind::Current: return "current";
+        case ValueKind::Offset: return "offset";
+        case ValueKind::Absolute: return "absolute";
+    }
+    return "base";
+}
+
+// `value` counts only for offsets and absolute values; it is read whatever the kind.
+TOVASCO_TABLE(AnimationValue, animationValueTable,
+              {custom<AnimationValue>(
+                   "kind",
+                   [](AnimationValue& a, const Json& v) {
+                       const QString kind = qstr(v, "base");
+                       a.kind = kind == QLatin1String("current")    ? ValueKind::Current
+                                : kind == QLatin1String("offset")   ? ValueKind::Offset
+                                : kind == QLatin1String("absolute") ? ValueKind::Absolute
+                                                                    : ValueKind::Base;
+                   },
+                   [](AnimationValue& a) { a.kind = ValueKind::Base; },
+                   [](const AnimationValue& a, Json& j) { j["kind"] = valueKindName(a.kind); }),
+               custom<AnimationValue>(
+                   "value", [](AnimationValue& a, const Json& v) { a.value = v; }, nullptr,
+                   [](const AnimationValue& a, Json& j) {
+                       if ((a.kind == ValueKind::Offset || a.kind == ValueKind::Absolute) && !a.value.is_null())
+                           j["value"] = a.value;
+                   })},
+              nullptr)
+
+TOVASCO_TABLE(AnimationRepeat, repeatTable,
+              {custom<AnimationRepeat>(
+                   "count",
+                   [](AnimationRepeat& r, const Json& v) {
+                       if (v.is_string() && v.get_ref<const std::string&>() == "forever") r.forever = true;
+                       else r.count = v.is_number() ? v.get<double>() : 1;
+                   },
+                   [](AnimationRepeat& r) { r.count = 1; },
+                   [](const AnimationRepeat& r, Json& j) {
+                       if (r.forever) j["count"] = "forever";
+                       else j["count"] = r.count;
+                   }),
+               boolean("yoyo", &AnimationRepeat::yoyo, false)},
+              nullptr)
+
+TOVASCO_TABLE(WiggleOptions, wiggleTable,
+              {text("target", &WiggleOptions::target, "rotation"), number("speed", &WiggleOptions::speed, 3)},
+              nullptr)
+
+TOVASCO_TABLE(AnimationOptions, optionsTable,
+              {optRecord("wiggle", &AnimationOptions::wiggle, wiggleTable),
+               optText("direction", &AnimationOptions::direction), optText("mask", &AnimationOptions::mask),
+               optValue("format", &AnimationOptions::format)},
+              &AnimationOptions::extra)
+
+TOVASCO_TABLE(TypingCursor, cursorTable,
+              {text("style", &TypingCursor::style, "bar"), boolean("blink", &TypingCursor::blink, true)}, nullptr)
+
+TOVASCO_TABLE(TextSplit, textSplitTable,
+              {text("by", &TextSplit::by, "char"), number("staggerMs", &TextSplit::staggerMs, 40),
+               text("order", &TextSplit::order, "forward"), optBoolean("mask", &TextSplit::mask),
+               optRecord("cursor", &TextSplit::cursor, cursorTable)},
+              &TextSplit::extra)
+
+TOVASCO_TABLE(PresetSettings, presetSettingsTable,
+              {optNumber("intensity", &PresetSettings::intensity), optText("direction", &PresetSettings::direction),
+               optNumber("distance", &PresetSettings::distance), optBoolean("mask", &PresetSettings::mask),
+               optText("by", &PresetSettings::by), optNumber("staggerMs", &PresetSettings::staggerMs),
+               optText("order", &PresetSettings::order), optRecord("cursor", &PresetSettings::cursor, cursorTable)},
+              &PresetSettings::extra)
+
+TOVASCO_TABLE(AnimationBlock, animationBlockTable,
+              {text("id", &AnimationBlock::id), text("property", &AnimationBlock::property),
+               record("from", &AnimationBlock::from, animationValueTable),
+               record("to", &AnimationBlock::to, animationValueTable),
+               number("startMs", &AnimationBlock::startMs, 0), number("durationMs", &AnimationBlock::durationMs, 0),
+               record("easing", &AnimationBlock::easing, easingTable),
+               optRecord("repeat", &AnimationBlock::repeat, repeatTable),
+               optRecord("options", &AnimationBlock::options, optionsTable),
+               optRecord("textSplit", &AnimationBlock::textSplit, textSplitTable),
+               optText("presetGroupId", &AnimationBlock::presetGroupId),
+               optText("presetId", &AnimationBlock::presetId),
+               optRecord("presetSettings", &AnimationBlock::presetSettings, presetSettingsTable)},
+              &AnimationBlock::extra)
+
+TOVASCO_TABLE(PathPoint, pathPointTable,
+              {number("x", &PathPoint::x, 0), number("y", &PathPoint::y, 0), number("inX", &PathPoint::inX, 0),
+               number("inY", &PathPoint::inY, 0), number("outX", &PathPoint::outX, 0),
+               number("outY", &PathPoint::outY, 0)},
+              nullptr)
+
+TOVASCO_TABLE(MotionPath, motionPathTable,
+              {list("points", &MotionPath::points, pathPointTable),
+               boolean("autoOrient", &MotionPath::autoOrient, false)},
+              &MotionPath::extra)
+
+TOVASCO_TABLE(Repeater, repeaterTable,
+              {text("mode", &Repeater::mode, "grid"), number("count", &Repeater::count, 3),
+               number("columns", &Repeater::columns, 3), number("rows", &Repeater::rows, 1),
+               number("gapX", &Repeater::gapX, 0), number("gapY", &Repeater::gapY, 0),
+               number("radius", &Repeater::radius, 0), boolean("rotateCopies", &Repeater::rotateCopies, false),
+               number("rotationStep", &Repeater::rotationStep, 0), number("scaleStep", &Repeater::scaleStep, 1),
+               number("opacityStep", &Repeater::opacityStep, 1), number("staggerMs", &Repeater::staggerMs, 0),
+               text("staggerFrom", &Repeater::staggerFrom, "start")},
+              &Repeater::extra)
+
+// ---------------------------------------------------------------- text and component tables
+
+TOVASCO_TABLE(FontSpec, fontTable,
+              {text("family", &FontSpec::family, "Inter"), number("weight", &FontSpec::weight, 400),
+               number("size", &FontSpec::size, 36), number("lineHeight", &FontSpec::lineHeight, 1.4),
+               number("letterSpacing", &FontSpec::letterSpacing, 0), boolean("italic", &FontSpec::italic, false)},
+              &FontSpec::extra)
+
+TOVASCO_TABLE(MarkStyle, markStyleTable,
+              {optText("family", &MarkStyle::family), optNumber("weight", &MarkStyle::weight),
+               optBoolean("italic", &MarkStyle::italic), optNumber("size", &MarkStyle::size),
+               optBoolean("underline", &MarkStyle::underline), optText("color", &MarkStyle::color)},
+              &MarkStyle::extra)
+
+TOVASCO_TABLE(TextMark, textMarkTable,
+              {number("from", &TextMark::from, 0), number("to", &TextMark::to, 0),
+               record("style", &TextMark::style, markStyleTable)},
+              &TextMark::extra)
+
+TOVASCO_TABLE(ComponentOverride, overrideTable,
+              {optText("text", &ComponentOverride::text), optText("assetId", &ComponentOverride::assetId),
+               optText("color", &ComponentOverride::color)},
+              nullptr)
+
+TOVASCO_TABLE(ComponentLink, componentLinkTable,
+              {text("id", &ComponentLink::id), boolean("main", &ComponentLink::main, false),
+               custom<ComponentLink>(
+                   "overrides",
+                   [](ComponentLink& c, const Json& v) {
+                       if (!v.is_object()) {
+                           c.overrides.reset();
+                           return;
+                       }
+                       std::vector<std::pair<QString, ComponentOverride>> list;
+                       for (auto it = v.begin(); it != v.end(); ++it)
+                           list.emplace_back(QString::fromStdString(it.key()), overrideTable().read(it.value()));
+                       c.overrides = std::move(list);
+                   },
+                   [](ComponentLink& c) { c.overrides.reset(); },
+                   [](const ComponentLink& c, Json& j) {
+                       if (!c.overrides) return;
+                       Json o = Json::object();
+                       for (const auto& [key, value] : *c.overrides) o[key.toStdString()] = overrideTable().write(value);
+                       j["overrides"] = std::move(o);
+                   })},
+              &ComponentLink::extra)
+
+TOVASCO_TABLE(ComponentEntry, componentEntryTable,
+              {text("id", &ComponentEntry::id), text("name", &ComponentEntry::name)}, &ComponentEntry::extra)
+
+TOVASCO_TABLE(GroupMask, maskTable, {boolean("invert", &GroupMask::invert, false)}, nullptr)
+
+// ---------------------------------------------------------------- layer table
+
+Kinds layerKind(const Layer& l) { return kindBit(l.type); }
+
+Field<Layer> corners() {
+    return custom<Layer>(
+        "corners",
+        [](Layer& l, const Json& v) {
+            l.corners.reset();
+            if (!v.is_array() || v.size() != 4) return;
+            std::array<double, 4> c{};
+            for (size_t i = 0; i < 4; ++i) {
+                if (!v[i].is_number()) return;
+                c[i] = v[i].get<double>();
+            }
+            l.corners = c;
+        },
+        [](Layer& l) { l.corners.reset(); },
+        [](const Layer& l, Json& j) {
+            if (l.corners) j["corners"] = Json::array({(*l.corners)[0], (*l.corners)[1], (*l.corners)[2], (*l.corners)[3]});
+        });
+}
+
+const Table<Layer>& layerTable() {
+    using T = LayerType;
+    const Kinds text_ = kindBit(T::Text);
+    const Kinds media = kindBits(T::Image, T::Video);
+    const Kinds video = kindBit(T::Video);
+    const Kinds group = kindBit(T::Group);
+    static const Table<Layer> table(
+        {text("id", &Layer::id),
+         custom<Layer>(
+             "type",
+             [](Layer& l, const Json& v) { l.type = layerTypeFromName(qstr(v, "rect")).value_or(LayerType::Rect); },
+             [](Layer& l) { l.type = LayerType::Rect; },
+             [](const Layer& l, Json& j) { j["type"] = layerTypeName(l.type); }),
+         text("name", &Layer::name), boolean("visible", &Layer::visible, true),
+         boolean("locked", &Layer::locked, false), number("x", &Layer::x, 0), number("y", &Layer::y, 0),
+         number("width", &Layer::width, 1), number("height", &Layer::height, 1),
+         number("rotation", &Layer::rotation, 0), number("scale", &Layer::scale, 1),
+         number("opacity", &Layer::opacity, 1), optBoolean("flipX", &Layer::flipX),
+         optBoolean("flipY", &Layer::flipY), optRecord("pivot", &Layer::pivot, pointTable, Point{0.5, 0.5}),
+         optRecord("motionPath", &Layer::motionPath, motionPathTable), optNumber("blur", &Layer::blur),
+         optNumber("backdropBlur", &Layer::backdropBlur), optRecord("glassTint", &Layer::glassTint, glassTintTable),
+         optText("blendMode", &Layer::blendMode), optRecord("repeater", &Layer::repeater, repeaterTable),
+         list("animations", &Layer::animations, animationBlockTable), record("fill", &Layer::fill, fillTable),
+         record("stroke", &Layer::stroke, strokeTable), record("shadow", &Layer::shadow, shadowTable),
+         optList("extraFills", &Layer::extraFills, fillTable),
+         optList("extraStrokes", &Layer::extraStrokes, strokeTable),
+         optList("extraShadows", &Layer::extraShadows, shadowTable),
+         // text
+         only(text_, text("text", &Layer::text)), only(text_, record("font", &Layer::font, fontTable)),
+         // A text written without an alignment or a width mode reads as left
+         // aligned and wrapping, and is written without them again while
+         // they still mean that.
+         only(text_, custom<Layer>(
+                         "align",
+                         [](Layer& l, const Json& v) {
+                             l.alignUnset = !v.is_string();
+                             l.align = v.is_string() ? qstr(v) : QStringLiteral("left");
+                         },
+                         [](Layer& l) {
+                             l.alignUnset = true;
+                             l.align = QStringLiteral("left");
+                         },
+                         [](const Layer& l, Json& j) {
+                             if (!(l.alignUnset && l.align == QLatin1String("left"))) j["align"] = jstr(l.align);
+                         })),
+         only(text_, custom<Layer>(
+                         "autoWidth",
+                         [](Layer& l, const Json& v) {
+                             l.autoWidthUnset = !v.is_boolean();
+                             l.autoWidth = v.is_boolean() && v.get<bool>();
+                         },
+                         [](Layer& l) {
+                             l.autoWidthUnset = true;
+                             l.autoWidth = false;
+                         },
+                         [](const Layer& l, Json& j) {
+                             if (!(l.autoWidthUnset && !l.autoWidth)) j["autoWidth"] = l.autoWidth;
+                         })),
+         only(text_, optList("marks", &Layer::marks, textMarkTable)),
+         // polygon, star, path, line, icon
+         only(kindBit(T::Polygon), number("sides", &Layer::sides, 6)),
+         only(kindBit(T::Star), number("points", &Layer::points, 5)),
+         only(kindBit(T::Star), number("innerRatio", &Layer::innerRatio, 0.45)),
+         only(kindBit(T::Path), text("shapeId", &Layer::shapeId)), only(kindBit(T::Path), text("path", &Layer::path)),
+         only(kindBit(T::Line), text("startHead", &Layer::startHead, "none")),
+         only(kindBit(T::Line), text("endHead", &Layer::endHead, "none")),
+         only(kindBit(T::Line), optBoolean("dashed", &Layer::dashed)),
+         only(kindBit(T::Icon), text("iconName", &Layer::iconName)),
+         only(kindBit(T::Icon), number("iconStrokeWidth", &Layer::iconStrokeWidth, 2)),
+         only(kindBit(T::Icon), optText("iconStyle", &Layer::iconStyle)),
+         // rect, image, video
+         only(media, text("assetId", &Layer::assetId)), only(media, text("fit", &Layer::fit, "cover")),
+         only(kindBits(T::Rect, T::Image, T::Video), number("cornerRadius", &Layer::cornerRadius, 0)),
+         only(kindBits(T::Rect, T::Image, T::Video), corners()),
+         only(media, optRecord("crop", &Layer::crop, cropTable)),
+         only(kindBit(T::Image), optBoolean("placeholder", &Layer::placeholder)),
+         only(media, optRecord("adjustments", &Layer::adjustments, adjustmentsTable)),
+         only(video, number("trimStartMs", &Layer::trimStartMs, 0)),
+         only(video, optNumber("trimEndMs", &Layer::trimEndMs)), only(video, optBoolean("loop", &Layer::loop)),
+         only(video, number("volume", &Layer::volume, 1)), only(video, boolean("muted", &Layer::muted, false)),
+         // group
+         only(group, layers("children", &Layer::children)), only(group, optBoolean("collapsed", &Layer::collapsed)),
+         only(group, optRecord("mask", &Layer::mask, maskTable)),
+         only(group, optRecord("component", &Layer::component, componentLinkTable))},
+        &Layer::extra, layerKind);
+    return table;
+}
+
+// ---------------------------------------------------------------- frame and project tables
+
+TOVASCO_TABLE(FrameTransition, transitionTable,
+              {text("type", &FrameTransition::type, "none"), optNumber("durationMs", &FrameTransition::durationMs),
+               optText("direction", &FrameTransition::direction), optText("color", &FrameTransition::color),
+               optRecord("easing", &FrameTransition::easing, easingTable)},
+              &FrameTransition::extra)
+
+TOVASCO_TABLE(CameraMove, cameraTable,
+              {text("preset", &CameraMove::preset), number("strength", &CameraMove::strength, 0.2),
+               number("startMs", &CameraMove::startMs, 0), number("durationMs", &CameraMove::durationMs, 3000),
+               record("easing", &CameraMove::easing, easingTable)},
+              &CameraMove::extra)
+
+TOVASCO_TABLE(Frame, frameTable,
+              {text("id", &Frame::id), text("name", &Frame::name), number("durationMs", &Frame::durationMs, 3000),
+               record("background", &Frame::background, fillTable), layers("layers", &Frame::layers),
+               record("transitionOut", &Frame::transitionOut, transitionTable),
+               optRecord("camera", &Frame::camera, cameraTable)},
+              &Frame::extra)
+
+TOVASCO_TABLE(Canvas, canvasTable,
+              {number("width", &Canvas::width, 1080), number("height", &Canvas::height, 1080),
+               optText("presetId", &Canvas::presetId)},
+              &Canvas::extra)
+
+TOVASCO_TABLE(AudioClip, audioClipTable,
+              {text("id", &AudioClip::id), text("assetId", &AudioClip::assetId), text("name", &AudioClip::name),
+               number("lane", &AudioClip::lane, 0), number("startMs", &AudioClip::startMs, 0),
+               number("trimStartMs", &AudioClip::trimStartMs, 0), number("durationMs", &AudioClip::durationMs, 100),
+               number("volume", &AudioClip::volume, 1), number("fadeInMs", &AudioClip::fadeInMs, 0),
+               number("fadeOutMs", &AudioClip::fadeOutMs, 0), boolean("muted", &AudioClip::muted, false),
+               custom<AudioClip>(
+                   "beats",
+                   [](AudioClip& c, const Json& v) {
+                       if (!v.is_array()) {
+                           c.beats.reset();
+                           return;
+                       }
+                       std::vector<double> b;
+                       for (const Json& t : v)
+                           if (t.is_number()) b.push_back(t.get<double>());
+                       c.beats = std::move(b);
+                   },
+                   [](AudioClip& c) { c.beats.reset(); },
+                   [](const AudioClip& c, Json& j) {
+                       if (!c.beats) return;
+                       Json b = Json::array();
+                       for (double t : *c.beats) b.push_back(t);
+                       j["beats"] = std::move(b);
+                   }),
+               optNumber("bpm", &AudioClip::bpm)},
+              &AudioClip::extra)
+
+TOVASCO_TABLE(Project, projectTable,
+              {number("version", &Project::version, 1), text("id", &Project::id),
+               text("name", &Project::name, "Untitled project"), record("canvas", &Project::canvas, canvasTable),
+               number("fps", &Project::fps, 30), custom<Project>(
+                                                     "frames",
+                                                     [](Project& p, const Json& v) {
+                                                         p.frames.clear();
+                                                         if (!v.is_array()) return;
+                                                         p.frames.reserve(v.size());
+                                                         for (const Json& f : v) p.frames.push_back(frameFromJson(f));
+                                                     },
+                                                     [](Project& p) { p.frames.clear(); },
+                                                     [](const Project& p, Json& j) {
+                                                         Json a = Json::array();
+                                                         for (const FramePtr& f : p.frames) a.push_back(toJson(*f));
+                                                         j["frames"] = std::move(a);
+                                                     }),
+               list("audioClips", &Project::audioClips, audioClipTable),
+               optList("components", &Project::components, componentEntryTable)},
+              &Project::extra)
+
+#undef TOVASCO_TABLE
 
 }  // namespace
 
@@ -242,896 +900,70 @@ std::optional<LayerType> layerTypeFromName(const QString& name) {
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------- small records
+// ---------------------------------------------------------------- records
 
-Json toJson(const Point& v) { return Json{{"x", v.x}, {"y", v.y}}; }
-Point pointFromJson(const Json& j, Point fallback) { return Point{num(j, "x", fallback.x), num(j, "y", fallback.y)}; }
-
-Json toJson(const GradientStop& v) {
-    Json j{{"color", jstr(v.color)}, {"offset", v.offset}};
-    putExtra(j, v.extra);
-    return j;
-}
-GradientStop gradientStopFromJson(const Json& j) {
-    return GradientStop{str(j, "color", "#000000"), num(j, "offset", 0), extraOf(j, {"color", "offset"})};
-}
-
-Json toJson(const CropRect& v) {
-    Json j{{"x", v.x}, {"y", v.y}, {"width", v.width}, {"height", v.height}};
-    putExtra(j, v.extra);
-    return j;
-}
-CropRect cropFromJson(const Json& j) {
-    return CropRect{num(j, "x", 0), num(j, "y", 0), num(j, "width", 1), num(j, "height", 1),
-                    extraOf(j, {"x", "y", "width", "height"})};
-}
-
-Json toJson(const ImageAdjustments& v) {
-    Json j{{"brightness", v.brightness}, {"contrast", v.contrast}, {"saturation", v.saturation}, {"blur", v.blur}};
-    putExtra(j, v.extra);
-    return j;
-}
-ImageAdjustments adjustmentsFromJson(const Json& j) {
-    return ImageAdjustments{num(j, "brightness", 0), num(j, "contrast", 0), num(j, "saturation", 0),
-                            num(j, "blur", 0), extraOf(j, {"brightness", "contrast", "saturation", "blur"})};
-}
-
-Json toJson(const Fill& v) {
-    Json j{{"type", fillTypeName(v.type)}};
-    switch (v.type) {
-        case FillType::Solid: j["color"] = jstr(v.color); break;
-        case FillType::LinearGradient:
-            j["angle"] = v.angle;
-            j["stops"] = listJson(v.stops);
-            break;
-        case FillType::RadialGradient:
-            j["center"] = toJson(v.center);
-            j["radius"] = v.radius;
-            j["stops"] = listJson(v.stops);
-            break;
-        case FillType::Image:
-        case FillType::Video:
-            j["assetId"] = jstr(v.assetId);
-            j["fit"] = jstr(v.fit);
-            if (v.crop) j["crop"] = toJson(*v.crop);
-            if (v.type == FillType::Video) {
-                j["trimStartMs"] = v.trimStartMs;
-                if (v.trimEndMs) j["trimEndMs"] = *v.trimEndMs;
-                j["volume"] = v.volume;
-                j["muted"] = v.muted;
-                j["loop"] = v.loop;
-            }
-            if (v.adjustments) j["adjustments"] = toJson(*v.adjustments);
-            break;
-    }
-    putExtra(j, v.extra);
-    return j;
-}
-
-Fill fillFromJson(const Json& j) {
-    Fill f;
-    f.type = fillTypeFromName(str(j, "type", "solid")).value_or(FillType::Solid);
-    switch (f.type) {
-        case FillType::Solid:
-            f.color = str(j, "color", "#000000");
-            f.extra = extraOf(j, {"type", "color"});
-            break;
-        case FillType::LinearGradient:
-            f.angle = num(j, "angle", 0);
-            f.stops = listOf<GradientStop>(j, "stops", gradientStopFromJson);
-            f.extra = extraOf(j, {"type", "angle", "stops"});
-            break;
-        case FillType::RadialGradient:
-            f.center = pointFromJson(field(j, "center"), Point{0.5, 0.5});
-            f.radius = num(j, "radius", 0.5);
-            f.stops = listOf<GradientStop>(j, "stops", gradientStopFromJson);
-            f.extra = extraOf(j, {"type", "center", "radius", "stops"});
-            break;
-        case FillType::Image:
-        case FillType::Video:
-            f.assetId = str(j, "assetId");
-            f.fit = str(j, "fit", "cover");
-            if (field(j, "crop").is_object()) f.crop = cropFromJson(field(j, "crop"));
-            if (field(j, "adjustments").is_object()) f.adjustments = adjustmentsFromJson(field(j, "adjustments"));
-            if (f.type == FillType::Video) {
-                f.trimStartMs = num(j, "trimStartMs", 0);
-                f.trimEndMs = optNum(j, "trimEndMs");
-                f.volume = num(j, "volume", 1);
-                f.muted = boolean(j, "muted", false);
-                f.loop = boolean(j, "loop", false);
-                f.extra = extraOf(j, {"type", "assetId", "fit", "crop", "adjustments", "trimStartMs", "trimEndMs",
-                                      "volume", "muted", "loop"});
-            } else {
-                f.extra = extraOf(j, {"type", "assetId", "fit", "crop", "adjustments"});
-            }
-            break;
-    }
-    return f;
-}
-
-Json toJson(const Stroke& v) {
-    Json j{{"enabled", v.enabled}, {"color", jstr(v.color)}, {"width", v.width}};
-    putExtra(j, v.extra);
-    return j;
-}
-Stroke strokeFromJson(const Json& j) {
-    return Stroke{boolean(j, "enabled", false), str(j, "color", "#1c1917"), num(j, "width", 4),
-                  extraOf(j, {"enabled", "color", "width"})};
-}
-
-Json toJson(const Shadow& v) {
-    Json j{{"enabled", v.enabled},
-           {"color", jstr(v.color)},
-           {"blur", v.blur},
-           {"offsetX", v.offsetX},
-           {"offsetY", v.offsetY}};
-    putExtra(j, v.extra);
-    return j;
-}
-Shadow shadowFromJson(const Json& j) {
-    return Shadow{boolean(j, "enabled", false), str(j, "color", "#00000040"), num(j, "blur", 24),
-                  num(j, "offsetX", 0),           num(j, "offsetY", 12),
-                  extraOf(j, {"enabled", "color", "blur", "offsetX", "offsetY"})};
-}
-
-Json toJson(const GlassTint& v) {
-    Json j{{"color", jstr(v.color)}, {"amount", v.amount}};
-    putExtra(j, v.extra);
-    return j;
-}
-GlassTint glassTintFromJson(const Json& j) {
-    return GlassTint{str(j, "color", "#ffffff"), num(j, "amount", 0), extraOf(j, {"color", "amount"})};
-}
-
-// ---------------------------------------------------------------- animation records
-
-Json toJson(const Easing& v) {
-    Json j;
-    switch (v.type) {
-        case Easing::Type::Preset:
-            j = Json{{"type", "preset"}, {"name", jstr(v.name)}};
-            break;
-        case Easing::Type::Spring:
-            j = Json{{"type", "spring"}, {"bounce", v.bounce}};
-            if (v.advanced) j["advanced"] = Json{{"damping", v.advanced->damping}, {"stiffness", v.advanced->stiffness}};
-            break;
-        case Easing::Type::CubicBezier:
-            j = Json{{"type", "cubic-bezier"},
-                     {"points", Json::array({v.points[0], v.points[1], v.points[2], v.points[3]})}};
-            break;
-    }
-    putExtra(j, v.extra);
-    return j;
-}
-
-Easing easingFromJson(const Json& j) {
-    Easing e;
-    const QString type = str(j, "type", "preset");
-    if (type == QLatin1String("spring")) {
-        e.type = Easing::Type::Spring;
-        // Missing values take the spring's own fallbacks.
-        e.bounce = num(j, "bounce", 0.6);
-        const Json& adv = field(j, "advanced");
-        if (adv.is_object()) e.advanced = Easing::SpringAdvanced{num(adv, "damping", 1), num(adv, "stiffness", 6)};
-        e.extra = extraOf(j, {"type", "bounce", "advanced"});
-    } else if (type == QLatin1String("cubic-bezier")) {
-        e.type = Easing::Type::CubicBezier;
-        const Json& pts = field(j, "points");
-        if (pts.is_array() && pts.size() == 4) {
-            for (size_t i = 0; i < 4; ++i) e.points[i] = pts[i].is_number() ? pts[i].get<double>() : 0;
-        }
-        e.extra = extraOf(j, {"type", "points"});
-    } else {
-        e.type = Easing::Type::Preset;
-        e.name = str(j, "name", "cubic-out");
-        e.extra = extraOf(j, {"type", "name"});
-    }
-    return e;
-}
-
-namespace {
-const char* valueKindName(ValueKind k) {
-    switch (k) {
-        case ValueKind::Base: return "base";
-        case ValueKind::Current: return "current";
-        case ValueKind::Offset: return "offset";
-        case ValueKind::Absolute: return "absolute";
-    }
-    return "base";
-}
-}  // namespace
-
-Json toJson(const AnimationValue& v) {
-    Json j{{"kind", valueKindName(v.kind)}};
-    if ((v.kind == ValueKind::Offset || v.kind == ValueKind::Absolute) && !v.value.is_null()) j["value"] = v.value;
-    return j;
-}
-
-AnimationValue animationValueFromJson(const Json& j) {
-    AnimationValue v;
-    const QString kind = str(j, "kind", "base");
-    if (kind == QLatin1String("current")) v.kind = ValueKind::Current;
-    else if (kind == QLatin1String("offset")) v.kind = ValueKind::Offset;
-    else if (kind == QLatin1String("absolute")) v.kind = ValueKind::Absolute;
-    else v.kind = ValueKind::Base;
-    if (has(j, "value")) v.value = field(j, "value");
-    return v;
-}
-
-Json toJson(const AnimationRepeat& v) {
-    Json j;
-    if (v.forever) j["count"] = "forever";
-    else j["count"] = v.count;
-    j["yoyo"] = v.yoyo;
-    return j;
-}
-
-AnimationRepeat repeatFromJson(const Json& j) {
-    AnimationRepeat r;
-    const Json& c = field(j, "count");
-    if (c.is_string() && c.get<std::string>() == "forever") r.forever = true;
-    else r.count = c.is_number() ? c.get<double>() : 1;
-    r.yoyo = boolean(j, "yoyo", false);
-    return r;
-}
-
-Json toJson(const AnimationOptions& v) {
-    Json j = Json::object();
-    if (v.wiggle) j["wiggle"] = Json{{"target", jstr(v.wiggle->target)}, {"speed", v.wiggle->speed}};
-    if (v.direction) j["direction"] = jstr(*v.direction);
-    if (v.mask) j["mask"] = jstr(*v.mask);
-    if (v.format) j["format"] = *v.format;
-    putExtra(j, v.extra);
-    return j;
-}
-
-AnimationOptions optionsFromJson(const Json& j) {
-    AnimationOptions o;
-    const Json& w = field(j, "wiggle");
-    if (w.is_object()) o.wiggle = WiggleOptions{str(w, "target", "rotation"), num(w, "speed", 3)};
-    o.direction = optStr(j, "direction");
-    o.mask = optStr(j, "mask");
-    if (has(j, "format")) o.format = field(j, "format");
-    o.extra = extraOf(j, {"wiggle", "direction", "mask", "format"});
-    return o;
-}
-
-Json toJson(const TypingCursor& v) { return Json{{"style", jstr(v.style)}, {"blink", v.blink}}; }
-TypingCursor cursorFromJson(const Json& j) { return TypingCursor{str(j, "style", "bar"), boolean(j, "blink", true)}; }
-
-Json toJson(const TextSplit& v) {
-    Json j{{"by", jstr(v.by)}, {"staggerMs", v.staggerMs}, {"order", jstr(v.order)}};
-    if (v.mask) j["mask"] = *v.mask;
-    if (v.cursor) j["cursor"] = toJson(*v.cursor);
-    putExtra(j, v.extra);
-    return j;
-}
-
-TextSplit textSplitFromJson(const Json& j) {
-    TextSplit s;
-    s.by = str(j, "by", "char");
-    s.staggerMs = num(j, "staggerMs", 40);
-    s.order = str(j, "order", "forward");
-    s.mask = optBool(j, "mask");
-    if (field(j, "cursor").is_object()) s.cursor = cursorFromJson(field(j, "cursor"));
-    s.extra = extraOf(j, {"by", "staggerMs", "order", "mask", "cursor"});
-    return s;
-}
-
-Json toJson(const PresetSettings& v) {
-    Json j = Json::object();
-    if (v.intensity) j["intensity"] = *v.intensity;
-    if (v.direction) j["direction"] = jstr(*v.direction);
-    if (v.distance) j["distance"] = *v.distance;
-    if (v.mask) j["mask"] = *v.mask;
-    if (v.by) j["by"] = jstr(*v.by);
-    if (v.staggerMs) j["staggerMs"] = *v.staggerMs;
-    if (v.order) j["order"] = jstr(*v.order);
-    if (v.cursor) j["cursor"] = toJson(*v.cursor);
-    putExtra(j, v.extra);
-    return j;
-}
-
-PresetSettings presetSettingsFromJson(const Json& j) {
-    PresetSettings s;
-    s.intensity = optNum(j, "intensity");
-    s.direction = optStr(j, "direction");
-    s.distance = optNum(j, "distance");
-    s.mask = optBool(j, "mask");
-    s.by = optStr(j, "by");
-    s.staggerMs = optNum(j, "staggerMs");
-    s.order = optStr(j, "order");
-    if (field(j, "cursor").is_object()) s.cursor = cursorFromJson(field(j, "cursor"));
-    s.extra = extraOf(j, {"intensity", "direction", "distance", "mask", "by", "staggerMs", "order", "cursor"});
-    return s;
-}
-
-Json toJson(const AnimationBlock& v) {
-    Json j{{"id", jstr(v.id)},
-           {"property", jstr(v.property)},
-           {"from", toJson(v.from)},
-           {"to", toJson(v.to)},
-           {"startMs", v.startMs},
-           {"durationMs", v.durationMs},
-           {"easing", toJson(v.easing)}};
-    if (v.repeat) j["repeat"] = toJson(*v.repeat);
-    if (v.options) j["options"] = toJson(*v.options);
-    if (v.textSplit) j["textSplit"] = toJson(*v.textSplit);
-    if (v.presetGroupId) j["presetGroupId"] = jstr(*v.presetGroupId);
-    if (v.presetId) j["presetId"] = jstr(*v.presetId);
-    if (v.presetSettings) j["presetSettings"] = toJson(*v.presetSettings);
-    putExtra(j, v.extra);
-    return j;
-}
-
-AnimationBlock animationBlockFromJson(const Json& j) {
-    AnimationBlock b;
-    b.id = str(j, "id");
-    b.property = str(j, "property");
-    b.from = animationValueFromJson(field(j, "from"));
-    b.to = animationValueFromJson(field(j, "to"));
-    b.startMs = num(j, "startMs", 0);
-    b.durationMs = num(j, "durationMs", 0);
-    if (field(j, "easing").is_object()) b.easing = easingFromJson(field(j, "easing"));
-    if (field(j, "repeat").is_object()) b.repeat = repeatFromJson(field(j, "repeat"));
-    if (field(j, "options").is_object()) b.options = optionsFromJson(field(j, "options"));
-    if (field(j, "textSplit").is_object()) b.textSplit = textSplitFromJson(field(j, "textSplit"));
-    b.presetGroupId = optStr(j, "presetGroupId");
-    b.presetId = optStr(j, "presetId");
-    if (field(j, "presetSettings").is_object()) b.presetSettings = presetSettingsFromJson(field(j, "presetSettings"));
-    b.extra = extraOf(j, {"id", "property", "from", "to", "startMs", "durationMs", "easing", "repeat", "options",
-                          "textSplit", "presetGroupId", "presetId", "presetSettings"});
-    return b;
-}
-
-Json toJson(const PathPoint& v) {
-    return Json{{"x", v.x}, {"y", v.y}, {"inX", v.inX}, {"inY", v.inY}, {"outX", v.outX}, {"outY", v.outY}};
-}
-PathPoint pathPointFromJson(const Json& j) {
-    return PathPoint{num(j, "x", 0),  num(j, "y", 0),    num(j, "inX", 0),
-                     num(j, "inY", 0), num(j, "outX", 0), num(j, "outY", 0)};
-}
-
-Json toJson(const MotionPath& v) {
-    Json j{{"points", listJson(v.points)}, {"autoOrient", v.autoOrient}};
-    putExtra(j, v.extra);
-    return j;
-}
-MotionPath motionPathFromJson(const Json& j) {
-    return MotionPath{listOf<PathPoint>(j, "points", pathPointFromJson), boolean(j, "autoOrient", false),
-                      extraOf(j, {"points", "autoOrient"})};
-}
-
-Json toJson(const Repeater& v) {
-    Json j{{"mode", jstr(v.mode)},
-           {"count", v.count},
-           {"columns", v.columns},
-           {"rows", v.rows},
-           {"gapX", v.gapX},
-           {"gapY", v.gapY},
-           {"radius", v.radius},
-           {"rotateCopies", v.rotateCopies},
-           {"rotationStep", v.rotationStep},
-           {"scaleStep", v.scaleStep},
-           {"opacityStep", v.opacityStep},
-           {"staggerMs", v.staggerMs},
-           {"staggerFrom", jstr(v.staggerFrom)}};
-    putExtra(j, v.extra);
-    return j;
-}
-
-Repeater repeaterFromJson(const Json& j) {
-    Repeater r;
-    r.mode = str(j, "mode", r.mode);
-    r.count = num(j, "count", r.count);
-    r.columns = num(j, "columns", r.columns);
-    r.rows = num(j, "rows", r.rows);
-    r.gapX = num(j, "gapX", r.gapX);
-    r.gapY = num(j, "gapY", r.gapY);
-    r.radius = num(j, "radius", r.radius);
-    r.rotateCopies = boolean(j, "rotateCopies", r.rotateCopies);
-    r.rotationStep = num(j, "rotationStep", r.rotationStep);
-    r.scaleStep = num(j, "scaleStep", r.scaleStep);
-    r.opacityStep = num(j, "opacityStep", r.opacityStep);
-    r.staggerMs = num(j, "staggerMs", r.staggerMs);
-    r.staggerFrom = str(j, "staggerFrom", r.staggerFrom);
-    r.extra = extraOf(j, {"mode", "count", "columns", "rows", "gapX", "gapY", "radius", "rotateCopies",
-                          "rotationStep", "scaleStep", "opacityStep", "staggerMs", "staggerFrom"});
-    return r;
-}
-
-// ---------------------------------------------------------------- text records
-
-Json toJson(const FontSpec& v) {
-    Json j{{"family", jstr(v.family)},         {"weight", v.weight},
-           {"size", v.size},                   {"lineHeight", v.lineHeight},
-           {"letterSpacing", v.letterSpacing}, {"italic", v.italic}};
-    putExtra(j, v.extra);
-    return j;
-}
-FontSpec fontSpecFromJson(const Json& j) {
-    return FontSpec{str(j, "family", "Inter"),    num(j, "weight", 400),         num(j, "size", 36),
-                    num(j, "lineHeight", 1.4),    num(j, "letterSpacing", 0),    boolean(j, "italic", false),
-                    extraOf(j, {"family", "weight", "size", "lineHeight", "letterSpacing", "italic"})};
-}
-
-Json toJson(const MarkStyle& v) {
-    Json j = Json::object();
-    if (v.family) j["family"] = jstr(*v.family);
-    if (v.weight) j["weight"] = *v.weight;
-    if (v.italic) j["italic"] = *v.italic;
-    if (v.size) j["size"] = *v.size;
-    if (v.underline) j["underline"] = *v.underline;
-    if (v.color) j["color"] = jstr(*v.color);
-    putExtra(j, v.extra);
-    return j;
-}
-MarkStyle markStyleFromJson(const Json& j) {
-    return MarkStyle{optStr(j, "family"),  optNum(j, "weight"),    optBool(j, "italic"),
-                     optNum(j, "size"),    optBool(j, "underline"), optStr(j, "color"),
-                     extraOf(j, {"family", "weight", "italic", "size", "underline", "color"})};
-}
-
-Json toJson(const TextMark& v) {
-    Json j{{"from", v.from}, {"to", v.to}, {"style", toJson(v.style)}};
-    putExtra(j, v.extra);
-    return j;
-}
-TextMark textMarkFromJson(const Json& j) {
-    return TextMark{num(j, "from", 0), num(j, "to", 0), markStyleFromJson(field(j, "style")),
-                    extraOf(j, {"from", "to", "style"})};
-}
-
-// ---------------------------------------------------------------- components
-
-Json toJson(const ComponentOverride& v) {
-    Json j = Json::object();
-    if (v.text) j["text"] = jstr(*v.text);
-    if (v.assetId) j["assetId"] = jstr(*v.assetId);
-    if (v.color) j["color"] = jstr(*v.color);
-    return j;
-}
-
-Json toJson(const ComponentLink& v) {
-    Json j{{"id", jstr(v.id)}, {"main", v.main}};
-    if (v.overrides) {
-        Json o = Json::object();
-        for (const auto& [key, value] : *v.overrides) o[key.toStdString()] = toJson(value);
-        j["overrides"] = o;
-    }
-    putExtra(j, v.extra);
-    return j;
-}
-
-ComponentLink componentLinkFromJson(const Json& j) {
-    ComponentLink c;
-    c.id = str(j, "id");
-    c.main = boolean(j, "main", false);
-    const Json& o = field(j, "overrides");
-    if (o.is_object()) {
-        std::vector<std::pair<QString, ComponentOverride>> list;
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            const Json& v = it.value();
-            list.emplace_back(QString::fromStdString(it.key()),
-                              ComponentOverride{optStr(v, "text"), optStr(v, "assetId"), optStr(v, "color")});
-        }
-        c.overrides = std::move(list);
-    }
-    c.extra = extraOf(j, {"id", "main", "overrides"});
-    return c;
-}
-
-Json toJson(const ComponentEntry& v) {
-    Json j{{"id", jstr(v.id)}, {"name", jstr(v.name)}};
-    putExtra(j, v.extra);
-    return j;
-}
-ComponentEntry componentEntryFromJson(const Json& j) {
-    return ComponentEntry{str(j, "id"), str(j, "name"), extraOf(j, {"id", "name"})};
-}
-
-// ---------------------------------------------------------------- layers
-
-namespace {
-
-bool hasCorners(LayerType t) { return t == LayerType::Rect || t == LayerType::Image || t == LayerType::Video; }
-
-Json cornersJson(const std::array<double, 4>& c) { return Json::array({c[0], c[1], c[2], c[3]}); }
-
-std::optional<std::array<double, 4>> cornersFromJson(const Json& j) {
-    if (!j.is_array() || j.size() != 4) return std::nullopt;
-    std::array<double, 4> c{};
-    for (size_t i = 0; i < 4; ++i) {
-        if (!j[i].is_number()) return std::nullopt;
-        c[i] = j[i].get<double>();
-    }
-    return c;
-}
-
-}  // namespace
-
-Json toJson(const Layer& v) {
-    Json j{{"id", jstr(v.id)},
-           {"type", layerTypeName(v.type)},
-           {"name", jstr(v.name)},
-           {"visible", v.visible},
-           {"locked", v.locked},
-           {"x", v.x},
-           {"y", v.y},
-           {"width", v.width},
-           {"height", v.height},
-           {"rotation", v.rotation},
-           {"scale", v.scale},
-           {"opacity", v.opacity}};
-    if (v.flipX) j["flipX"] = *v.flipX;
-    if (v.flipY) j["flipY"] = *v.flipY;
-    if (v.pivot) j["pivot"] = toJson(*v.pivot);
-    if (v.motionPath) j["motionPath"] = toJson(*v.motionPath);
-    if (v.blur) j["blur"] = *v.blur;
-    if (v.backdropBlur) j["backdropBlur"] = *v.backdropBlur;
-    if (v.glassTint) j["glassTint"] = toJson(*v.glassTint);
-    if (v.blendMode) j["blendMode"] = jstr(*v.blendMode);
-    if (v.repeater) j["repeater"] = toJson(*v.repeater);
-    j["animations"] = listJson(v.animations);
-    j["fill"] = toJson(v.fill);
-    j["stroke"] = toJson(v.stroke);
-    j["shadow"] = toJson(v.shadow);
-    if (v.extraFills) j["extraFills"] = listJson(*v.extraFills);
-    if (v.extraStrokes) j["extraStrokes"] = listJson(*v.extraStrokes);
-    if (v.extraShadows) j["extraShadows"] = listJson(*v.extraShadows);
-
-    switch (v.type) {
-        case LayerType::Rect:
-            j["cornerRadius"] = v.cornerRadius;
-            if (v.corners) j["corners"] = cornersJson(*v.corners);
-            break;
-        case LayerType::Ellipse: break;
-        case LayerType::Text:
-            j["text"] = jstr(v.text);
-            j["font"] = toJson(v.font);
-            j["align"] = jstr(v.align);
-            j["autoWidth"] = v.autoWidth;
-            if (v.marks) j["marks"] = listJson(*v.marks);
-            break;
-        case LayerType::Polygon: j["sides"] = v.sides; break;
-        case LayerType::Star:
-            j["points"] = v.points;
-            j["innerRatio"] = v.innerRatio;
-            break;
-        case LayerType::Path:
-            j["shapeId"] = jstr(v.shapeId);
-            j["path"] = jstr(v.path);
-            break;
-        case LayerType::Line:
-            j["startHead"] = jstr(v.startHead);
-            j["endHead"] = jstr(v.endHead);
-            if (v.dashed) j["dashed"] = *v.dashed;
-            break;
-        case LayerType::Icon:
-            j["iconName"] = jstr(v.iconName);
-            j["iconStrokeWidth"] = v.iconStrokeWidth;
-            if (v.iconStyle) j["iconStyle"] = jstr(*v.iconStyle);
-            break;
-        case LayerType::Image:
-        case LayerType::Video:
-            j["assetId"] = jstr(v.assetId);
-            j["fit"] = jstr(v.fit);
-            j["cornerRadius"] = v.cornerRadius;
-            if (v.corners) j["corners"] = cornersJson(*v.corners);
-            if (v.crop) j["crop"] = toJson(*v.crop);
-            if (v.type == LayerType::Image && v.placeholder) j["placeholder"] = *v.placeholder;
-            if (v.adjustments) j["adjustments"] = toJson(*v.adjustments);
-            if (v.type == LayerType::Video) {
-                j["trimStartMs"] = v.trimStartMs;
-                if (v.trimEndMs) j["trimEndMs"] = *v.trimEndMs;
-                if (v.loop) j["loop"] = *v.loop;
-                j["volume"] = v.volume;
-                j["muted"] = v.muted;
-            }
-            break;
-        case LayerType::Group: {
-            Json kids = Json::array();
-            for (const auto& child : v.children) kids.push_back(toJson(*child));
-            j["children"] = kids;
-            if (v.collapsed) j["collapsed"] = *v.collapsed;
-            if (v.mask) j["mask"] = Json{{"invert", v.mask->invert}};
-            if (v.component) j["component"] = toJson(*v.component);
-            break;
-        }
-    }
-    putExtra(j, v.extra);
-    return j;
-}
-
-LayerPtr layerFromJson(const Json& j) {
-    Layer l;
-    l.id = str(j, "id");
-    l.type = layerTypeFromName(str(j, "type", "rect")).value_or(LayerType::Rect);
-    l.name = str(j, "name");
-    l.visible = boolean(j, "visible", true);
-    l.locked = boolean(j, "locked", false);
-    l.x = num(j, "x", 0);
-    l.y = num(j, "y", 0);
-    l.width = num(j, "width", 1);
-    l.height = num(j, "height", 1);
-    l.rotation = num(j, "rotation", 0);
-    l.scale = num(j, "scale", 1);
-    l.opacity = num(j, "opacity", 1);
-    l.flipX = optBool(j, "flipX");
-    l.flipY = optBool(j, "flipY");
-    if (field(j, "pivot").is_object()) l.pivot = pointFromJson(field(j, "pivot"), Point{0.5, 0.5});
-    if (field(j, "motionPath").is_object()) l.motionPath = motionPathFromJson(field(j, "motionPath"));
-    l.blur = optNum(j, "blur");
-    l.backdropBlur = optNum(j, "backdropBlur");
-    if (field(j, "glassTint").is_object()) l.glassTint = glassTintFromJson(field(j, "glassTint"));
-    l.blendMode = optStr(j, "blendMode");
-    if (field(j, "repeater").is_object()) l.repeater = repeaterFromJson(field(j, "repeater"));
-    l.animations = listOf<AnimationBlock>(j, "animations", animationBlockFromJson);
-    if (field(j, "fill").is_object()) l.fill = fillFromJson(field(j, "fill"));
-    if (field(j, "stroke").is_object()) l.stroke = strokeFromJson(field(j, "stroke"));
-    if (field(j, "shadow").is_object()) l.shadow = shadowFromJson(field(j, "shadow"));
-    if (field(j, "extraFills").is_array()) l.extraFills = listOf<Fill>(j, "extraFills", fillFromJson);
-    if (field(j, "extraStrokes").is_array()) l.extraStrokes = listOf<Stroke>(j, "extraStrokes", strokeFromJson);
-    if (field(j, "extraShadows").is_array()) l.extraShadows = listOf<Shadow>(j, "extraShadows", shadowFromJson);
-
-    std::vector<std::string_view> known = {
-        "id",         "type",    "name",      "visible",      "locked",     "x",        "y",
-        "width",      "height",  "rotation",  "scale",        "opacity",    "flipX",    "flipY",
-        "pivot",      "motionPath", "blur",   "backdropBlur", "glassTint",  "blendMode", "repeater",
-        "animations", "fill",    "stroke",    "shadow",       "extraFills", "extraStrokes", "extraShadows"};
-    auto know = [&](Keys keys) { known.insert(known.end(), keys.begin(), keys.end()); };
-
-    switch (l.type) {
-        case LayerType::Rect:
-            l.cornerRadius = num(j, "cornerRadius", 0);
-            l.corners = cornersFromJson(field(j, "corners"));
-            know({"cornerRadius", "corners"});
-            break;
-        case LayerType::Ellipse: break;
-        case LayerType::Text:
-            l.text = str(j, "text");
-            if (field(j, "font").is_object()) l.font = fontSpecFromJson(field(j, "font"));
-            l.align = str(j, "align", "center");
-            l.autoWidth = boolean(j, "autoWidth", true);
-            if (field(j, "marks").is_array()) l.marks = listOf<TextMark>(j, "marks", textMarkFromJson);
-            know({"text", "font", "align", "autoWidth", "marks"});
-            break;
-        case LayerType::Polygon:
-            l.sides = num(j, "sides", 6);
-            know({"sides"});
-            break;
-        case LayerType::Star:
-            l.points = num(j, "points", 5);
-            l.innerRatio = num(j, "innerRatio", 0.45);
-            know({"points", "innerRatio"});
-            break;
-        case LayerType::Path:
-            l.shapeId = str(j, "shapeId");
-            l.path = str(j, "path");
-            know({"shapeId", "path"});
-            break;
-        case LayerType::Line:
-            l.startHead = str(j, "startHead", "none");
-            l.endHead = str(j, "endHead", "none");
-            l.dashed = optBool(j, "dashed");
-            know({"startHead", "endHead", "dashed"});
-            break;
-        case LayerType::Icon:
-            l.iconName = str(j, "iconName");
-            l.iconStrokeWidth = num(j, "iconStrokeWidth", 2);
-            l.iconStyle = optStr(j, "iconStyle");
-            know({"iconName", "iconStrokeWidth", "iconStyle"});
-            break;
-        case LayerType::Image:
-        case LayerType::Video:
-            l.assetId = str(j, "assetId");
-            l.fit = str(j, "fit", "cover");
-            l.cornerRadius = num(j, "cornerRadius", 0);
-            l.corners = cornersFromJson(field(j, "corners"));
-            if (field(j, "crop").is_object()) l.crop = cropFromJson(field(j, "crop"));
-            if (field(j, "adjustments").is_object()) l.adjustments = adjustmentsFromJson(field(j, "adjustments"));
-            know({"assetId", "fit", "cornerRadius", "corners", "crop", "adjustments"});
-            if (l.type == LayerType::Image) {
-                l.placeholder = optBool(j, "placeholder");
-                know({"placeholder"});
-            } else {
-                l.trimStartMs = num(j, "trimStartMs", 0);
-                l.trimEndMs = optNum(j, "trimEndMs");
-                l.loop = optBool(j, "loop");
-                l.volume = num(j, "volume", 1);
-                l.muted = boolean(j, "muted", false);
-                know({"trimStartMs", "trimEndMs", "loop", "volume", "muted"});
-            }
-            break;
-        case LayerType::Group: {
-            const Json& kids = field(j, "children");
-            if (kids.is_array())
-                for (const auto& k : kids) l.children.push_back(layerFromJson(k));
-            l.collapsed = optBool(j, "collapsed");
-            const Json& m = field(j, "mask");
-            if (m.is_object()) l.mask = GroupMask{boolean(m, "invert", false)};
-            if (field(j, "component").is_object()) l.component = componentLinkFromJson(field(j, "component"));
-            know({"children", "collapsed", "mask", "component"});
-            break;
-        }
-    }
-    (void)hasCorners;
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool isKnown = false;
-            for (auto k : known)
-                if (it.key() == k) {
-                    isKnown = true;
-                    break;
-                }
-            if (!isKnown) l.extra[it.key()] = it.value();
-        }
-    }
-    return std::make_shared<const Layer>(std::move(l));
-}
-
-// ---------------------------------------------------------------- frames and project
-
-Json toJson(const FrameTransition& v) {
-    Json j{{"type", jstr(v.type)}};
-    if (v.durationMs) j["durationMs"] = *v.durationMs;
-    if (v.direction) j["direction"] = jstr(*v.direction);
-    if (v.color) j["color"] = jstr(*v.color);
-    if (v.easing) j["easing"] = toJson(*v.easing);
-    putExtra(j, v.extra);
-    return j;
-}
-
-FrameTransition transitionFromJson(const Json& j) {
-    FrameTransition t;
-    t.type = str(j, "type", "none");
-    t.durationMs = optNum(j, "durationMs");
-    t.direction = optStr(j, "direction");
-    t.color = optStr(j, "color");
-    if (field(j, "easing").is_object()) t.easing = easingFromJson(field(j, "easing"));
-    t.extra = extraOf(j, {"type", "durationMs", "direction", "color", "easing"});
-    return t;
-}
-
-Json toJson(const CameraMove& v) {
-    Json j{{"preset", jstr(v.preset)},
-           {"strength", v.strength},
-           {"startMs", v.startMs},
-           {"durationMs", v.durationMs},
-           {"easing", toJson(v.easing)}};
-    putExtra(j, v.extra);
-    return j;
-}
-
-CameraMove cameraFromJson(const Json& j) {
-    CameraMove c;
-    c.preset = str(j, "preset");
-    c.strength = num(j, "strength", c.strength);
-    c.startMs = num(j, "startMs", 0);
-    c.durationMs = num(j, "durationMs", c.durationMs);
-    if (field(j, "easing").is_object()) c.easing = easingFromJson(field(j, "easing"));
-    c.extra = extraOf(j, {"preset", "strength", "startMs", "durationMs", "easing"});
-    return c;
-}
-
-Json toJson(const Frame& v) {
-    Json layers = Json::array();
-    for (const auto& l : v.layers) layers.push_back(toJson(*l));
-    Json j{{"id", jstr(v.id)},
-           {"name", jstr(v.name)},
-           {"durationMs", v.durationMs},
-           {"background", toJson(v.background)},
-           {"layers", layers},
-           {"transitionOut", toJson(v.transitionOut)}};
-    if (v.camera) j["camera"] = toJson(*v.camera);
-    putExtra(j, v.extra);
-    return j;
-}
-
-FramePtr frameFromJson(const Json& j) {
-    Frame f;
-    f.id = str(j, "id");
-    f.name = str(j, "name");
-    f.durationMs = num(j, "durationMs", 3000);
-    if (field(j, "background").is_object()) f.background = fillFromJson(field(j, "background"));
-    const Json& layers = field(j, "layers");
-    if (layers.is_array())
-        for (const auto& l : layers) f.layers.push_back(layerFromJson(l));
-    if (field(j, "transitionOut").is_object()) f.transitionOut = transitionFromJson(field(j, "transitionOut"));
-    if (field(j, "camera").is_object()) f.camera = cameraFromJson(field(j, "camera"));
-    f.extra = extraOf(j, {"id", "name", "durationMs", "background", "layers", "transitionOut", "camera"});
-    return std::make_shared<const Frame>(std::move(f));
-}
-
-Json toJson(const Canvas& v) {
-    Json j{{"width", v.width}, {"height", v.height}};
-    if (v.presetId) j["presetId"] = jstr(*v.presetId);
-    putExtra(j, v.extra);
-    return j;
-}
-
-Canvas canvasFromJson(const Json& j) {
-    Canvas c;
-    c.width = num(j, "width", 1080);
-    c.height = num(j, "height", 1080);
-    c.presetId = optStr(j, "presetId");
-    c.extra = extraOf(j, {"width", "height", "presetId"});
-    return c;
-}
-
-Json toJson(const AudioClip& v) {
-    Json j{{"id", jstr(v.id)},
-           {"assetId", jstr(v.assetId)},
-           {"name", jstr(v.name)},
-           {"lane", v.lane},
-           {"startMs", v.startMs},
-           {"trimStartMs", v.trimStartMs},
-           {"durationMs", v.durationMs},
-           {"volume", v.volume},
-           {"fadeInMs", v.fadeInMs},
-           {"fadeOutMs", v.fadeOutMs},
-           {"muted", v.muted}};
-    if (v.beats) {
-        Json b = Json::array();
-        for (double t : *v.beats) b.push_back(t);
-        j["beats"] = b;
-    }
-    if (v.bpm) j["bpm"] = *v.bpm;
-    putExtra(j, v.extra);
-    return j;
-}
-
-AudioClip audioClipFromJson(const Json& j) {
-    AudioClip c;
-    c.id = str(j, "id");
-    c.assetId = str(j, "assetId");
-    c.name = str(j, "name");
-    c.lane = num(j, "lane", 0);
-    c.startMs = num(j, "startMs", 0);
-    c.trimStartMs = num(j, "trimStartMs", 0);
-    c.durationMs = num(j, "durationMs", 100);
-    c.volume = num(j, "volume", 1);
-    c.fadeInMs = num(j, "fadeInMs", 0);
-    c.fadeOutMs = num(j, "fadeOutMs", 0);
-    c.muted = boolean(j, "muted", false);
-    const Json& beats = field(j, "beats");
-    if (beats.is_array()) {
-        std::vector<double> b;
-        for (const auto& t : beats)
-            if (t.is_number()) b.push_back(t.get<double>());
-        c.beats = std::move(b);
-    }
-    c.bpm = optNum(j, "bpm");
-    c.extra = extraOf(j, {"id", "assetId", "name", "lane", "startMs", "trimStartMs", "durationMs", "volume",
-                          "fadeInMs", "fadeOutMs", "muted", "beats", "bpm"});
-    return c;
-}
-
-Json toJson(const Project& v) {
-    Json frames = Json::array();
-    for (const auto& f : v.frames) frames.push_back(toJson(*f));
-    Json j{{"version", v.version}, {"id", jstr(v.id)},   {"name", jstr(v.name)},          {"canvas", toJson(v.canvas)},
-           {"fps", v.fps},         {"frames", frames},   {"audioClips", listJson(v.audioClips)}};
-    if (v.components) j["components"] = listJson(*v.components);
-    putExtra(j, v.extra);
-    return j;
-}
-
-ProjectPtr projectFromJson(const Json& j) {
-    Project p;
-    p.version = num(j, "version", 1);
-    p.id = str(j, "id");
-    p.name = str(j, "name", "Untitled project");
-    if (field(j, "canvas").is_object()) p.canvas = canvasFromJson(field(j, "canvas"));
-    p.fps = num(j, "fps", 30);
-    const Json& frames = field(j, "frames");
-    if (frames.is_array())
-        for (const auto& f : frames) p.frames.push_back(frameFromJson(f));
-    p.audioClips = listOf<AudioClip>(j, "audioClips", audioClipFromJson);
-    if (field(j, "components").is_array())
-        p.components = listOf<ComponentEntry>(j, "components", componentEntryFromJson);
-    p.extra = extraOf(j, {"version", "id", "name", "canvas", "fps", "frames", "audioClips", "components"});
-    return std::make_shared<const Project>(std::move(p));
-}
+Json toJson(const Point& v) { return pointTable().write(v); }
+Point pointFromJson(const Json& j, Point fallback) { return pointTable().read(j, fallback); }
+Json toJson(const GradientStop& v) { return stopTable().write(v); }
+GradientStop gradientStopFromJson(const Json& j) { return stopTable().read(j); }
+Json toJson(const CropRect& v) { return cropTable().write(v); }
+CropRect cropFromJson(const Json& j) { return cropTable().read(j); }
+Json toJson(const ImageAdjustments& v) { return adjustmentsTable().write(v); }
+ImageAdjustments adjustmentsFromJson(const Json& j) { return adjustmentsTable().read(j); }
+Json toJson(const Fill& v) { return fillTable().write(v); }
+Fill fillFromJson(const Json& j) { return fillTable().read(j); }
+Json toJson(const Stroke& v) { return strokeTable().write(v); }
+Stroke strokeFromJson(const Json& j) { return strokeTable().read(j); }
+Json toJson(const Shadow& v) { return shadowTable().write(v); }
+Shadow shadowFromJson(const Json& j) { return shadowTable().read(j); }
+Json toJson(const GlassTint& v) { return glassTintTable().write(v); }
+GlassTint glassTintFromJson(const Json& j) { return glassTintTable().read(j); }
+Json toJson(const Easing& v) { return easingTable().write(v); }
+Easing easingFromJson(const Json& j) { return easingTable().read(j); }
+Json toJson(const AnimationValue& v) { return animationValueTable().write(v); }
+AnimationValue animationValueFromJson(const Json& j) { return animationValueTable().read(j); }
+Json toJson(const AnimationRepeat& v) { return repeatTable().write(v); }
+AnimationRepeat repeatFromJson(const Json& j) { return repeatTable().read(j); }
+Json toJson(const AnimationOptions& v) { return optionsTable().write(v); }
+AnimationOptions optionsFromJson(const Json& j) { return optionsTable().read(j); }
+Json toJson(const TypingCursor& v) { return cursorTable().write(v); }
+TypingCursor cursorFromJson(const Json& j) { return cursorTable().read(j); }
+Json toJson(const TextSplit& v) { return textSplitTable().write(v); }
+TextSplit textSplitFromJson(const Json& j) { return textSplitTable().read(j); }
+Json toJson(const PresetSettings& v) { return presetSettingsTable().write(v); }
+PresetSettings presetSettingsFromJson(const Json& j) { return presetSettingsTable().read(j); }
+Json toJson(const AnimationBlock& v) { return animationBlockTable().write(v); }
+AnimationBlock animationBlockFromJson(const Json& j) { return animationBlockTable().read(j); }
+Json toJson(const PathPoint& v) { return pathPointTable().write(v); }
+PathPoint pathPointFromJson(const Json& j) { return pathPointTable().read(j); }
+Json toJson(const MotionPath& v) { return motionPathTable().write(v); }
+MotionPath motionPathFromJson(const Json& j) { return motionPathTable().read(j); }
+Json toJson(const Repeater& v) { return repeaterTable().write(v); }
+Repeater repeaterFromJson(const Json& j) { return repeaterTable().read(j); }
+Json toJson(const FontSpec& v) { return fontTable().write(v); }
+FontSpec fontSpecFromJson(const Json& j) { return fontTable().read(j); }
+Json toJson(const MarkStyle& v) { return markStyleTable().write(v); }
+MarkStyle markStyleFromJson(const Json& j) { return markStyleTable().read(j); }
+Json toJson(const TextMark& v) { return textMarkTable().write(v); }
+TextMark textMarkFromJson(const Json& j) { return textMarkTable().read(j); }
+Json toJson(const ComponentOverride& v) { return overrideTable().write(v); }
+Json toJson(const ComponentLink& v) { return componentLinkTable().write(v); }
+ComponentLink componentLinkFromJson(const Json& j) { return componentLinkTable().read(j); }
+Json toJson(const ComponentEntry& v) { return componentEntryTable().write(v); }
+ComponentEntry componentEntryFromJson(const Json& j) { return componentEntryTable().read(j); }
+Json toJson(const Layer& v) { return layerTable().write(v); }
+LayerPtr layerFromJson(const Json& j) { return std::make_shared<const Layer>(layerTable().read(j)); }
+Json toJson(const FrameTransition& v) { return transitionTable().write(v); }
+FrameTransition transitionFromJson(const Json& j) { return transitionTable().read(j); }
+Json toJson(const CameraMove& v) { return cameraTable().write(v); }
+CameraMove cameraFromJson(const Json& j) { return cameraTable().read(j); }
+Json toJson(const Frame& v) { return frameTable().write(v); }
+FramePtr frameFromJson(const Json& j) { return std::make_shared<const Frame>(frameTable().read(j)); }
+Json toJson(const Canvas& v) { return canvasTable().write(v); }
+Canvas canvasFromJson(const Json& j) { return canvasTable().read(j); }
+Json toJson(const AudioClip& v) { return audioClipTable().write(v); }
+AudioClip audioClipFromJson(const Json& j) { return audioClipTable().read(j); }
+Json toJson(const Project& v) { return projectTable().write(v); }
+ProjectPtr projectFromJson(const Json& j) { return std::make_shared<const Project>(projectTable().read(j)); }
 
 }  // namespace tovasco::model

@@ -1,8 +1,10 @@
 #pragma once
-// Records to JSON and back. Writing emits the named fields in a fixed order and
-// then the record's `extra` keys; reading is lenient (a field of the wrong type
-// takes its default) and keeps keys it doesn't know in `extra`. Checking a file
-// against the format's rules happens before reading, in the project reader.
+// Records to JSON and back, each record through one table of its fields.
+// Writing emits the fields in the table's order and then the record's `extra`
+// keys, never one that a field of the record's kind writes; reading is lenient
+// (a field of the wrong type takes its default) and keeps the keys the table
+// doesn't name in `extra`. Checking a file against the format's rules happens
+// before reading, in the project reader.
 
 #include "document/records.h"
 

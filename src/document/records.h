@@ -384,6 +384,11 @@ struct Layer {
     FontSpec font;
     QString align = "center";
     bool autoWidth = true;
+    // Set on a text read without `align` (read as "left") or without
+    // `autoWidth` (read as false: lines wrap); while the value still means
+    // what the missing key meant, the key is left out again on save.
+    bool alignUnset = false;
+    bool autoWidthUnset = false;
     std::optional<std::vector<TextMark>> marks;
     // polygon
     double sides = 6;

@@ -144,3 +144,116 @@ TEST(Components, CreateInstanceAndDetach) {
     EXPECT_FALSE(plain->children[0]->locked);
     EXPECT_FALSE(plain->children[0]->id.contains('~'));
 }
+
+namespace {
+
+// The document after a full synchronisation from scratch, as JSON text.
+std::string fullySynchronised(const Project& p) {
+    Project copy = p;
+    syncComponents(copy);
+    return jsonText(toJson(copy));
+}
+
+void moveInFrame(ProjectStore& store, size_t frame, const QString& id, double dx) {
+    store.apply([&](Project& p) {
+        p.frames[frame] = update(p.frames[frame], [&](Frame& f) {
+            f.layers = updateLayerById(f.layers, id, [&](Layer& l) { l.x += dx; });
+        });
+    });
+}
+
+}  // namespace
+
+TEST(Components, DragInsideTheMainKeepsInstancesInStepAtEveryStep) {
+    // The main holds a text, a rectangle and a group; one instance overrides the text.
+    Layer inner = *groupOf("inner", {textLayer("deep", "Deep")}, std::nullopt);
+    ComponentLink own = link("c", false);
+    own.overrides = std::vector<std::pair<QString, ComponentOverride>>{
+        {"t", ComponentOverride{QString("Mine"), std::nullopt, std::nullopt}}};
+    ProjectStore store(createProject([&](Project& p) {
+        Layer box = createRectLayer(defaultCanvas());
+        box.id = "box";
+        p.frames = {createFrame([&](Frame& f) {
+                        f.layers = {groupOf("main",
+                                            {textLayer("t", "Hello"), std::make_shared<const Layer>(box),
+                                             std::make_shared<const Layer>(inner)},
+                                            link("c", true)),
+                                    groupOf("i1", {}, own)};
+                    }),
+                    createFrame([&](Frame& f) { f.layers = {groupOf("i2", {}, link("c", false))}; })};
+    }));
+    store.apply([](Project&) {});
+    store.reset(store.project());
+    const ProjectPtr start = store.project();
+    ASSERT_EQ(findLayer(start->frames[1]->layers, "i2")->children.size(), 3u);
+
+    store.beginTransaction();
+    for (int step = 1; step <= 5; ++step) {
+        const ProjectPtr before = store.project();
+        moveInFrame(store, 0, "box", 10);
+        const Project& now = *store.project();
+        const double x = findLayer(now.frames[0]->layers, "box")->x;
+        for (const auto& [frame, id] : {std::pair<size_t, QString>{0, "i1~box"}, {1, "i2~box"}})
+            EXPECT_EQ(findLayer(now.frames[frame]->layers, id)->x, x) << id.toStdString() << " at step " << step;
+        // Copies of children that didn't move are the same records as before.
+        EXPECT_EQ(findLayer(now.frames[1]->layers, "i2~t"), findLayer(before->frames[1]->layers, "i2~t"));
+        EXPECT_EQ(findLayer(now.frames[0]->layers, "i1~inner"), findLayer(before->frames[0]->layers, "i1~inner"));
+        EXPECT_EQ(findLayer(now.frames[0]->layers, "i1~t")->text, "Mine");
+        EXPECT_EQ(jsonText(toJson(now)), fullySynchronised(now)) << "step " << step;
+    }
+    store.endTransaction();
+    EXPECT_EQ(store.history().past.size(), 1u);
+    EXPECT_EQ(findLayer(store.project()->frames[1]->layers, "i2~box")->x,
+              findLayer(start->frames[1]->layers, "i2~box")->x + 50);
+
+    store.undo();
+    EXPECT_EQ(store.project(), start);
+    // After an undo, the next change still brings every instance along.
+    moveInFrame(store, 0, "deep", 5);
+    EXPECT_EQ(findLayer(store.project()->frames[1]->layers, "i2~deep")->x,
+              findLayer(store.project()->frames[0]->layers, "deep")->x);
+    EXPECT_EQ(jsonText(toJson(*store.project())), fullySynchronised(*store.project()));
+}
+
+TEST(Components, ChangesOutsideComponentsLeaveEveryInstanceAlone) {
+    ProjectStore store(createProject([&](Project& p) {
+        p.frames = {createFrame([&](Frame& f) {
+            f.layers = {groupOf("main", {textLayer("t", "Hello")}, link("c", true)), groupOf("i1", {}, link("c", false)),
+                        textLayer("plain", "Plain")};
+        })};
+    }));
+    store.apply([](Project&) {});
+    store.reset(store.project());
+    const LayerPtr instance = findLayer(store.project()->frames[0]->layers, "i1");
+    ASSERT_EQ(instance->children.size(), 1u);
+    store.beginTransaction();
+    moveInFrame(store, 0, "plain", 3);
+    moveInFrame(store, 0, "plain", 3);
+    EXPECT_EQ(findLayer(store.project()->frames[0]->layers, "i1"), instance);
+    // Moving an instance itself doesn't rebuild its children.
+    moveInFrame(store, 0, "i1", 3);
+    EXPECT_EQ(findLayer(store.project()->frames[0]->layers, "i1")->children, instance->children);
+    store.endTransaction();
+    EXPECT_EQ(store.history().past.size(), 1u);
+}
+
+TEST(Components, NestedComponentsSettleWithinOneChange) {
+    // B's main holds an instance of A: editing A's main reaches B's instances at once.
+    ProjectStore store(createProject([&](Project& p) {
+        p.frames = {createFrame([&](Frame& f) {
+            f.layers = {groupOf("a", {textLayer("ta", "A")}, link("A", true)),
+                        groupOf("b", {textLayer("tb", "B"), groupOf("ai", {}, link("A", false))}, link("B", true)),
+                        groupOf("bi", {}, link("B", false))};
+        })};
+    }));
+    store.apply([](Project&) {});
+    store.apply([](Project& p) {
+        p.frames[0] = update(p.frames[0], [](Frame& f) {
+            f.layers = updateLayerById(f.layers, "ta", [](Layer& l) { l.text = "Changed"; });
+        });
+    });
+    const LayerList& layers = store.project()->frames[0]->layers;
+    EXPECT_EQ(findLayer(layers, "ai~ta")->text, "Changed");
+    EXPECT_EQ(findLayer(layers, "bi~ta")->text, "Changed");
+    EXPECT_EQ(jsonText(toJson(*store.project())), fullySynchronised(*store.project()));
+}

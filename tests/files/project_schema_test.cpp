@@ -1,4 +1,5 @@
 #include "files/archive_helpers.h"
+#include "files/project_json.h"
 #include "files/project_schema.h"
 
 #include <functional>
@@ -260,4 +261,25 @@ TEST(ProjectSchema, VersionOneTemplateComesUpToThree) {
     EXPECT_EQ(project->version, 3);
     EXPECT_EQ(project->frames[0]->layers[0]->shadow.color, "#00000040");
     EXPECT_EQ(project->extra["futureTopLevel"], "kept");
+}
+
+TEST(ProjectSchema, TextWithoutAlignmentOrWidthModeIsSavedWithoutThem) {
+    // Written by another program: a wrapping text box with neither key.
+    Json p = sampleProject();
+    Json text = p["frames"][0]["layers"][2];
+    text["id"] = "t1";
+    text["type"] = "text";
+    text.erase("cornerRadius");
+    text["text"] = "Words that wrap inside a narrow box";
+    text["font"] = {{"family", "Inter"}, {"weight", 400}, {"size", 20}, {"lineHeight", 1.2},
+                    {"letterSpacing", 0}, {"italic", false}};
+    p["frames"][0]["layers"].push_back(text);
+
+    const auto project = validateProject(p);
+    const auto& layer = *project->frames[0]->layers[3];
+    EXPECT_FALSE(layer.autoWidth);
+    const Json saved = projectToFileJson(*project)["frames"][0]["layers"][3];
+    EXPECT_FALSE(saved.contains("align")) << dumpProjectJson(saved).toStdString();
+    EXPECT_FALSE(saved.contains("autoWidth")) << dumpProjectJson(saved).toStdString();
+    EXPECT_EQ(saved["text"], text["text"]);
 }
