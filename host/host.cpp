@@ -80,6 +80,8 @@ HostResult<QByteArray> readProjectNow(const QString& text) {
         }
     }
     ::close(fd);
+    // Leftovers of saves that were killed pile up beside the project otherwise.
+    removeStaleTemporaryFiles(path.value(), std::chrono::system_clock::now());
     return HostResult<QByteArray>::success(std::move(bytes));
 }
 
@@ -89,6 +91,8 @@ HostResult<HostNull> writeFileNow(const engine::WriteFileRequest& request) {
     const HostResult<QString> path = validate_user_path(header.value(), writableExtensions());
     if (!path) return HostResult<HostNull>::failure(path.error());
     if (!request.body) return HostResult<HostNull>::failure(kExpectedBytes);
+    if (lowercase_extension(path.value()) == QStringLiteral("tovmo"))
+        removeStaleTemporaryFiles(path.value(), std::chrono::system_clock::now());
     return write_file_atomically(path.value(), *request.body);
 }
 
