@@ -134,7 +134,7 @@ void Host::single_instance_handoff(const QList<QByteArray>& arguments, const QBy
         pending_.add_paths(paths);
         Q_EMIT open_files();
     }
-    if (windows_.exists(kMainLabel)) {
+    if (!mainClosed_ && windows_.exists(kMainLabel)) {
         windows_.unminimize(kMainLabel);
         windows_.show(kMainLabel);
         windows_.focus(kMainLabel);
@@ -142,15 +142,20 @@ void Host::single_instance_handoff(const QList<QByteArray>& arguments, const QBy
 }
 
 void Host::show_main_window() {
-    if (windows_.exists(kMainLabel)) {
+    if (!mainClosed_ && windows_.exists(kMainLabel)) {
         windows_.show(kMainLabel);
         windows_.focus(kMainLabel);
     }
     if (windows_.exists(kSplashLabel)) windows_.close(kSplashLabel);
 }
 
+void Host::mainWindowClosed() {
+    mainClosed_ = true;
+    if (windows_.exists(kSplashLabel)) windows_.close(kSplashLabel);
+}
+
 void Host::splash_fallback() {
-    if (!windows_.exists(kMainLabel)) return;
+    if (mainClosed_ || !windows_.exists(kMainLabel)) return;
     const std::optional<bool> visible = windows_.isVisible(kMainLabel);
     if (!visible) return;
     if (!*visible) {
