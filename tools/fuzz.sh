@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/fuzz.sh [seconds]: builds the libFuzzer targets with clang 16 in
 # build/fuzz, writes a seed corpus and runs each target for a bounded time
-# (60 s by default). Fails when a target finds a crash.
+# (60 s by default). Fails when a target finds a crash. TOVASCO_WERROR=ON
+# builds them with warnings as errors, as the test command does.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-${FUZZ_SECONDS:-60}}"
@@ -9,7 +10,7 @@ dir="$root/build/fuzz"
 export QT_QPA_PLATFORM=offscreen
 # clang 16 or newer: the code captures structured bindings in lambdas.
 CC=clang-16 CXX=clang++-16 "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOVASCO_FUZZ=ON -DTOVASCO_TESTS=OFF -DTOVASCO_BENCH=OFF
+  -DTOVASCO_FUZZ=ON -DTOVASCO_TESTS=OFF -DTOVASCO_BENCH=OFF -DTOVASCO_WERROR="${TOVASCO_WERROR:-OFF}"
 corpus="$dir/corpus"
 rm -rf "$corpus"
 "$dir/fuzz/fuzz_make_seeds" "$corpus"
