@@ -85,8 +85,8 @@ void Application::start() {
     installDesktopFilePlatform(host_, opener_, main_.get());
     connect(main_.get(), &EditorWindow::hidden, this, &Application::saveWindowState);
     // Closing the editor ends the program at any moment, the splash phase
-    // included: the splash would otherwise keep it running, and the fallback
-    // would bring the closed editor back.
+    // included: the splash closes with it, and neither a waiting hand-over
+    // nor the fallback brings the closed editor back meanwhile.
     connect(main_.get(), &EditorWindow::closed, this, [this] {
         saveWindowState();
         host_.mainWindowClosed();
