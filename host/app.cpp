@@ -84,6 +84,14 @@ void Application::start() {
     // Projects open and save through native dialogs and the host's file commands.
     installDesktopFilePlatform(host_, opener_, main_.get());
     connect(main_.get(), &EditorWindow::hidden, this, &Application::saveWindowState);
+    // Closing the editor ends the program at any moment, the splash phase
+    // included: the splash closes with it, and neither a waiting hand-over
+    // nor the fallback brings the closed editor back meanwhile.
+    connect(main_.get(), &EditorWindow::closed, this, [this] {
+        saveWindowState();
+        host_.mainWindowClosed();
+        QCoreApplication::quit();
+    });
 
     auto* splash = new SplashWindow(context_.config.splash);
     windows_.setSplash(splash);

@@ -80,6 +80,8 @@ HostResult<QByteArray> readProjectNow(const QString& text) {
         }
     }
     ::close(fd);
+    // Leftovers of saves that were killed pile up beside the project otherwise.
+    removeStaleTemporaryFiles(path.value(), std::chrono::system_clock::now());
     return HostResult<QByteArray>::success(std::move(bytes));
 }
 
@@ -89,6 +91,8 @@ HostResult<HostNull> writeFileNow(const engine::WriteFileRequest& request) {
     const HostResult<QString> path = validate_user_path(header.value(), writableExtensions());
     if (!path) return HostResult<HostNull>::failure(path.error());
     if (!request.body) return HostResult<HostNull>::failure(kExpectedBytes);
+    if (lowercase_extension(path.value()) == QStringLiteral("tovmo"))
+        removeStaleTemporaryFiles(path.value(), std::chrono::system_clock::now());
     return write_file_atomically(path.value(), *request.body);
 }
 
@@ -130,7 +134,7 @@ void Host::single_instance_handoff(const QList<QByteArray>& arguments, const QBy
         pending_.add_paths(paths);
         Q_EMIT open_files();
     }
-    if (windows_.exists(kMainLabel)) {
+    if (!mainClosed_ && windows_.exists(kMainLabel)) {
         windows_.unminimize(kMainLabel);
         windows_.show(kMainLabel);
         windows_.focus(kMainLabel);
@@ -138,15 +142,20 @@ void Host::single_instance_handoff(const QList<QByteArray>& arguments, const QBy
 }
 
 void Host::show_main_window() {
-    if (windows_.exists(kMainLabel)) {
+    if (!mainClosed_ && windows_.exists(kMainLabel)) {
         windows_.show(kMainLabel);
         windows_.focus(kMainLabel);
     }
     if (windows_.exists(kSplashLabel)) windows_.close(kSplashLabel);
 }
 
+void Host::mainWindowClosed() {
+    mainClosed_ = true;
+    if (windows_.exists(kSplashLabel)) windows_.close(kSplashLabel);
+}
+
 void Host::splash_fallback() {
-    if (!windows_.exists(kMainLabel)) return;
+    if (mainClosed_ || !windows_.exists(kMainLabel)) return;
     const std::optional<bool> visible = windows_.isVisible(kMainLabel);
     if (!visible) return;
     if (!*visible) {

@@ -60,6 +60,13 @@ public:
     // What the fallback timer runs SPLASH_FALLBACK_DELAY after setup.
     void splash_fallback();
 
+    // The editor window has closed for good (nothing refused its close), at
+    // any moment of the start-up: the splash closes with it, and neither a
+    // waiting show_main, the fallback nor a later launch shows the editor
+    // again. The program then ends as after any close of the editor.
+    void mainWindowClosed();
+    bool isMainClosed() const { return mainClosed_; }
+
     PendingFiles& pending() { return pending_; }
     const SplashShownAt& shownAt() const { return shownAt_; }
 
@@ -82,6 +89,7 @@ private:
     WindowControl& windows_;
     PendingFiles pending_;
     SplashShownAt shownAt_;
+    bool mainClosed_ = false;  // GUI thread only
     QThreadPool workers_;
 };
 

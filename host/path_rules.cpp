@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tovasco::host {
 
@@ -318,6 +321,43 @@ HostResult<HostNull> write_file_atomically(const QString& path, const QByteArray
     }
     syncFolder(encodePath(*s.folder));
     return HostResult<HostNull>::success();
+}
+
+int removeStaleTemporaryFiles(const QString& path, std::chrono::system_clock::time_point now) {
+    const SplitPath s = splitPath(path);
+    if (!s.folder || s.folder->isEmpty() || !s.name) return 0;
+    const QByteArray prefix = encodePath(*s.name) + ".tmp-";
+    const auto cutoff = now - kStaleTemporaryAge;
+    const qint64 cutoffNs = std::chrono::duration_cast<std::chrono::nanoseconds>(cutoff.time_since_epoch()).count();
+    const int dirFd = ::open(encodePath(*s.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    // Names first, removals after: the folder isn't changed while it is read.
+    std::vector<QByteArray> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix)) continue;
+        const QByteArray digits = name.mid(prefix.size());
+        // Nanoseconds since 1970 fit 19 digits until the year 2262.
+        if (digits.isEmpty() || digits.size() > 19) continue;
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        if (digits.toLongLong() >= cutoffNs) continue;
+        struct stat st;
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const auto changed = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+        if (changed >= cutoff) continue;
+        stale.push_back(name);
+    }
+    int removed = 0;
+    for (const QByteArray& name : stale)
+        if (::unlinkat(dirFd, name.constData(), 0) == 0) ++removed;
+    ::closedir(dir);  // closes dirFd too
+    return removed;
 }
 
 HostResult<QString> write_export_file(const QString& folder, const QString& name, const QByteArray& bytes,

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -65,6 +66,16 @@ HostResult<HostNull> write_file_atomically(const QString& path, const QByteArray
 // just before the move to it is tried.
 HostResult<QString> write_export_file(const QString& folder, const QString& name, const QByteArray& bytes,
                                       const std::function<void(const QString&)>& beforeMove = {});
+
+// A temporary file of a write that was killed stays beside its target. Once
+// it is this old, no write can still be filling it.
+inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
+
+// Removes the leftovers of earlier writes to path: the regular files in its
+// folder named "{its name}.tmp-{digits}" whose time in the name and whose last
+// change both lie more than kStaleTemporaryAge before now. Symlinks, folders
+// and every other name are left alone. Returns how many were removed.
+int removeStaleTemporaryFiles(const QString& path, std::chrono::system_clock::time_point now);
 
 // "{message} (os error {code})" for an errno value.
 QString systemErrorText(int error);

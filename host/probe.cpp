@@ -92,6 +92,10 @@ void Probe::command(const QByteArray& line) {
             say(r.ok() ? "show_main done" : "show_main failed " + r.error().toUtf8());
             report();
         });
+    } else if (line == "close_main") {
+        // As the window manager's close button: through the close event.
+        if (EditorWindow* m = app_.mainWindow()) m->close();
+        say("close_main done");
     } else if (line == "quit") {
         QCoreApplication::quit();
     } else if (!line.isEmpty()) {

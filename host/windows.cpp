@@ -1,5 +1,6 @@
 #include "host/windows.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,6 +77,11 @@ EditorWindow::EditorWindow(const WindowConfig& config, QWidget* parent) : QMainW
 void EditorWindow::showEvent(QShowEvent* event) {
     wasShown_ = true;
     QMainWindow::showEvent(event);
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) Q_EMIT closed();
 }
 
 void EditorWindow::hideEvent(QHideEvent* event) {

@@ -41,10 +41,14 @@ public:
 Q_SIGNALS:
     // The window was hidden (or closed) after it had been shown.
     void hidden();
+    // A close went through: nothing (such as the question about unsaved
+    // changes) refused it. Also while the window is hidden or the splash is up.
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool wasShown_ = false;

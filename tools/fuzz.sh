@@ -2,6 +2,8 @@
 # tools/fuzz.sh [seconds]: builds the libFuzzer targets with clang 16 in
 # build/fuzz, writes a seed corpus and runs every target, sharing the given
 # time among them (90 s in all by default). Fails when a target finds a crash.
+# TOVASCO_WERROR=ON builds them with warnings as errors, as the test command
+# does.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 total="${1:-${FUZZ_SECONDS:-90}}"
@@ -9,7 +11,7 @@ dir="$root/build/fuzz"
 export QT_QPA_PLATFORM=offscreen
 # clang 16 or newer: the code captures structured bindings in lambdas.
 CC=clang-16 CXX=clang++-16 "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOVASCO_FUZZ=ON -DTOVASCO_TESTS=OFF -DTOVASCO_BENCH=OFF
+  -DTOVASCO_FUZZ=ON -DTOVASCO_TESTS=OFF -DTOVASCO_BENCH=OFF -DTOVASCO_WERROR="${TOVASCO_WERROR:-OFF}"
 corpus="$dir/corpus"
 rm -rf "$corpus"
 "$dir/fuzz/fuzz_make_seeds" "$corpus"

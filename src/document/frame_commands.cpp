@@ -4,6 +4,7 @@
 #include "document/edit.h"
 #include "document/history.h"
 #include "document/layer_tree.h"
+#include "document/notices.h"
 #include "document/transition_types.h"
 #include "document/ui_state.h"
 
@@ -418,6 +419,107 @@ bool useVideoAsBackground(const QString& layerId) {
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------- videos, with the stores passed in
+
+namespace {
+
+// The frame that holds the layer at any depth.
+FramePtr frameHolding(const Project& project, const QString& layerId) {
+    for (const FramePtr& f : project.frames)
+        if (findLayer(f->layers, layerId)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset, std::optional<Point> point,
+                       AddVideoOptions options) {
+    if (!store.project()) return nullptr;
+    Layer l = createVideoLayer(store.project()->canvas, ImageAssetInfo{asset.id, asset.name, asset.width, asset.height});
+    if (point) {
+        l.x = roundHalfUp(point->x - l.width / 2);
+        l.y = roundHalfUp(point->y - l.height / 2);
+    }
+    LayerPtr added = addLayer(store, ui, std::move(l));
+    if (added && options.offerMatch) offerMatchFrameLength(store, *added, asset);
+    return added;
+}
+
+LayerPtr addVideoLayerById(ProjectStore& store, EditorUiStore& ui, const VideoAssetLookup& videos,
+                           const QString& assetId, std::optional<Point> point) {
+    const std::optional<VideoAssetInfo> asset = videos ? videos(assetId) : std::nullopt;
+    if (!asset) return nullptr;
+    return addVideoLayer(store, ui, *asset, point);
+}
+
+bool offerMatchFrameLength(ProjectStore& store, const Layer& layer, const VideoAssetInfo& asset) {
+    if (!store.project()) return false;
+    FramePtr frame = frameHolding(*store.project(), layer.id);
+    if (!frame) return false;
+    const std::optional<MatchFrameOffer> offer = matchFrameLengthOffer(layer, *frame, asset);
+    if (!offer) return false;
+    Notice notice;
+    notice.title = offer->title;
+    notice.description = offer->description;
+    notice.actionLabel = offer->action;
+    notice.action = [&store, layerId = layer.id, durationMs = asset.durationMs] {
+        matchFrameToVideo(store, layerId, durationMs);
+    };
+    raiseNotice(std::move(notice));
+    return true;
+}
+
+bool matchFrameToVideo(ProjectStore& store, const QString& layerId, double assetDurationMs) {
+    if (!store.project()) return false;
+    FramePtr frame = frameHolding(*store.project(), layerId);
+    if (!frame) return false;
+    LayerPtr layer = findLayer(frame->layers, layerId);
+    if (layer->type != LayerType::Video) return false;
+    const double m = matchingFrameLengthMs(videoSettingsOf(*layer), assetDurationMs);
+    if (std::fabs(m - frame->durationMs) < 1) return false;
+    const double next = clampNumber(roundHalfUp(m), minFrameDurationMs, maxFrameDurationMs);
+    if (next == frame->durationMs) return false;
+    store.apply([&](Project& p) { updateFrameById(p, frame->id, [&](Frame& f) { f.durationMs = next; }); });
+    return true;
+}
+
+bool useVideoAsBackground(ProjectStore& store, EditorUiStore& ui, const QString& layerId) {
+    if (!store.project()) return false;
+    FramePtr frame = frameHolding(*store.project(), layerId);
+    if (!frame) return false;
+    LayerPtr l = findLayer(frame->layers, layerId);
+    if (l->type != LayerType::Video) return false;
+    const QString frameId = frame->id;
+    store.apply([&](Project& p) {
+        updateFrameById(p, frameId, [&](Frame& f) {
+            f.background = makeVideoFill(l->assetId, [&](Fill& fill) {
+                fill.trimStartMs = l->trimStartMs;
+                fill.trimEndMs = l->trimEndMs;
+                fill.loop = l->loop.value_or(false);
+                fill.volume = l->volume;
+                fill.muted = l->muted;
+                fill.fit = l->fit;
+                fill.crop = l->crop;
+                fill.adjustments = l->adjustments;
+            });
+        });
+    });
+    Notice notice;
+    notice.kind = Notice::Kind::Success;
+    notice.title = "Video set as the frame background";
+    notice.description = "The layer is still there, so its sound plays twice until you remove one.";
+    notice.actionLabel = "Remove layer";
+    notice.action = [&store, &ui, frameId, layerId] {
+        const ProjectPtr before = store.project();
+        store.apply([&](Project& p) {
+            updateFrameById(p, frameId, [&](Frame& f) { f.layers = removeLayers(f.layers, {layerId}); });
+        });
+        if (store.project() != before) pruneEditorState(store, ui);
+    };
+    raiseNotice(std::move(notice));
+    return true;
 }
 
 }  // namespace tovasco::model

@@ -112,4 +112,35 @@ void setFrameVideoBackground(const QString& frameId, const QString& assetId,
 // Copies a video layer into its frame's background; the layer stays.
 bool useVideoAsBackground(const QString& layerId);
 
+// ---- videos, with the stores they act on passed in
+
+class ProjectStore;
+class EditorUiStore;
+
+// The video assets of the asset store, by id (nothing for an unknown id or
+// another kind of asset).
+using VideoAssetLookup = std::function<std::optional<VideoAssetInfo>(const QString& assetId)>;
+
+struct AddVideoOptions {
+    bool offerMatch = true;  // offer to match the frame's length to the video
+};
+// A video layer for the asset, centred on `point` when given, added as
+// `addLayer` adds layers; then, unless told not to, `offerMatchFrameLength`.
+LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset,
+                       std::optional<Point> point = std::nullopt, AddVideoOptions options = {});
+// `addVideoLayer` for a video of the asset store; nothing for an unknown id.
+LayerPtr addVideoLayerById(ProjectStore& store, EditorUiStore& ui, const VideoAssetLookup& videos,
+                           const QString& assetId, std::optional<Point> point = std::nullopt);
+// Raises the notice "Video is … s long" with the action "Match frame length"
+// when the layer's frame is more than 100 ms longer or shorter than the
+// video; true when it did.
+bool offerMatchFrameLength(ProjectStore& store, const Layer& layer, const VideoAssetInfo& asset);
+// Sets the length of the video layer's frame to the video's (any frame, any
+// depth); false when the layer isn't a video or the lengths already agree.
+bool matchFrameToVideo(ProjectStore& store, const QString& layerId, double assetDurationMs);
+// Copies a video layer's asset and settings into its frame's background and
+// raises the notice "Video set as the frame background" with the action
+// "Remove layer", which removes the layer from that frame as one step.
+bool useVideoAsBackground(ProjectStore& store, EditorUiStore& ui, const QString& layerId);
+
 }  // namespace tovasco::model

@@ -1,5 +1,6 @@
 #include "document/layer_tree.h"
 
+#include "animation/timeline.h"
 #include "base/numbers.h"
 #include "document/factories.h"
 #include "document/history.h"
@@ -656,5 +657,86 @@ int activeFrameIndex() {
         if (p->frames[i] == active) return static_cast<int>(i);
     return 0;
 }
+
+// ---------------------------------------------------------------- with the stores passed in
+
+FramePtr getActiveFrame(const ProjectStore& store, const EditorUiStore& ui) {
+    const ProjectPtr& project = store.project();
+    return project ? findFrameOrFirst(*project, ui.state().activeFrameId) : nullptr;
+}
+
+LayerPtr addLayer(ProjectStore& store, EditorUiStore& ui, Layer layer) {
+    FramePtr frame = getActiveFrame(store, ui);
+    if (!frame) return nullptr;
+    layer.name = uniqueLayerName(*frame, layer.name);
+    std::optional<QString> groupId;
+    if (const auto& entered = ui.state().enteredGroupId) {
+        auto loc = findLayerLocation(frame->layers, *entered);
+        if (loc && loc->layer->isGroup()) {
+            std::vector<LayerPtr> chain = loc->ancestors;
+            chain.push_back(loc->layer);
+            layer = placeIntoGroups(layer, chain);
+            groupId = loc->layer->id;
+        }
+    }
+    LayerPtr added = std::make_shared<const Layer>(std::move(layer));
+    const QString frameId = frame->id;
+    store.apply([&](Project& p) {
+        updateFrameById(p, frameId, [&](Frame& f) {
+            if (groupId) f.layers = updateLayerById(f.layers, *groupId, [&](Layer& g) { g.children.push_back(added); });
+            else f.layers.push_back(added);
+        });
+    });
+    ui.setSelection({added->id});
+    return added;
+}
+
+void pruneEditorState(const ProjectStore& store, EditorUiStore& ui) {
+    FramePtr frame = getActiveFrame(store, ui);
+    auto exists = [&](const QString& id) { return frame && findLayer(frame->layers, id) != nullptr; };
+    const auto& sel = ui.state().selectedLayerIds;
+    std::vector<QString> kept;
+    for (const QString& id : sel)
+        if (exists(id)) kept.push_back(id);
+    if (kept.size() != sel.size()) ui.setSelection(std::move(kept));
+    if (ui.state().enteredGroupId && !exists(*ui.state().enteredGroupId)) ui.setEnteredGroupId(std::nullopt);
+    if (ui.state().editingTextId && !exists(*ui.state().editingTextId)) ui.setEditingTextId(std::nullopt);
+}
+
+void selectLayerInList(EditorUiStore& ui, LayerListAnchor& anchor, const QString& layerId, LayerListClick click,
+                       const std::vector<QString>& orderedIds) {
+    auto indexOf = [&](const QString& id) { return std::find(orderedIds.begin(), orderedIds.end(), id); };
+    const auto from = anchor.layerId ? indexOf(*anchor.layerId) : orderedIds.end();
+    const auto to = indexOf(layerId);
+    if (click.shift && from != orderedIds.end() && to != orderedIds.end()) {
+        std::vector<QString> ids = click.toggle ? ui.state().selectedLayerIds : std::vector<QString>{};
+        for (auto it = std::min(from, to); it <= std::max(from, to); ++it)
+            if (!contains(ids, *it)) ids.push_back(*it);
+        ui.setSelection(std::move(ids));
+        return;
+    }
+    anchor.layerId = layerId;
+    if (!click.toggle) {
+        ui.setSelection({layerId});
+        return;
+    }
+    std::vector<QString> ids = ui.state().selectedLayerIds;
+    if (auto it = std::find(ids.begin(), ids.end(), layerId); it != ids.end()) ids.erase(it);
+    else ids.push_back(layerId);
+    ui.setSelection(std::move(ids));
+}
+
+double activeFrameTimeMs(const ProjectStore& store, const EditorUiStore& ui, const PlaybackReading& clock) {
+    if (!clock.projectScope) return clock.timeMs;
+    const ProjectPtr& project = store.project();
+    FramePtr frame = getActiveFrame(store, ui);
+    if (!project || !frame) return 0;
+    int index = 0;
+    for (size_t i = 0; i < project->frames.size(); ++i)
+        if (project->frames[i] == frame) index = static_cast<int>(i);
+    return clampNumber(frameLocalTimeMs(*project, index, clock.timeMs), 0.0, frame->durationMs);
+}
+
+bool isProjectPlaying(const PlaybackReading& clock) { return clock.projectScope && clock.playing; }
 
 }  // namespace tovasco::model

@@ -122,4 +122,50 @@ void movePivotKeepingDrawing(Layer& layer, Point pivot);
 // ---- time helpers for panels
 int activeFrameIndex();
 
+// ---- the same, with the stores they act on passed in
+
+class ProjectStore;
+class EditorUiStore;
+
+// The frame the UI state names, else the first frame.
+FramePtr getActiveFrame(const ProjectStore& store, const EditorUiStore& ui);
+
+// Gives the layer a unique name in the active frame, converts it into the
+// space of the entered group (it is given in frame space), appends it at the
+// top of the current layer list and selects it alone; one undo step.
+LayerPtr addLayer(ProjectStore& store, EditorUiStore& ui, Layer layer);
+
+// Drops from the selection what is no longer in the active frame (at any
+// depth), and leaves the entered group and the edited text when they are gone.
+void pruneEditorState(const ProjectStore& store, EditorUiStore& ui);
+
+// The range anchor of the layers panel's clicks: one per editor window,
+// initially none.
+struct LayerListAnchor {
+    std::optional<QString> layerId;
+};
+struct LayerListClick {
+    bool shift = false;
+    bool toggle = false;  // Ctrl (Cmd on macOS)
+};
+// A click on a layer's row. With Shift and an anchor among `orderedIds`, the
+// rows from the anchor to the layer (in `orderedIds` order) are selected, or
+// added to the selection when toggle is held too; the anchor stays.
+// Otherwise the layer becomes the anchor and is selected alone, or with
+// toggle added to or removed from the selection.
+void selectLayerInList(EditorUiStore& ui, LayerListAnchor& anchor, const QString& layerId, LayerListClick click,
+                       const std::vector<QString>& orderedIds);
+
+// What the time helpers read of the editor's main playback clock.
+struct PlaybackReading {
+    double timeMs = 0;
+    bool playing = false;
+    bool projectScope = false;  // the clock runs over the whole project
+};
+// The playhead inside the active frame: the clock's time in frame scope, else
+// the project time converted to the active frame, clamped to the frame.
+double activeFrameTimeMs(const ProjectStore& store, const EditorUiStore& ui, const PlaybackReading& clock);
+// The clock plays the whole project.
+bool isProjectPlaying(const PlaybackReading& clock);
+
 }  // namespace tovasco::model

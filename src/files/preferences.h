@@ -25,9 +25,14 @@ struct NewProjectPreferences {
     bool operator==(const NewProjectPreferences&) const = default;
 };
 
+// What a new project gets before the person chooses: the square size, 3 s frames.
+inline NewProjectPreferences defaultNewProjectPreferences() { return {QString("square"), 1080, 1080, 3}; }
+
 struct Preferences {
     QString launch = "blank";  // "blank" or "last"
-    NewProjectPreferences newProject{QString("square"), 1080, 1080, 3};
+    // Made by a function: g++ 12 takes the optional text of an aggregate
+    // default for possibly uninitialised (-Wmaybe-uninitialized).
+    NewProjectPreferences newProject = defaultNewProjectPreferences();
     QString autosave = "change";  // "change", "30s" or "2min"
     std::optional<QString> exportFolder;
     bool operator==(const Preferences&) const = default;

@@ -46,6 +46,26 @@ std::optional<QString> svgFromDataUrl(const QString& url) {
     return QString::fromUtf8(raw);
 }
 
+// The media type of a data URL: what stands between "data:" and the first
+// ";" or ",", trimmed and in lower case.
+QString dataUrlMediaType(const QString& url) {
+    const qsizetype start = 5;  // after "data:"
+    qsizetype end = url.size();
+    for (qsizetype i = start; i < url.size(); ++i) {
+        if (url[i] == QLatin1Char(';') || url[i] == QLatin1Char(',')) {
+            end = i;
+            break;
+        }
+    }
+    return url.mid(start, end - start).trimmed().toLower();
+}
+
+// The raster pictures the importer decodes: PNG, JPG and WebP.
+bool isDecodedRasterType(const QString& mediaType) {
+    return mediaType == QLatin1String("image/png") || mediaType == QLatin1String("image/jpeg") ||
+           mediaType == QLatin1String("image/webp");
+}
+
 // Cleans one attribute; false when it is to be removed.
 bool keepAttribute(const QXmlStreamAttribute& a, QString& value, int depth) {
     const QString lowerName = a.qualifiedName().toString().toLower();
@@ -57,15 +77,16 @@ bool keepAttribute(const QXmlStreamAttribute& a, QString& value, int depth) {
     if (!isLink) return true;
     if (value.startsWith(QLatin1Char('#'))) return true;
     if (!value.startsWith(QLatin1String("data:image/"))) return false;
-    if (value.left(19).toLower() == QLatin1String("data:image/svg+xml;") ||
-        value.left(19).toLower() == QLatin1String("data:image/svg+xml,")) {
-        if (depth >= kMaxNesting) return false;
-        const auto inner = svgFromDataUrl(value);
-        if (!inner) return false;
-        const auto cleaned = sanitizeAt(*inner, depth + 1);
-        if (!cleaned) return false;
-        value = svgDataUrl(*cleaned);
-    }
+    // Only the pictures we decode ourselves pass as they are. Any other type
+    // (svg+xml, and every variant of it a viewer might still take for SVG)
+    // is cleaned as SVG, or dropped when it isn't one.
+    if (isDecodedRasterType(dataUrlMediaType(value))) return true;
+    if (depth >= kMaxNesting) return false;
+    const auto inner = svgFromDataUrl(value);
+    if (!inner) return false;
+    const auto cleaned = sanitizeAt(*inner, depth + 1);
+    if (!cleaned) return false;
+    value = svgDataUrl(*cleaned);
     return true;
 }
 

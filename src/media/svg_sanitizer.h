@@ -12,7 +12,9 @@ namespace tovasco::engine {
 // with "on", attributes whose value begins with "javascript:", and links
 // (href in no namespace or in the XLink namespace, whatever its prefix) that
 // point neither inside the picture ("#...") nor at embedded image data
-// ("data:image/..."); SVG pictures embedded as data are cleaned the same way.
+// ("data:image/..."). Pictures embedded as data pass unchanged only as PNG,
+// JPG or WebP; any other type is cleaned as SVG the same way, or removed
+// when it isn't an SVG document.
 // Gives the root a width and height (from its viewBox, else 512) when it
 // lacks one, and the SVG namespace when it has none.
 std::optional<QString> sanitizeSvg(const QString& text);

@@ -5,9 +5,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovasco::host;
 
@@ -140,4 +143,80 @@ TEST(WriteExportFile, ANameTakenBeforeTheMoveIsLeftAlone) {
     EXPECT_EQ(readAll(d + "/clip.gif"), "theirs");
     EXPECT_EQ(readAll(d + "/clip (2).gif"), "export");
     EXPECT_EQ(entries(d), (QStringList{"clip (2).gif", "clip.gif"}));
+}
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+QString nanos(Clock::time_point t) {
+    return QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
+
+void setChanged(const QString& path, Clock::time_point changed) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(changed.time_since_epoch()).count();
+    const timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000}, {ns / 1'000'000'000, ns % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.toUtf8().constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+void makeFile(const QString& path, Clock::time_point changed) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write("partial");
+    f.close();
+    setChanged(path, changed);
+}
+
+}  // namespace
+
+TEST(StaleTemporaryFiles, OnlyOldLeftoversOfThatTargetGo) {
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point old = now - 11min;
+    struct Case {
+        QString name;
+        Clock::time_point changed;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {"a.tovmo.tmp-" + nanos(old), old, true},
+        {"a.tovmo.tmp-" + nanos(now - 1h), now - 1h, true},
+        {"a.tovmo.tmp-0", old, true},                             // written with the clock before 1970
+        {"a.tovmo.tmp-" + nanos(now - 9min), now - 9min, false},  // a save may still be writing it
+        {"a.tovmo.tmp-" + nanos(now - 20min), now, false},        // changed a moment ago
+        {"a.tovmo.tmp-" + nanos(now - 30s), old, false},          // began a moment ago
+        {"a.tovmo.tmp-", old, false},
+        {"a.tovmo.tmp-12a4", old, false},
+        {"a.tovmo.tmp-" + nanos(old) + ".bak", old, false},
+        {"a.tovmo.tmp-" + nanos(old) + "0000", old, false},       // more digits than nanoseconds since 1970 take
+        {"a.tovmo.tmp--" + nanos(old), old, false},
+        {"a.tovmo.TMP-" + nanos(old), old, false},
+        {"a.tovmo.tmp" + nanos(old), old, false},
+        {"xa.tovmo.tmp-" + nanos(old), old, false},
+        {"b.tovmo.tmp-" + nanos(old), old, false},
+        {"a.tovmo", old, false},
+        {"a.mp4.tmp-" + nanos(old), old, false},
+        {"notes.txt", old, false},
+    };
+    for (const Case& c : cases) makeFile(dir.path() + "/" + c.name, c.changed);
+    // A folder and a symlink of the pattern stay too.
+    const QString folder = "a.tovmo.tmp-" + nanos(now - 2h);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
+    const QString link = "a.tovmo.tmp-" + nanos(now - 3h);
+    ASSERT_EQ(::symlink((dir.path() + "/notes.txt").toUtf8().constData(), (dir.path() + "/" + link).toUtf8().constData()), 0);
+    setChanged(dir.path() + "/" + link, old);
+
+    int expected = 0;
+    for (const Case& c : cases) expected += c.removed;
+    EXPECT_EQ(removeStaleTemporaryFiles(dir.path() + "/a.tovmo", now), expected);
+    const QStringList left = entries(dir.path());
+    for (const Case& c : cases) EXPECT_EQ(left.contains(c.name), !c.removed) << c.name.toStdString();
+    EXPECT_TRUE(left.contains(folder));
+    EXPECT_TRUE(left.contains(link));
+    EXPECT_EQ(readAll(dir.path() + "/notes.txt"), "partial");
+
+    // Nothing to do, or a folder that is gone: nothing happens.
+    EXPECT_EQ(removeStaleTemporaryFiles(dir.path() + "/a.tovmo", now), 0);
+    EXPECT_EQ(removeStaleTemporaryFiles(dir.path() + "/missing/a.tovmo", now), 0);
 }

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace tovasco::host;
 using tovasco::engine::HostRequest;
 using tovasco::engine::makeWriteExportRequest;
@@ -153,4 +157,49 @@ TEST_F(FileCommands, SeveralWritesRunAtOnce) {
     written.removeDuplicates();
     EXPECT_EQ(written.size(), 8);
     EXPECT_EQ(entries(dir.path()).size(), 8);
+}
+
+namespace {
+
+// A leftover of a killed save: "{name}.tmp-{nanoseconds}", last changed then.
+QString leftover(const QString& folder, const QString& name, std::chrono::system_clock::time_point at) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    const QString file = name + ".tmp-" + QString::number(ns);
+    QFile f(folder + "/" + file);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write("half a project");
+    f.close();
+    const timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000}, {ns / 1'000'000'000, ns % 1'000'000'000}};
+    if (::utimensat(AT_FDCWD, (folder + "/" + file).toUtf8().constData(), times, 0) != 0) return {};
+    return file;
+}
+
+}  // namespace
+
+TEST_F(FileCommands, SavingOrOpeningAProjectRemovesItsOldLeftoversOnly) {
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::system_clock::now();
+    const QString project = dir.path() + "/Summer Sale.tovmo";
+    writeBytes(project, "PK");
+    QStringList old, kept;
+    for (int i = 0; i < 6; ++i) old << leftover(dir.path(), "Summer Sale.tovmo", now - 11min - i * 1s);
+    kept << leftover(dir.path(), "Summer Sale.tovmo", now - 1min)  // a save may still be writing it
+         << leftover(dir.path(), "Other.tovmo", now - 1h) << leftover(dir.path(), "clip.mp4", now - 1h);
+    for (const QString& f : old + kept) ASSERT_FALSE(f.isEmpty());
+
+    ASSERT_TRUE(host.write_file(makeWriteFileRequest(project, "new")).result().ok());
+    QStringList left = entries(dir.path());
+    for (const QString& f : old) EXPECT_FALSE(left.contains(f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_TRUE(left.contains(f)) << f.toStdString();
+    EXPECT_EQ(left.size(), kept.size() + 1);
+
+    // Opening cleans up the same way.
+    const QString again = leftover(dir.path(), "Summer Sale.tovmo", now - 2h);
+    ASSERT_TRUE(host.read_project(project).result().ok());
+    EXPECT_FALSE(entries(dir.path()).contains(again));
+
+    // Writing an export leaves the leftovers of other writes alone.
+    const QString clipOld = leftover(dir.path(), "clip.mp4", now - 2h);
+    ASSERT_TRUE(host.write_file(makeWriteFileRequest(dir.path() + "/clip.mp4", "video")).result().ok());
+    EXPECT_TRUE(entries(dir.path()).contains(clipOld));
 }

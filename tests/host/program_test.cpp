@@ -163,3 +163,26 @@ TEST_F(ProgramRun, RestoresTheEditorGeometryButNeverItsVisibility) {
     ASSERT_TRUE(again.process.waitForStarted(kTimeoutMs));
     EXPECT_TRUE(again.waitFor("windows").contains("main=hidden 1024x640"));
 }
+
+TEST_F(ProgramRun, ClosingTheEditorWhileTheSplashIsUpEndsTheProgramAndKeepsItsGeometry) {
+    const QString stateFile = home.path() + "/config/com.tovasco.motion/.window-state.json";
+    Program first(home, home.path(), {}, true);
+    ASSERT_TRUE(first.process.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(first.waitFor("windows").contains("main=hidden"));
+
+    // A later launch shows the editor early; the splash stays up.
+    Program later(home, work, {}, false);
+    ASSERT_TRUE(later.process.waitForFinished(kTimeoutMs));
+    first.send("state");
+    const QByteArray state = first.waitFor("windows");
+    ASSERT_TRUE(state.contains("splash=visible")) << state.constData();
+    ASSERT_TRUE(state.contains("main=visible")) << state.constData();
+
+    first.send("close_main");
+    ASSERT_TRUE(first.process.waitForFinished(kTimeoutMs)) << "still running after the editor closed";
+    EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process.exitCode(), 0);
+    QFile f(stateFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no window state saved";
+    EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object().value("main").toObject().value("width").toInt(), 1440);
+}

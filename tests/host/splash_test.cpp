@@ -135,3 +135,50 @@ TEST_F(SplashHandOver, StartUpFillsPendingFilesFromTheCommandLine) {
     host.setup({"/usr/bin/tovasco-motion", "a.tovmo", "b.tovmo"}, dir.path().toUtf8());
     EXPECT_EQ(host.take_pending_files(), QStringList{dir.path() + "/a.tovmo"});
 }
+
+TEST_F(SplashHandOver, ClosingTheEditorWhileTheSplashIsUpEndsTheStartUpAtAnyMoment) {
+    using std::chrono::milliseconds;
+    for (const milliseconds closeAt : {milliseconds(1s), milliseconds(3s), milliseconds(6s), milliseconds(14999)}) {
+        SCOPED_TRACE(closeAt.count());
+        ManualClock clock;
+        FakeWindows windows;
+        Host host{clock, windows};
+        host.setup({"/usr/bin/tovasco-motion"}, "/");
+        host.splash_shown();
+        clock.advance(500ms);
+        // A later launch brings the editor forward early; the splash stays.
+        if (closeAt > 500ms) host.single_instance_handoff({"/usr/bin/tovasco-motion"}, "/");
+        clock.advance(closeAt - 500ms);
+        windows.windows.at(kMainLabel).visible = false;  // what the closed window did itself
+        windows.log.clear();
+        host.mainWindowClosed();
+        EXPECT_TRUE(host.isMainClosed());
+        EXPECT_EQ(windows.log, QStringList{"splash:close"});
+
+        // Nothing brings the closed editor back: not the fallback, not the
+        // editor's own hand-over, not another launch.
+        windows.log.clear();
+        clock.advance(20s);
+        auto done = host.show_main();
+        clock.advance(5s);
+        ASSERT_TRUE(done.isFinished());
+        EXPECT_TRUE(done.result().ok());
+        host.single_instance_handoff({"/usr/bin/tovasco-motion"}, "/");
+        EXPECT_TRUE(windows.log.isEmpty()) << windows.log.join(' ').toStdString();
+        EXPECT_FALSE(windows.windows.at(kMainLabel).visible);
+    }
+}
+
+TEST_F(SplashHandOver, AHandOverWaitingWhenTheEditorClosesShowsNothing) {
+    host.splash_shown();
+    auto done = host.show_main();  // waits for the splash's minimum
+    clock.advance(1s);
+    host.mainWindowClosed();
+    EXPECT_FALSE(splashOpen());
+    windows.log.clear();
+    clock.advance(3s);
+    ASSERT_TRUE(done.isFinished());
+    EXPECT_TRUE(done.result().ok());
+    EXPECT_TRUE(windows.log.isEmpty()) << windows.log.join(' ').toStdString();
+    EXPECT_FALSE(mainVisible());
+}

@@ -488,9 +488,10 @@ TEST(LottiePlayer, SampleProjectPlaysAsWeDrawIt) {
                 // Clear of the transitions and of the cuts on either side.
                 ASSERT_GE(ms, spans[k].startMs + spans[k].inMs) << "frame " << k << " at " << local;
                 ASSERT_LE(ms, spans[k].endMs - spans[k].outMs) << "frame " << k << " at " << local;
-                if (k + 1 < spans.size())
+                if (k + 1 < spans.size()) {
                     ASSERT_LT(frame, int(tovasco::base::roundHalfUp((spans[k].endMs - spans[k].outMs / 2) / 1000 * fps)))
                         << "frame " << k << " at " << local;
+                }
                 const QImage theirs = player.render(size_t(frame), kWidth, kHeight);
                 EXPECT_TRUE(looksAlike(ourPicture(project, ms), theirs, out.animation,
                                        QString("lottie-%1fps-frame%2").arg(fps).arg(frame)));

@@ -156,6 +156,51 @@ TEST(SvgSanitizer, CleansSvgInsideDataImages) {
     EXPECT_FALSE(bad->contains("href"));
 }
 
+TEST(SvgSanitizer, CleansEveryDataPictureThatIsNoPngJpgOrWebpAsSvg) {
+    const QString handler = R"(<svg onload='x'></svg>)";
+    const QString base64 = QString::fromLatin1(handler.toUtf8().toBase64());
+    struct Case {
+        QString href;
+        bool kept;  // a cleaned picture stays; otherwise the link goes
+    };
+    const std::vector<Case> cases{
+        {"data:image/svg+xml+,%3Csvg%20onload%3D'x'%3E%3C%2Fsvg%3E", true},
+        {"data:image/svg+xml@,%3Csvg%20onload%3D'x'%3E%3C%2Fsvg%3E", true},
+        {"data:IMAGE/SVG+XML,%3Csvg%20onload%3D'x'%3E%3C%2Fsvg%3E", false},  // no "data:image/" link at all
+        {"data:image/svg+xml ;base64," + base64, true},
+        {"data:image/svg;base64," + base64, true},
+        {"data:image/x-anything;charset=utf-8;base64," + base64, true},
+        {"data:image/,%3Csvg%20onload%3D'x'%3E%3C%2Fsvg%3E", true},
+        {"data:image/svg+xml+;base64,not base64!", false},
+        {"data:image/gif;base64,R0lGODlhAQABAAAAACw=", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.href.toStdString());
+        auto out = sanitizeSvg("<svg><image href=\"" + c.href + "\"/></svg>");
+        ASSERT_TRUE(out);
+        EXPECT_FALSE(out->contains("onload")) << out->toStdString();
+        const int at = out->indexOf("href=\"");
+        if (!c.kept) {
+            EXPECT_LT(at, 0) << out->toStdString();
+            continue;
+        }
+        ASSERT_GE(at, 0) << out->toStdString();
+        const QString value = out->mid(at + 6, out->indexOf('"', at + 6) - at - 6);
+        const QString prefix = "data:image/svg+xml;charset=utf-8,";
+        ASSERT_TRUE(value.startsWith(prefix)) << value.toStdString();
+        const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(value.mid(prefix.size()).toUtf8()));
+        EXPECT_TRUE(decoded.startsWith("<svg")) << decoded.toStdString();
+        EXPECT_FALSE(decoded.contains("onload")) << decoded.toStdString();
+    }
+    // The pictures the importer decodes pass unchanged.
+    for (const QString href : {"data:image/png;base64,AAAA", "data:image/jpeg;base64,AAAA", "data:image/WEBP;base64,AAAA",
+                               "data:image/png ;foo=bar;base64,AAAA"}) {
+        auto out = sanitizeSvg("<svg><image href=\"" + href + "\"/></svg>");
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->contains("href=\"" + href + "\"")) << out->toStdString();
+    }
+}
+
 TEST(SvgSanitizer, RefusesWhatIsNotSvg) {
     EXPECT_FALSE(sanitizeSvg("<!DOCTYPE html><html><body>hi</body></html>"));
     EXPECT_FALSE(sanitizeSvg("<svg><rect></svg>"));

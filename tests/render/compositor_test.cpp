@@ -59,10 +59,6 @@ QImage render(ProjectCompositor& c, const m::Project& p, double ms, RenderOption
     return image;
 }
 
-double transitionStartMs(const m::Project& p) {
-    return p.frames[0]->durationMs - 400;
-}
-
 }  // namespace
 
 TEST(Compositor, FrameWithoutTransition) {
