@@ -1,5 +1,7 @@
 #include "render/image_filter.h"
 
+#include "render/pixel_ops.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,31 +38,39 @@ std::array<int, 3> boxRadii(double sigma) {
     return radii;
 }
 
+// Divides sums by a box size d with rounding, by one multiplication:
+// (sum + d / 2) * ceil(2^32 / d) >> 32 equals (sum + d / 2) / d while
+// sum × d stays below 2^32, and is off by at most one beyond.
+struct BoxDivider {
+    explicit BoxDivider(std::uint32_t d) : inverse(((std::uint64_t(1) << 32) + d - 1) / d), half(d / 2) {}
+    std::uint32_t operator()(std::uint32_t sum) const {
+        return static_cast<std::uint32_t>((std::uint64_t(sum + half) * inverse) >> 32);
+    }
+    std::uint64_t inverse;
+    std::uint32_t half;
+};
+
 // One horizontal box pass over every row, transparent outside.
 void boxPassH(QImage& img, int r) {
     if (r <= 0) return;
     const int w = img.width(), h = img.height();
-    const std::uint32_t d = static_cast<std::uint32_t>(2 * r + 1);
+    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
     std::vector<std::uint32_t> src(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
         std::copy(line, line + w, src.begin());
-        std::uint32_t s[4] = {0, 0, 0, 0};
-        auto add = [&](int x, int sign) {
-            if (x < 0 || x >= w) return;
-            const std::uint32_t p = src[static_cast<size_t>(x)];
-            if (sign > 0) {
-                s[0] += p & 0xff; s[1] += (p >> 8) & 0xff; s[2] += (p >> 16) & 0xff; s[3] += p >> 24;
-            } else {
-                s[0] -= p & 0xff; s[1] -= (p >> 8) & 0xff; s[2] -= (p >> 16) & 0xff; s[3] -= p >> 24;
-            }
+        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        auto add = [&](std::uint32_t p) {
+            s0 += p & 0xff; s1 += (p >> 8) & 0xff; s2 += (p >> 16) & 0xff; s3 += p >> 24;
         };
-        for (int x = -r; x < r; ++x) add(x, 1);
+        auto sub = [&](std::uint32_t p) {
+            s0 -= p & 0xff; s1 -= (p >> 8) & 0xff; s2 -= (p >> 16) & 0xff; s3 -= p >> 24;
+        };
+        for (int x = 0; x < std::min(r, w); ++x) add(src[static_cast<size_t>(x)]);
         for (int x = 0; x < w; ++x) {
-            add(x + r, 1);
-            line[x] = ((s[0] + d / 2) / d) | (((s[1] + d / 2) / d) << 8) | (((s[2] + d / 2) / d) << 16) |
-                      (((s[3] + d / 2) / d) << 24);
-            add(x - r, -1);
+            if (x + r < w) add(src[static_cast<size_t>(x + r)]);
+            line[x] = div(s0) | (div(s1) << 8) | (div(s2) << 16) | (div(s3) << 24);
+            if (x - r >= 0) sub(src[static_cast<size_t>(x - r)]);
         }
     }
 }
@@ -69,18 +79,21 @@ void boxPassH(QImage& img, int r) {
 void boxPassV(QImage& img, int r) {
     if (r <= 0) return;
     const int w = img.width(), h = img.height();
-    const std::uint32_t d = static_cast<std::uint32_t>(2 * r + 1);
+    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
     const QImage src = img.copy();
     std::vector<std::uint32_t> sums(static_cast<size_t>(w) * 4, 0);
     auto addRow = [&](int y, bool plus) {
         if (y < 0 || y >= h) return;
         const auto* line = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = line[x];
-            std::uint32_t* s = &sums[static_cast<size_t>(x) * 4];
-            if (plus) {
+        std::uint32_t* s = sums.data();
+        if (plus) {
+            for (int x = 0; x < w; ++x, s += 4) {
+                const std::uint32_t p = line[x];
                 s[0] += p & 0xff; s[1] += (p >> 8) & 0xff; s[2] += (p >> 16) & 0xff; s[3] += p >> 24;
-            } else {
+            }
+        } else {
+            for (int x = 0; x < w; ++x, s += 4) {
+                const std::uint32_t p = line[x];
                 s[0] -= p & 0xff; s[1] -= (p >> 8) & 0xff; s[2] -= (p >> 16) & 0xff; s[3] -= p >> 24;
             }
         }
@@ -89,11 +102,8 @@ void boxPassV(QImage& img, int r) {
     for (int y = 0; y < h; ++y) {
         addRow(y + r, true);
         auto* out = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t* s = &sums[static_cast<size_t>(x) * 4];
-            out[x] = ((s[0] + d / 2) / d) | (((s[1] + d / 2) / d) << 8) | (((s[2] + d / 2) / d) << 16) |
-                     (((s[3] + d / 2) / d) << 24);
-        }
+        const std::uint32_t* s = sums.data();
+        for (int x = 0; x < w; ++x, s += 4) out[x] = div(s[0]) | (div(s[1]) << 8) | (div(s[2]) << 16) | (div(s[3]) << 24);
         addRow(y - r, false);
     }
 }
@@ -102,6 +112,49 @@ void boxBlurFull(QImage& img, double sigma) {
     for (int r : boxRadii(sigma)) {
         boxPassH(img, r);
         boxPassV(img, r);
+    }
+}
+
+// Alpha masks are blurred in 16-bit values (8 bits of fraction), so the six
+// box passes round only once, at the end.
+void boxPassAlphaH(std::vector<std::uint16_t>& v, int w, int h, int r) {
+    if (r <= 0) return;
+    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
+    std::vector<std::uint16_t> src(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        std::uint16_t* line = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        std::copy(line, line + w, src.begin());
+        std::uint32_t s = 0;
+        for (int x = 0; x < std::min(r, w); ++x) s += src[static_cast<size_t>(x)];
+        for (int x = 0; x < w; ++x) {
+            if (x + r < w) s += src[static_cast<size_t>(x + r)];
+            line[x] = static_cast<std::uint16_t>(div(s));
+            if (x - r >= 0) s -= src[static_cast<size_t>(x - r)];
+        }
+    }
+}
+
+void boxPassAlphaV(std::vector<std::uint16_t>& v, int w, int h, int r) {
+    if (r <= 0) return;
+    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
+    const std::vector<std::uint16_t> src = v;
+    std::vector<std::uint32_t> sums(static_cast<size_t>(w), 0);
+    auto row = [&](int y) { return src.data() + static_cast<size_t>(y) * static_cast<size_t>(w); };
+    for (int y = 0; y < std::min(r, h); ++y) {
+        const std::uint16_t* in = row(y);
+        for (int x = 0; x < w; ++x) sums[static_cast<size_t>(x)] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        if (y + r < h) {
+            const std::uint16_t* in = row(y + r);
+            for (int x = 0; x < w; ++x) sums[static_cast<size_t>(x)] += in[x];
+        }
+        std::uint16_t* out = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) out[x] = static_cast<std::uint16_t>(div(sums[static_cast<size_t>(x)]));
+        if (y - r >= 0) {
+            const std::uint16_t* in = row(y - r);
+            for (int x = 0; x < w; ++x) sums[static_cast<size_t>(x)] -= in[x];
+        }
     }
 }
 
@@ -117,10 +170,13 @@ QImage shrink(const QImage& img, int k) {
         const int y0 = by * k, y1 = std::min(h, y0 + k);
         for (int y = y0; y < y1; ++y) {
             const auto* line = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t p = line[x];
-                std::uint32_t* a = &acc[static_cast<size_t>(x / k) * 4];
-                a[0] += p & 0xff; a[1] += (p >> 8) & 0xff; a[2] += (p >> 16) & 0xff; a[3] += p >> 24;
+            std::uint32_t* a = acc.data();
+            for (int x0 = 0; x0 < w; x0 += k, a += 4) {
+                const int x1 = std::min(w, x0 + k);
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t p = line[x];
+                    a[0] += p & 0xff; a[1] += (p >> 8) & 0xff; a[2] += (p >> 16) & 0xff; a[3] += p >> 24;
+                }
             }
         }
         auto* out_line = reinterpret_cast<std::uint32_t*>(out.scanLine(by));
@@ -140,39 +196,39 @@ void enlargeInto(QImage& target, const QImage& small, int k) {
     const int w = target.width(), h = target.height();
     const int sw = small.width(), sh = small.height();
     std::vector<int> x0(static_cast<size_t>(w)), x1(static_cast<size_t>(w));
-    std::vector<int> fx(static_cast<size_t>(w));
+    std::vector<std::uint32_t> fx(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
         double sx = (x + 0.5) / k - 0.5;
         sx = std::clamp(sx, 0.0, static_cast<double>(sw - 1));
         const int i = static_cast<int>(sx);
         x0[static_cast<size_t>(x)] = i;
         x1[static_cast<size_t>(x)] = std::min(sw - 1, i + 1);
-        fx[static_cast<size_t>(x)] = static_cast<int>((sx - i) * 256);
+        fx[static_cast<size_t>(x)] = static_cast<std::uint32_t>((sx - i) * 256);
     }
     for (int y = 0; y < h; ++y) {
         double sy = (y + 0.5) / k - 0.5;
         sy = std::clamp(sy, 0.0, static_cast<double>(sh - 1));
         const int j = static_cast<int>(sy);
         const int j1 = std::min(sh - 1, j + 1);
-        const int fy = static_cast<int>((sy - j) * 256);
+        const auto fy = static_cast<std::uint32_t>((sy - j) * 256);
         const auto* r0 = reinterpret_cast<const std::uint32_t*>(small.constScanLine(j));
         const auto* r1 = reinterpret_cast<const std::uint32_t*>(small.constScanLine(j1));
         auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const size_t xs = static_cast<size_t>(x);
-            const std::uint32_t a = r0[x0[xs]], b = r0[x1[xs]], c = r1[x0[xs]], d = r1[x1[xs]];
-            const int f = fx[xs];
-            std::uint32_t px = 0;
-            for (int sh8 = 0; sh8 < 32; sh8 += 8) {
-                const int ca = (a >> sh8) & 0xff, cb = (b >> sh8) & 0xff, cc = (c >> sh8) & 0xff, cd = (d >> sh8) & 0xff;
-                const int top = ca * (256 - f) + cb * f;
-                const int bottom = cc * (256 - f) + cd * f;
-                const int v = (top * (256 - fy) + bottom * fy + 32768) >> 16;
-                px |= static_cast<std::uint32_t>(std::min(255, v)) << sh8;
-            }
-            out[x] = px;
+            const std::uint32_t f = fx[xs];
+            const std::uint32_t top = pixel::mix256(r0[x1[xs]], r0[x0[xs]], f);
+            const std::uint32_t bottom = pixel::mix256(r1[x1[xs]], r1[x0[xs]], f);
+            out[x] = pixel::mix256(bottom, top, fy);
         }
     }
+}
+
+// The deviation left for the small blur: the shrink and the enlargement
+// themselves spread a little (about k/2).
+double reducedSigma(double sigma, int k) {
+    const double spread = k / 2.0;
+    return std::sqrt(std::max(0.25, sigma * sigma - spread * spread)) / k;
 }
 
 }  // namespace
@@ -231,23 +287,69 @@ void applyColorFilter(QImage& img, const CanvasFilter& f) {
     }
 }
 
+int blurReduction(double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma)) return 1;
+    // The small copy keeps at least about 2.5 px of deviation.
+    return std::clamp(static_cast<int>(std::floor(sigma / 2.5)), 1, 8);
+}
+
+double reducedBlurSigma(double sigma, int factor) { return factor <= 1 ? sigma : reducedSigma(sigma, factor); }
+
+ReducedBlur gaussianBlurReduced(const QImage& source, double sigma) {
+    ReducedBlur out;
+    if (source.isNull()) return out;
+    QImage img = source;
+    ensurePremultiplied(img);
+    if (!(sigma > 0) || !std::isfinite(sigma)) {
+        out.image = img;
+        return out;
+    }
+    const int k = blurReduction(sigma);
+    if (k == 1 || img.width() < 2 * k || img.height() < 2 * k) {
+        if (img.constBits() == source.constBits()) img = source.copy();
+        boxBlurFull(img, sigma);
+        out.image = img;
+        return out;
+    }
+    out.image = shrink(img, k);
+    out.factor = k;
+    boxBlurFull(out.image, reducedSigma(sigma, k));
+    return out;
+}
+
 void gaussianBlur(QImage& img, double sigma) {
     if (!(sigma > 0) || !std::isfinite(sigma) || img.isNull()) return;
     ensurePremultiplied(img);
     // Large radii blur a smaller copy: the result looks the same and costs a
-    // fraction. The copy keeps at least about 2.5 px of deviation.
-    const int k = std::clamp(static_cast<int>(std::floor(sigma / 2.5)), 1, 8);
+    // fraction.
+    const int k = blurReduction(sigma);
     if (k == 1 || img.width() < 2 * k || img.height() < 2 * k) {
         boxBlurFull(img, sigma);
         return;
     }
     QImage small = shrink(img, k);
-    // The shrink and the enlargement themselves spread a little (about k/2);
-    // take that off the deviation of the small blur.
-    const double spread = k / 2.0;
-    const double smallSigma = std::sqrt(std::max(0.25, sigma * sigma - spread * spread)) / k;
-    boxBlurFull(small, smallSigma);
+    boxBlurFull(small, reducedSigma(sigma, k));
     enlargeInto(img, small, k);
+}
+
+void gaussianBlurAlpha(QImage& mask, double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma) || mask.isNull()) return;
+    if (mask.format() != QImage::Format_Alpha8) mask = mask.convertToFormat(QImage::Format_Alpha8);
+    const int w = mask.width(), h = mask.height();
+    std::vector<std::uint16_t> v(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = mask.constScanLine(y);
+        std::uint16_t* row = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint16_t>(in[x] << 8);
+    }
+    const auto radii = boxRadii(sigma);
+    for (int r : radii) boxPassAlphaH(v, w, h, r);
+    for (int r : radii) boxPassAlphaV(v, w, h, r);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = mask.scanLine(y);
+        const std::uint16_t* row = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) out[x] = static_cast<uchar>((row[x] + 128) >> 8);
+    }
 }
 
 QImage filteredImage(const QImage& source, const CanvasFilter& f) {

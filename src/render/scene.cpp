@@ -509,10 +509,11 @@ void drawShapeNode(QPainter& p, const RenderNode& n) {
     };
     auto drawShadow = [&](QPainter& q) {
         if (!n.shadow.enabled) return;
-        QPainterPath caster;
-        if (fillOpacity > 0) caster = outline;
+        // The silhouette of what is drawn: the fill and the stroke, overlaid.
+        std::vector<QPainterPath> caster;
+        if (fillOpacity > 0) caster.push_back(outline);
         if (stroke.enabled && stroke.width > 0 && !strokeOutline.isEmpty())
-            caster = caster.united(QPainterPathStroker(strokePen()).createStroke(strokeOutline));
+            caster.push_back(QPainterPathStroker(strokePen()).createStroke(strokeOutline));
         const auto [ax, ay] = absoluteScale(q.deviceTransform());
         drawPathShadow(q, caster, colorFromText(n.shadow.color), std::max(0.0, n.shadow.blur) * std::min(ax, ay),
                        n.shadow.offsetX * ax, n.shadow.offsetY * ay);
@@ -671,12 +672,27 @@ void SceneNode::draw(QPainter& p, double opacity) const {
                     bp.translate(-area.x(), -area.y());
                     drawContent(bp, 1);
                 }
-                if (attrs.blurRadius > 0) gaussianBlur(bitmap, std::min(attrs.blurRadius, 180.0) * ratio / 2);
-                for (const auto& f : pixelEffectFilters(attrs.pixelEffects)) f(bitmap, ratio);
-                drawComposited(p, attrs.composite, [&](QPainter& q) {
-                    q.setOpacity(alpha);
-                    q.drawImage(area, bitmap);
-                });
+                const double sigma = attrs.blurRadius > 0 ? std::min(attrs.blurRadius, 180.0) * ratio / 2 : 0;
+                const auto filters = pixelEffectFilters(attrs.pixelEffects);
+                if (sigma > 0 && filters.empty()) {
+                    // The blur stays at its reduced size and is stretched
+                    // back over the area as it is drawn.
+                    const ReducedBlur blurred = gaussianBlurReduced(bitmap, sigma);
+                    const double cell = blurred.factor * area.width() / bitmap.width();
+                    const double cellY = blurred.factor * area.height() / bitmap.height();
+                    const QRectF spread(area.x(), area.y(), blurred.image.width() * cell, blurred.image.height() * cellY);
+                    drawComposited(p, attrs.composite, [&](QPainter& q) {
+                        q.setOpacity(alpha);
+                        drawImageSmooth(q, spread, blurred.image);
+                    });
+                } else {
+                    if (sigma > 0) gaussianBlur(bitmap, sigma);
+                    for (const auto& f : filters) f(bitmap, ratio);
+                    drawComposited(p, attrs.composite, [&](QPainter& q) {
+                        q.setOpacity(alpha);
+                        q.drawImage(area, bitmap);
+                    });
+                }
                 drawn = true;
             } else {
                 effectPixelRatio = 0;  // drawn uncached
