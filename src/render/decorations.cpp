@@ -328,41 +328,67 @@ void stretchOver(QImage& target, const QRect& area, const QRectF& deviceRect, co
     if (xs.last < xs.first || ys.last < ys.first || opacity == 0) return;
     const bool mask = picture.format() == QImage::Format_Alpha8;
     const int n = xs.last - xs.first + 1;
-    std::vector<std::uint32_t> column(mask ? static_cast<size_t>(picture.width()) : 0);
+    const int sw = picture.width();
+    // Output pixels come in runs that share their two source columns.
+    struct Run {
+        int column, from, to;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < n;) {
+        const int j = xs.i0[static_cast<size_t>(x)];
+        const int i1 = xs.i1[static_cast<size_t>(x)];
+        int e = x + 1;
+        while (e < n && xs.i0[static_cast<size_t>(e)] == j && xs.i1[static_cast<size_t>(e)] == i1) ++e;
+        runs.push_back({j, x, e});
+        x = e;
+    }
+    // Each output row: its two source rows mixed first (the picture is
+    // small), then the output pixels mix two neighbours of that row.
+    std::vector<std::uint32_t> row(static_cast<size_t>(sw) + 1);
     std::vector<uchar> coverage(mask ? static_cast<size_t>(n) + 4 : 0);
+    const std::uint32_t* f = xs.f.data();
     for (int k = 0; k <= ys.last - ys.first; ++k) {
         const size_t ks = static_cast<size_t>(k);
         const std::uint32_t fy = ys.f[ks];
         auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(ys.first + k)) + xs.first;
+        bool any = false;
         if (mask) {
-            // The two mask rows mixed first (the mask is small), then each
-            // output pixel mixes two of those values.
             const uchar* r0 = picture.constScanLine(ys.i0[ks]);
             const uchar* r1 = picture.constScanLine(ys.i1[ks]);
-            for (int j = 0; j < picture.width(); ++j)
-                column[static_cast<size_t>(j)] = r0[j] * (256 - fy) + r1[j] * fy;
-            bool any = false;
-            for (int x = 0; x < n; ++x) {
-                const size_t xi = static_cast<size_t>(x);
-                const std::uint32_t f = xs.f[xi];
-                const std::uint32_t a = (column[static_cast<size_t>(xs.i0[xi])] * (256 - f) +
-                                         column[static_cast<size_t>(xs.i1[xi])] * f + 32768) >> 16;
-                coverage[xi] = static_cast<uchar>(a);
-                any = any || a != 0;
+            for (int j = 0; j < sw; ++j) {
+                const std::uint32_t v = r0[j] * (256 - fy) + r1[j] * fy;
+                row[static_cast<size_t>(j)] = v;
+                any = any || v != 0;
             }
-            if (any) blendColorOver(out, coverage.data(), n, color);
+            if (!any) continue;
+            row[static_cast<size_t>(sw)] = row[static_cast<size_t>(sw - 1)];
+            for (const Run& r : runs) {
+                const auto c0 = static_cast<std::int32_t>(row[static_cast<size_t>(r.column)]);
+                const auto c1 = static_cast<std::int32_t>(row[static_cast<size_t>(std::min(sw - 1, r.column + 1))]);
+                const std::int32_t base = c0 * 256 + 32768, d = c1 - c0;
+                for (int x = r.from; x < r.to; ++x)
+                    coverage[static_cast<size_t>(x)] =
+                        static_cast<uchar>((base + d * static_cast<std::int32_t>(f[x])) >> 16);
+            }
+            blendColorOver(out, coverage.data(), n, color);
         } else {
             const auto* r0 = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(ys.i0[ks]));
             const auto* r1 = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(ys.i1[ks]));
-            for (int x = 0; x < n; ++x) {
-                const size_t xi = static_cast<size_t>(x);
-                const std::uint32_t f = xs.f[xi];
-                const int a0 = xs.i0[xi], a1 = xs.i1[xi];
-                const std::uint32_t p00 = r0[a0], p01 = r0[a1], p10 = r1[a0], p11 = r1[a1];
-                if ((p00 | p01 | p10 | p11) == 0) continue;
-                std::uint32_t p = pixel::mix256(pixel::mix256(p11, p10, f), pixel::mix256(p01, p00, f), fy);
-                if (opacity < 255) p = pixel::byteMul(p, opacity);
-                out[x] = pixel::over(p, out[x]);
+            for (int j = 0; j < sw; ++j) {
+                const std::uint32_t v = pixel::mix256(r1[j], r0[j], fy);
+                row[static_cast<size_t>(j)] = v;
+                any = any || v != 0;
+            }
+            if (!any) continue;
+            for (const Run& r : runs) {
+                const std::uint32_t p0 = row[static_cast<size_t>(r.column)];
+                const std::uint32_t p1 = row[static_cast<size_t>(std::min(sw - 1, r.column + 1))];
+                if ((p0 | p1) == 0) continue;
+                for (int x = r.from; x < r.to; ++x) {
+                    std::uint32_t p = pixel::mix256(p1, p0, f[x]);
+                    if (opacity < 255) p = pixel::byteMul(p, opacity);
+                    out[x] = pixel::over(p, out[x]);
+                }
             }
         }
     }

@@ -332,6 +332,12 @@ void gaussianBlur(QImage& img, double sigma) {
     enlargeInto(img, small, k);
 }
 
+void gaussianBlurAtSize(QImage& img, double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma) || img.isNull()) return;
+    ensurePremultiplied(img);
+    boxBlurFull(img, sigma);
+}
+
 void gaussianBlurAlpha(QImage& mask, double sigma) {
     if (!(sigma > 0) || !std::isfinite(sigma) || mask.isNull()) return;
     if (mask.format() != QImage::Format_Alpha8) mask = mask.convertToFormat(QImage::Format_Alpha8);

@@ -55,6 +55,10 @@ struct ReducedBlur {
 };
 ReducedBlur gaussianBlurReduced(const QImage& source, double sigma);
 
+// Gaussian blur in place at the picture's own resolution (no reduced copy):
+// for pictures already drawn small.
+void gaussianBlurAtSize(QImage& image, double sigma);
+
 // Gaussian blur of an alpha mask (converted to Format_Alpha8) in place, at
 // the mask's own resolution.
 void gaussianBlurAlpha(QImage& mask, double sigma);

@@ -658,7 +658,15 @@ void SceneNode::draw(QPainter& p, double opacity) const {
             // Keep the bitmap within bounds: a lower ratio rather than no blur.
             const double px = area.width() * area.height() * ratio * ratio;
             if (px > maxCacheBitmapPixels) ratio *= std::sqrt(maxCacheBitmapPixels / px);
-            const double bwf = std::ceil(area.width() * ratio), bhf = std::ceil(area.height() * ratio);
+            // A blur without pixel effects draws the content straight into a
+            // smaller bitmap (the blur's own reduction), blurs it there and
+            // stretches it back over the area as it is drawn.
+            const double sigma = attrs.blurRadius > 0 ? std::min(attrs.blurRadius, 180.0) * ratio / 2 : 0;
+            const auto filters = pixelEffectFilters(attrs.pixelEffects);
+            const bool blurOnly = sigma > 0 && filters.empty();
+            const int reduction = blurOnly ? blurReduction(sigma) : 1;
+            const double drawRatio = ratio / reduction;
+            const double bwf = std::ceil(area.width() * drawRatio), bhf = std::ceil(area.height() * drawRatio);
             QImage bitmap;
             if (ratio > 0 && std::isfinite(ratio) && bwf < 65536 && bhf < 65536)
                 bitmap = QImage(std::max(1, int(bwf)), std::max(1, int(bhf)), QImage::Format_ARGB32_Premultiplied);
@@ -672,18 +680,11 @@ void SceneNode::draw(QPainter& p, double opacity) const {
                     bp.translate(-area.x(), -area.y());
                     drawContent(bp, 1);
                 }
-                const double sigma = attrs.blurRadius > 0 ? std::min(attrs.blurRadius, 180.0) * ratio / 2 : 0;
-                const auto filters = pixelEffectFilters(attrs.pixelEffects);
-                if (sigma > 0 && filters.empty()) {
-                    // The blur stays at its reduced size and is stretched
-                    // back over the area as it is drawn.
-                    const ReducedBlur blurred = gaussianBlurReduced(bitmap, sigma);
-                    const double cell = blurred.factor * area.width() / bitmap.width();
-                    const double cellY = blurred.factor * area.height() / bitmap.height();
-                    const QRectF spread(area.x(), area.y(), blurred.image.width() * cell, blurred.image.height() * cellY);
+                if (blurOnly) {
+                    gaussianBlurAtSize(bitmap, reducedBlurSigma(sigma, reduction));
                     drawComposited(p, attrs.composite, [&](QPainter& q) {
                         q.setOpacity(alpha);
-                        drawImageSmooth(q, spread, blurred.image);
+                        drawImageSmooth(q, area, bitmap);
                     });
                 } else {
                     if (sigma > 0) gaussianBlur(bitmap, sigma);

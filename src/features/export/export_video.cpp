@@ -230,6 +230,8 @@ public:
             if (frames > 0 && encoded > 0 && draw > 0)
                 pipeline_.setActiveThreads(
                     balancedDrawingThreads(draw / frames, std::max(0.0, rest) / encoded, machineCores(), max_));
+            if (qEnvironmentVariableIsSet("TOVASCO_DEBUG_BALANCE"))
+                fprintf(stderr, "done %d draw %.4f rest %.4f -> %d\n", done, frames ? draw / frames : 0, encoded ? rest / encoded : 0, pipeline_.activeThreads());
         }
         started_ = true;
         lastProcess_ = process;
