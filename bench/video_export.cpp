@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include <QElapsedTimer>
+#include <time.h>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -209,6 +210,12 @@ BENCHMARK(BM_ExportVsEncoder)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(bench
 
 // ---------------------------------------------------------------- sample projects
 
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 // Encodes `frames` frames made from a ring of ready ones drawn from the project.
 double sampleEncoderAloneSeconds(const tovasco::model::ProjectPtr& project, int frames) {
     CompositorExportRenderer renderer(project, {kWidth, kHeight});
@@ -267,13 +274,18 @@ void BM_SampleExportVsEncoder(benchmark::State& state) {
     const int frames = exportFrameCount(durationMs, kFps);
     constexpr int kPairs = 5;
     std::vector<double> ratios;
-    double exportSeconds = 0, encoderSeconds = 0;
+    double exportSeconds = 0, encoderSeconds = 0, exportCpu = 0, encoderCpu = 0;
     for (auto _ : state) {
         for (int round = 0; round < kPairs; ++round) {
+            const double c0 = processCpuSeconds();
             const double e = sampleEncoderAloneSeconds(project, frames);
+            const double c1 = processCpuSeconds();
             const double x = sampleExportSeconds(project, durationMs, &threads);
+            const double c2 = processCpuSeconds();
             encoderSeconds += e;
             exportSeconds += x;
+            encoderCpu += c1 - c0;
+            exportCpu += c2 - c1;
             ratios.push_back(x / e);
         }
     }
@@ -284,6 +296,10 @@ void BM_SampleExportVsEncoder(benchmark::State& state) {
     state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["ratio_min"] = ratios.front();
     state.counters["ratio_max"] = ratios.back();
+    // CPU seconds of the whole process (the encoder alone includes drawing
+    // its ring of ready frames).
+    state.counters["export_cpu_s"] = exportCpu / kPairs;
+    state.counters["encoder_alone_cpu_s"] = encoderCpu / kPairs;
 }
 BENCHMARK(BM_SampleExportVsEncoder)
     ->ArgNames({"sample", "threads"})

@@ -2,6 +2,10 @@
 
 #include "render/pixel_ops.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,123 +42,124 @@ std::array<int, 3> boxRadii(double sigma) {
     return radii;
 }
 
-// Divides sums by a box size d with rounding, by one multiplication:
-// (sum + d / 2) * ceil(2^32 / d) >> 32 equals (sum + d / 2) / d while
-// sum × d stays below 2^32, and is off by at most one beyond.
-struct BoxDivider {
-    explicit BoxDivider(std::uint32_t d) : inverse(((std::uint64_t(1) << 32) + d - 1) / d), half(d / 2) {}
-    std::uint32_t operator()(std::uint32_t sum) const {
-        return static_cast<std::uint32_t>((std::uint64_t(sum + half) * inverse) >> 32);
-    }
-    std::uint64_t inverse;
-    std::uint32_t half;
-};
+// Box passes run on 16-bit values (the bytes with 8 bits of fraction), so
+// the six passes of a blur round only once, at the end. `channels` values
+// make one pixel; sums are divided by a float multiplication (exact enough:
+// the sums stay below 2^24).
 
 // One horizontal box pass over every row, transparent outside.
-void boxPassH(QImage& img, int r) {
+void boxPassH16(std::vector<std::uint16_t>& v, int w, int h, int channels, int r) {
     if (r <= 0) return;
-    const int w = img.width(), h = img.height();
-    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
-    std::vector<std::uint32_t> src(static_cast<size_t>(w));
+    const float inv = 1.0f / static_cast<float>(2 * r + 1);
+    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(channels);
+    std::vector<std::uint16_t> src(stride);
     for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-        std::copy(line, line + w, src.begin());
-        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        auto add = [&](std::uint32_t p) {
-            s0 += p & 0xff; s1 += (p >> 8) & 0xff; s2 += (p >> 16) & 0xff; s3 += p >> 24;
-        };
-        auto sub = [&](std::uint32_t p) {
-            s0 -= p & 0xff; s1 -= (p >> 8) & 0xff; s2 -= (p >> 16) & 0xff; s3 -= p >> 24;
-        };
-        for (int x = 0; x < std::min(r, w); ++x) add(src[static_cast<size_t>(x)]);
-        for (int x = 0; x < w; ++x) {
-            if (x + r < w) add(src[static_cast<size_t>(x + r)]);
-            line[x] = div(s0) | (div(s1) << 8) | (div(s2) << 16) | (div(s3) << 24);
-            if (x - r >= 0) sub(src[static_cast<size_t>(x - r)]);
+        std::uint16_t* line = v.data() + static_cast<size_t>(y) * stride;
+        std::copy(line, line + stride, src.begin());
+#ifdef __SSE2__
+        if (channels == 4) {
+            const __m128i zero = _mm_setzero_si128();
+            auto pixelAt = [&](int x) {
+                return _mm_unpacklo_epi16(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src.data() + static_cast<size_t>(x) * 4)), zero);
+            };
+            __m128i sum = zero;
+            for (int x = 0; x < std::min(r, w); ++x) sum = _mm_add_epi32(sum, pixelAt(x));
+            const __m128 scale = _mm_set1_ps(inv), half = _mm_set1_ps(0.5f);
+            const __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(static_cast<short>(0x8000));
+            for (int x = 0; x < w; ++x) {
+                if (x + r < w) sum = _mm_add_epi32(sum, pixelAt(x + r));
+                __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sum), scale), half));
+                q = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(q, bias), zero), flip);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(line + static_cast<size_t>(x) * 4), q);
+                if (x - r >= 0) sum = _mm_sub_epi32(sum, pixelAt(x - r));
+            }
+            continue;
+        }
+#endif
+        for (int c = 0; c < channels; ++c) {
+            auto at = [&](int x) { return src[static_cast<size_t>(x) * static_cast<size_t>(channels) + static_cast<size_t>(c)]; };
+            std::uint32_t sum = 0;
+            for (int x = 0; x < std::min(r, w); ++x) sum += at(x);
+            for (int x = 0; x < w; ++x) {
+                if (x + r < w) sum += at(x + r);
+                line[static_cast<size_t>(x) * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                    static_cast<std::uint16_t>(static_cast<float>(sum) * inv + 0.5f);
+                if (x - r >= 0) sum -= at(x - r);
+            }
         }
     }
 }
 
-// One vertical box pass, a running sum per column.
-void boxPassV(QImage& img, int r) {
+// One vertical box pass: a running sum per value of a row (`n` values).
+void boxPassV16(std::vector<std::uint16_t>& v, int n, int h, int r) {
     if (r <= 0) return;
-    const int w = img.width(), h = img.height();
-    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
-    const QImage src = img.copy();
-    std::vector<std::uint32_t> sums(static_cast<size_t>(w) * 4, 0);
-    auto addRow = [&](int y, bool plus) {
-        if (y < 0 || y >= h) return;
-        const auto* line = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
-        std::uint32_t* s = sums.data();
-        if (plus) {
-            for (int x = 0; x < w; ++x, s += 4) {
-                const std::uint32_t p = line[x];
-                s[0] += p & 0xff; s[1] += (p >> 8) & 0xff; s[2] += (p >> 16) & 0xff; s[3] += p >> 24;
-            }
-        } else {
-            for (int x = 0; x < w; ++x, s += 4) {
-                const std::uint32_t p = line[x];
-                s[0] -= p & 0xff; s[1] -= (p >> 8) & 0xff; s[2] -= (p >> 16) & 0xff; s[3] -= p >> 24;
-            }
+    const float inv = 1.0f / static_cast<float>(2 * r + 1);
+    const std::vector<std::uint16_t> src = v;
+    std::vector<std::uint32_t> sums(static_cast<size_t>(n) + 8, 0);
+    auto row = [&](int y) { return src.data() + static_cast<size_t>(y) * static_cast<size_t>(n); };
+    auto add = [&](const std::uint16_t* in, bool plus) {
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            auto* s = reinterpret_cast<__m128i*>(sums.data() + i);
+            const __m128i lo = _mm_unpacklo_epi16(x, zero), hi = _mm_unpackhi_epi16(x, zero);
+            const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1);
+            _mm_storeu_si128(s, plus ? _mm_add_epi32(s0, lo) : _mm_sub_epi32(s0, lo));
+            _mm_storeu_si128(s + 1, plus ? _mm_add_epi32(s1, hi) : _mm_sub_epi32(s1, hi));
+        }
+#endif
+        for (; i < n; ++i) {
+            if (plus) sums[static_cast<size_t>(i)] += in[i];
+            else sums[static_cast<size_t>(i)] -= in[i];
         }
     };
-    for (int y = -r; y < r; ++y) addRow(y, true);
+    for (int y = 0; y < std::min(r, h); ++y) add(row(y), true);
     for (int y = 0; y < h; ++y) {
-        addRow(y + r, true);
-        auto* out = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-        const std::uint32_t* s = sums.data();
-        for (int x = 0; x < w; ++x, s += 4) out[x] = div(s[0]) | (div(s[1]) << 8) | (div(s[2]) << 16) | (div(s[3]) << 24);
-        addRow(y - r, false);
+        if (y + r < h) add(row(y + r), true);
+        std::uint16_t* out = v.data() + static_cast<size_t>(y) * static_cast<size_t>(n);
+        int i = 0;
+#ifdef __SSE2__
+        const __m128 scale = _mm_set1_ps(inv), half = _mm_set1_ps(0.5f);
+        const __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(static_cast<short>(0x8000));
+        for (; i + 8 <= n; i += 8) {
+            const auto* s = reinterpret_cast<const __m128i*>(sums.data() + i);
+            __m128i a = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(s)), scale), half));
+            __m128i b = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(s + 1)), scale), half));
+            a = _mm_sub_epi32(a, bias);
+            b = _mm_sub_epi32(b, bias);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(_mm_packs_epi32(a, b), flip));
+        }
+#endif
+        for (; i < n; ++i)
+            out[i] = static_cast<std::uint16_t>(static_cast<float>(sums[static_cast<size_t>(i)]) * inv + 0.5f);
+        if (y - r >= 0) add(row(y - r), false);
     }
+}
+
+// Three box passes each way over 16-bit values.
+void boxBlur16(std::vector<std::uint16_t>& v, int w, int h, int channels, double sigma) {
+    const auto radii = boxRadii(sigma);
+    for (int r : radii) boxPassH16(v, w, h, channels, r);
+    for (int r : radii) boxPassV16(v, w * channels, h, r);
 }
 
 void boxBlurFull(QImage& img, double sigma) {
-    for (int r : boxRadii(sigma)) {
-        boxPassH(img, r);
-        boxPassV(img, r);
-    }
-}
-
-// Alpha masks are blurred in 16-bit values (8 bits of fraction), so the six
-// box passes round only once, at the end.
-void boxPassAlphaH(std::vector<std::uint16_t>& v, int w, int h, int r) {
-    if (r <= 0) return;
-    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
-    std::vector<std::uint16_t> src(static_cast<size_t>(w));
+    const int w = img.width(), h = img.height();
+    const size_t stride = static_cast<size_t>(w) * 4;
+    std::vector<std::uint16_t> v(stride * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        std::uint16_t* line = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        std::copy(line, line + w, src.begin());
-        std::uint32_t s = 0;
-        for (int x = 0; x < std::min(r, w); ++x) s += src[static_cast<size_t>(x)];
-        for (int x = 0; x < w; ++x) {
-            if (x + r < w) s += src[static_cast<size_t>(x + r)];
-            line[x] = static_cast<std::uint16_t>(div(s));
-            if (x - r >= 0) s -= src[static_cast<size_t>(x - r)];
-        }
+        const uchar* in = img.constScanLine(y);
+        std::uint16_t* row = v.data() + static_cast<size_t>(y) * stride;
+        for (size_t i = 0; i < stride; ++i) row[i] = static_cast<std::uint16_t>(in[i] << 8);
     }
-}
-
-void boxPassAlphaV(std::vector<std::uint16_t>& v, int w, int h, int r) {
-    if (r <= 0) return;
-    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
-    const std::vector<std::uint16_t> src = v;
-    std::vector<std::uint32_t> sums(static_cast<size_t>(w), 0);
-    auto row = [&](int y) { return src.data() + static_cast<size_t>(y) * static_cast<size_t>(w); };
-    for (int y = 0; y < std::min(r, h); ++y) {
-        const std::uint16_t* in = row(y);
-        for (int x = 0; x < w; ++x) sums[static_cast<size_t>(x)] += in[x];
-    }
+    boxBlur16(v, w, h, 4, sigma);
     for (int y = 0; y < h; ++y) {
-        if (y + r < h) {
-            const std::uint16_t* in = row(y + r);
-            for (int x = 0; x < w; ++x) sums[static_cast<size_t>(x)] += in[x];
-        }
-        std::uint16_t* out = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; ++x) out[x] = static_cast<std::uint16_t>(div(sums[static_cast<size_t>(x)]));
-        if (y - r >= 0) {
-            const std::uint16_t* in = row(y - r);
-            for (int x = 0; x < w; ++x) sums[static_cast<size_t>(x)] -= in[x];
-        }
+        uchar* out = img.scanLine(y);
+        const std::uint16_t* row = v.data() + static_cast<size_t>(y) * stride;
+        for (size_t i = 0; i < stride; ++i) out[i] = static_cast<uchar>((row[i] + 128) >> 8);
     }
 }
 
@@ -348,9 +353,7 @@ void gaussianBlurAlpha(QImage& mask, double sigma) {
         std::uint16_t* row = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint16_t>(in[x] << 8);
     }
-    const auto radii = boxRadii(sigma);
-    for (int r : radii) boxPassAlphaH(v, w, h, r);
-    for (int r : radii) boxPassAlphaV(v, w, h, r);
+    boxBlur16(v, w, h, 1, sigma);
     for (int y = 0; y < h; ++y) {
         uchar* out = mask.scanLine(y);
         const std::uint16_t* row = v.data() + static_cast<size_t>(y) * static_cast<size_t>(w);

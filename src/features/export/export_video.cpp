@@ -16,27 +16,21 @@ extern "C" {
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <optional>
+#include <pthread.h>
 #include <time.h>
 
 namespace tovasco::engine {
 
 namespace {
 
-// CPU seconds used by the calling thread, or by the whole process.
-double threadCpuSeconds() {
-#ifdef CLOCK_THREAD_CPUTIME_ID
+// CPU seconds of a clock: the whole process's, or one thread's.
+double cpuSeconds(clockid_t clock) {
     timespec ts{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0) return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-#endif
-    return 0;
+    if (clock_gettime(clock, &ts) != 0) return 0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
-double processCpuSeconds() {
-#ifdef CLOCK_PROCESS_CPUTIME_ID
-    timespec ts{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) == 0) return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-#endif
-    return 0;
-}
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 int machineCores() { return std::max(1, QThread::idealThreadCount()); }
 
@@ -94,15 +88,18 @@ public:
         std::unique_lock lock(mutex_);
         taken_ = index;
         space_.notify_all();
+        std::optional<std::chrono::steady_clock::time_point> since;
         for (;;) {
             auto it = ready_.find(index);
             if (it != ready_.end()) {
                 AVFrame* frame = it->second;
                 ready_.erase(it);
+                if (since) waited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - *since).count();
                 return frame;
             }
             if (error_) std::rethrow_exception(error_);
             if (options_.signal && options_.signal->aborted()) return nullptr;
+            if (!since) since = std::chrono::steady_clock::now();
             readyCv_.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
@@ -116,10 +113,17 @@ public:
         space_.notify_all();
     }
 
-    // CPU seconds the drawing threads spent and the frames they finished.
-    std::pair<double, int> drawingSpent() {
+    // CPU seconds the drawing threads have spent so far, and the seconds
+    // the encoder spent waiting for frames.
+    double drawingCpuSeconds() {
         std::lock_guard lock(mutex_);
-        return {drawSeconds_, drawn_};
+        double sum = 0;
+        for (clockid_t c : clocks_) sum += cpuSeconds(c);
+        return sum;
+    }
+    double encoderWaitSeconds() {
+        std::lock_guard lock(mutex_);
+        return waited_;
     }
     int activeThreads() {
         std::lock_guard lock(mutex_);
@@ -139,6 +143,11 @@ private:
     }
 
     void run(int w) {
+        clockid_t clock;
+        if (pthread_getcpuclockid(pthread_self(), &clock) == 0) {
+            std::lock_guard lock(mutex_);
+            clocks_.push_back(clock);
+        }
         try {
             std::unique_ptr<ExportRenderer> renderer;
             std::unique_ptr<FrameConverter> converter;
@@ -156,7 +165,6 @@ private:
                     }
                 }
                 if (options_.signal && options_.signal->aborted()) return;
-                const double start = threadCpuSeconds();
                 if (!renderer) {
                     // Made on first use: threads that never draw cost nothing.
                     renderer = options_.makeRenderer(size_);
@@ -173,12 +181,9 @@ private:
                     av_frame_free(&frame);
                     throw;
                 }
-                const double spent = threadCpuSeconds() - start;
                 {
                     std::lock_guard lock(mutex_);
                     ready_.emplace(i, frame);
-                    drawSeconds_ += spent;
-                    drawn_ += 1;
                 }
                 readyCv_.notify_all();
             }
@@ -206,14 +211,16 @@ private:
     std::exception_ptr error_;
     int next_ = 0;   // the next frame to draw
     int taken_ = 0;  // the frame the encoder takes (or took) last
-    double drawSeconds_ = 0;
-    int drawn_ = 0;
+    std::vector<clockid_t> clocks_;  // of the drawing threads
+    double waited_ = 0;               // by the encoder, for frames
     int running_ = 0;
     bool stopping_ = false;
 };
 
 // Re-weighs the drawing threads from what the export spent since the last
 // look: every `balanceEvery` frames, once the first frames are through.
+// Drawing gets its share of the cores by CPU time; when the encoder still
+// had to wait for frames, one thread more than the share.
 class ThreadBalancer {
 public:
     ThreadBalancer(DrawingPipeline& pipeline, int maxThreads) : pipeline_(pipeline), max_(maxThreads) {}
@@ -221,22 +228,24 @@ public:
     void frameEncoded(int done) {
         if (done < warmUpFrames || (done - warmUpFrames) % balanceEvery != 0) return;
         const double process = processCpuSeconds();
-        const auto [drawSeconds, drawn] = pipeline_.drawingSpent();
+        const double drawing = pipeline_.drawingCpuSeconds();
+        const double waited = pipeline_.encoderWaitSeconds();
+        const auto now = std::chrono::steady_clock::now();
         if (started_) {
-            const double draw = drawSeconds - lastDraw_;
-            const int frames = drawn - lastDrawn_;
-            const double rest = (process - lastProcess_) - draw;
-            const int encoded = done - lastDone_;
-            if (frames > 0 && encoded > 0 && draw > 0)
-                pipeline_.setActiveThreads(
-                    balancedDrawingThreads(draw / frames, std::max(0.0, rest) / encoded, machineCores(), max_));
-            if (qEnvironmentVariableIsSet("TOVASCO_DEBUG_BALANCE"))
-                fprintf(stderr, "done %d draw %.4f rest %.4f -> %d\n", done, frames ? draw / frames : 0, encoded ? rest / encoded : 0, pipeline_.activeThreads());
+            const int frames = done - lastDone_;
+            const double draw = (drawing - lastDrawing_) / frames;
+            const double rest = std::max(0.0, (process - lastProcess_) - (drawing - lastDrawing_)) / frames;
+            const double wall = std::chrono::duration<double>(now - lastTime_).count();
+            int n = balancedDrawingThreads(draw, rest, machineCores(), max_);
+            const int active = pipeline_.activeThreads();
+            if (wall > 0 && (waited - lastWaited_) / wall > 0.1) n = std::max(n, active + 1);
+            pipeline_.setActiveThreads(n);
         }
         started_ = true;
         lastProcess_ = process;
-        lastDraw_ = drawSeconds;
-        lastDrawn_ = drawn;
+        lastDrawing_ = drawing;
+        lastWaited_ = waited;
+        lastTime_ = now;
         lastDone_ = done;
     }
 
@@ -247,8 +256,9 @@ private:
     DrawingPipeline& pipeline_;
     int max_;
     bool started_ = false;
-    double lastProcess_ = 0, lastDraw_ = 0;
-    int lastDrawn_ = 0, lastDone_ = 0;
+    double lastProcess_ = 0, lastDrawing_ = 0, lastWaited_ = 0;
+    std::chrono::steady_clock::time_point lastTime_;
+    int lastDone_ = 0;
 };
 
 }  // namespace
