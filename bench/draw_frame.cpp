@@ -9,8 +9,10 @@
 // The two are timed in turn (A B A B ...) in one run and compared by the CPU
 // time of the whole process, so work that the raster engine hands to other
 // threads counts too. The process is kept on the core it starts on.
-// Target: ratio (ours / QPainter) at most 1.
+// Target: ratio (ours / QPainter) at most 1. With TOVASCO_BENCH_PICTURES
+// naming a folder, the last frame of each is saved there for a look.
 
+#include "render/colors.h"
 #include "render/compositor.h"
 #include "render/fills.h"
 #include "render/render_list.h"
@@ -123,7 +125,7 @@ void drawPlainNode(QPainter& p, const RenderNode& n) {
     const QPainterPath device = p.deviceTransform().map(outline);
     QPen pen(Qt::NoPen);
     if (n.stroke.enabled && n.stroke.width > 0) {
-        pen = QPen(QColor(n.stroke.color), n.stroke.width);
+        pen = QPen(colorFromText(n.stroke.color), n.stroke.width);
         pen.setCosmetic(true);
     }
     if (n.backdropBlur > 0) {
@@ -144,7 +146,7 @@ void drawPlainNode(QPainter& p, const RenderNode& n) {
         if (pen.style() != Qt::NoPen) q.strokePath(outline, pen);
     };
     if (n.shadow.enabled) {
-        const QColor color(n.shadow.color);
+        const QColor color = colorFromText(n.shadow.color);
         drawBlurred(p, device.boundingRect(), 1.5 * n.shadow.blur, n.shadow.blur,
                     QPointF(n.shadow.offsetX, n.shadow.offsetY), true, color,
                     [&](QPainter& q) { q.fillPath(device, Qt::black); });
@@ -211,6 +213,11 @@ void BM_FrameOneCore(benchmark::State& state) {
         oursSeconds += t1 - t0;
         plainSeconds += t2 - t1;
         ++rounds;
+    }
+    const QString pictures = qEnvironmentVariable("TOVASCO_BENCH_PICTURES");
+    if (!pictures.isEmpty()) {
+        ours.save(QString("%1/frame-%2-ours.png").arg(pictures).arg(state.range(0)));
+        plain.save(QString("%1/frame-%2-qpainter.png").arg(pictures).arg(state.range(0)));
     }
     state.counters["ours_ms"] = 1000 * oursSeconds / std::max(1, rounds);
     state.counters["qpainter_ms"] = 1000 * plainSeconds / std::max(1, rounds);
