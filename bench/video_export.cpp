@@ -1,15 +1,21 @@
-// Video export speed: exports 10 s at 30 fps of a 1080×1920 design to MP4 and
+// Video export speed: exports a 1080×1920 design to MP4 at 30 fps and
 // compares the time with what the same encoder needs for the same number of
-// ready frames (already converted to its pixel format). The target is an
-// export within 1.25× of the encoder alone.
+// ready frames (already converted to its pixel format), the two timed in
+// turn in one run.
 //
-// The designs are synthetic until the compositor draws real projects: three
-// scenes drawn with QPainter whose cost per frame is like a heavy story
-// design (gradients, many anti-aliased stroked curves, text, translucent
-// shapes), with motion everywhere so the encoder has real work.
+// BM_SampleExportVsEncoder exports the typical and the heavy sample project
+// (bench/support/samples.h) through the compositor; targets: within 1.1× of
+// the encoder alone for the typical sample, 1.3× for the heavy one.
+// BM_ExportVsEncoder exports 10 s of three synthetic scenes drawn with
+// QPainter (gradients, many anti-aliased stroked curves, text, translucent
+// shapes, motion everywhere).
 
 #include "features/export/export_video.h"
+#include "animation/timeline.h"
 #include "media/encode_video.h"
+#include "render/compositor.h"
+#include "support/samples.h"
+#include "text/font_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +24,16 @@ extern "C" {
 }
 
 #include <QElapsedTimer>
+#include <time.h>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 using namespace tovasco::engine;
 
@@ -198,5 +207,106 @@ void BM_ExportVsEncoder(benchmark::State& state) {
     state.counters["ratio"] = exportSeconds / encoderSeconds;
 }
 BENCHMARK(BM_ExportVsEncoder)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---------------------------------------------------------------- sample projects
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Encodes `frames` frames made from a ring of ready ones drawn from the project.
+double sampleEncoderAloneSeconds(const tovasco::model::ProjectPtr& project, int frames) {
+    CompositorExportRenderer renderer(project, {kWidth, kHeight});
+    FrameConverter converter(kWidth, kHeight, false);
+    std::vector<AVFrame*> ring;
+    constexpr int kRing = 60;
+    for (int i = 0; i < std::min(kRing, frames); ++i) {
+        renderer.renderAt(exportFrameTimeMs(i, kFps));
+        AVFrame* f = converter.allocateFrame();
+        converter.convert(renderer.canvas(), f);
+        ring.push_back(f);
+    }
+    VideoEncodeSettings settings;
+    settings.container = "mp4";
+    settings.videoCodec = "avc";
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = kFps;
+    QElapsedTimer timer;
+    timer.start();
+    VideoFileEncoder encoder(settings);
+    encoder.start();
+    for (int i = 0; i < frames; ++i) encoder.addVideoFrame(ring[size_t(i) % ring.size()], i);
+    const QByteArray bytes = encoder.finish();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    for (AVFrame* f : ring) av_frame_free(&f);
+    benchmark::DoNotOptimize(bytes.size());
+    return seconds;
+}
+
+double sampleExportSeconds(const tovasco::model::ProjectPtr& project, double durationMs, int* threads) {
+    VideoExportOptions o;
+    o.project = project;
+    o.durationMs = durationMs;
+    o.format = "mp4";
+    o.codec = "avc";
+    o.fps = kFps;
+    o.prepareProject = [] {};
+    o.makeRenderer = [project](ExportSize size) { return std::make_unique<CompositorExportRenderer>(project, size); };
+    o.drawingThreads = *threads;
+    QElapsedTimer timer;
+    timer.start();
+    const ExportBlob blob = exportVideo(o);
+    benchmark::DoNotOptimize(blob.data.size());
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Encoder alone and export in turn (A B A B ...), five pairs; the ratio is
+// the median of the pairs' ratios, so one slow moment of a shared machine
+// does not move it.
+void BM_SampleExportVsEncoder(benchmark::State& state) {
+    installTextMeasurer();
+    const auto project = tovasco::bench::sampleProject(tovasco::bench::Sample(state.range(0)));
+    int threads = int(state.range(1));  // 0: sized by the export itself
+    const double durationMs = tovasco::model::projectDurationMs(*project);
+    const int frames = exportFrameCount(durationMs, kFps);
+    constexpr int kPairs = 5;
+    std::vector<double> ratios;
+    double exportSeconds = 0, encoderSeconds = 0, exportCpu = 0, encoderCpu = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kPairs; ++round) {
+            const double c0 = processCpuSeconds();
+            const double e = sampleEncoderAloneSeconds(project, frames);
+            const double c1 = processCpuSeconds();
+            const double x = sampleExportSeconds(project, durationMs, &threads);
+            const double c2 = processCpuSeconds();
+            encoderSeconds += e;
+            exportSeconds += x;
+            encoderCpu += c1 - c0;
+            exportCpu += c2 - c1;
+            ratios.push_back(x / e);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["frames"] = frames;
+    state.counters["export_s"] = exportSeconds / kPairs;
+    state.counters["encoder_alone_s"] = encoderSeconds / kPairs;
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+    // CPU seconds of the whole process (the encoder alone includes drawing
+    // its ring of ready frames).
+    state.counters["export_cpu_s"] = exportCpu / kPairs;
+    state.counters["encoder_alone_cpu_s"] = encoderCpu / kPairs;
+}
+BENCHMARK(BM_SampleExportVsEncoder)
+    ->ArgNames({"sample", "threads"})
+    ->Args({int(tovasco::bench::Sample::Typical), 0})
+    ->Args({int(tovasco::bench::Sample::Heavy), 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -77,9 +77,39 @@ void drawFrostedGlass(QPainter& painter, const ClipShape& clip, double radius,
 
 // A drop shadow of a path (in layer coordinates): the shape's silhouette in
 // the colour, blurred like a canvas shadow (deviation blur / 2), moved by the
-// offsets. Blur and offsets are device pixels.
+// offsets. Blur and offsets are device pixels. Only the silhouette's alpha
+// is blurred, at reduced resolution for larger blurs, and the small mask is
+// drawn stretched with smooth filtering. The blurred masks of the drawing
+// thread's recent shadows are kept (see shadowMaskCacheStats): a shape that
+// only moves reuses its mask.
 void drawPathShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, double offsetX,
                     double offsetY);
+// The shadow of several paths together (their silhouettes overlaid).
+void drawPathShadow(QPainter& painter, const std::vector<QPainterPath>& paths, const QColor& color, double blur,
+                    double offsetX, double offsetY);
+
+// The shadow masks kept by the calling thread: at most `maxEntries` masks
+// and `maxBytes` of them; the least recently drawn go first.
+struct ShadowMaskCacheStats {
+    int entries = 0;
+    long long bytes = 0;
+    long long hits = 0;
+    long long misses = 0;
+    static constexpr int maxEntries = 256;
+    static constexpr long long maxBytes = 8ll * 1024 * 1024;
+};
+ShadowMaskCacheStats shadowMaskCacheStats();
+void clearShadowMaskCache();
+
+// Draws a picture (premultiplied ARGB32) stretched over `rect` (the
+// painter's coordinates) with smooth filtering, at the painter's opacity.
+// Under a transform without rotation or shear, with source-over on a
+// premultiplied image and no clip or a rectangular one, this writes the
+// pixels itself on the calling thread; otherwise QPainter draws it.
+void drawImageSmooth(QPainter& painter, const QRectF& rect, const QImage& image);
+// The same for an alpha mask (Format_Alpha8) painted in one colour; `rect`
+// in device pixels.
+void drawMaskSmooth(QPainter& painter, const QRectF& deviceRect, const QImage& mask, const QColor& color);
 
 // Runs `draw` into an off-screen picture covering `deviceBounds` (device
 // pixels) with the painter's transform, puts the picture through the filter

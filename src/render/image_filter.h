@@ -37,6 +37,32 @@ void applyColorFilter(QImage& image, const CanvasFilter& filter);
 // sigma <= 0 or a non-finite sigma).
 void gaussianBlur(QImage& image, double sigma);
 
+// How many times smaller than the picture a blur of that deviation is
+// computed (1 to 8): the small copy keeps at least about 2.5 px of deviation.
+int blurReduction(double sigma);
+// The deviation the small copy is blurred by, in its own pixels, for a blur
+// of `sigma` computed `factor` times smaller (the reduction and the smooth
+// enlargement spread a little themselves).
+double reducedBlurSigma(double sigma, int factor);
+
+// A blur left at the reduced resolution it was computed at: `image` drawn
+// `factor` times larger with smooth filtering, from the source's top-left
+// corner, is the blurred source (it may reach up to factor − 1 px beyond the
+// source's right and bottom edges, where it is next to transparent).
+struct ReducedBlur {
+    QImage image;
+    int factor = 1;
+};
+ReducedBlur gaussianBlurReduced(const QImage& source, double sigma);
+
+// Gaussian blur in place at the picture's own resolution (no reduced copy):
+// for pictures already drawn small.
+void gaussianBlurAtSize(QImage& image, double sigma);
+
+// Gaussian blur of an alpha mask (converted to Format_Alpha8) in place, at
+// the mask's own resolution.
+void gaussianBlurAlpha(QImage& mask, double sigma);
+
 // A copy of the picture with the filter applied (colour, then blur), same
 // size; the picture itself when the filter changes nothing.
 QImage filteredImage(const QImage& source, const CanvasFilter& filter);

@@ -509,10 +509,11 @@ void drawShapeNode(QPainter& p, const RenderNode& n) {
     };
     auto drawShadow = [&](QPainter& q) {
         if (!n.shadow.enabled) return;
-        QPainterPath caster;
-        if (fillOpacity > 0) caster = outline;
+        // The silhouette of what is drawn: the fill and the stroke, overlaid.
+        std::vector<QPainterPath> caster;
+        if (fillOpacity > 0) caster.push_back(outline);
         if (stroke.enabled && stroke.width > 0 && !strokeOutline.isEmpty())
-            caster = caster.united(QPainterPathStroker(strokePen()).createStroke(strokeOutline));
+            caster.push_back(QPainterPathStroker(strokePen()).createStroke(strokeOutline));
         const auto [ax, ay] = absoluteScale(q.deviceTransform());
         drawPathShadow(q, caster, colorFromText(n.shadow.color), std::max(0.0, n.shadow.blur) * std::min(ax, ay),
                        n.shadow.offsetX * ax, n.shadow.offsetY * ay);
@@ -657,7 +658,15 @@ void SceneNode::draw(QPainter& p, double opacity) const {
             // Keep the bitmap within bounds: a lower ratio rather than no blur.
             const double px = area.width() * area.height() * ratio * ratio;
             if (px > maxCacheBitmapPixels) ratio *= std::sqrt(maxCacheBitmapPixels / px);
-            const double bwf = std::ceil(area.width() * ratio), bhf = std::ceil(area.height() * ratio);
+            // A blur without pixel effects draws the content straight into a
+            // smaller bitmap (the blur's own reduction), blurs it there and
+            // stretches it back over the area as it is drawn.
+            const double sigma = attrs.blurRadius > 0 ? std::min(attrs.blurRadius, 180.0) * ratio / 2 : 0;
+            const auto filters = pixelEffectFilters(attrs.pixelEffects);
+            const bool blurOnly = sigma > 0 && filters.empty();
+            const int reduction = blurOnly ? blurReduction(sigma) : 1;
+            const double drawRatio = ratio / reduction;
+            const double bwf = std::ceil(area.width() * drawRatio), bhf = std::ceil(area.height() * drawRatio);
             QImage bitmap;
             if (ratio > 0 && std::isfinite(ratio) && bwf < 65536 && bhf < 65536)
                 bitmap = QImage(std::max(1, int(bwf)), std::max(1, int(bhf)), QImage::Format_ARGB32_Premultiplied);
@@ -671,12 +680,20 @@ void SceneNode::draw(QPainter& p, double opacity) const {
                     bp.translate(-area.x(), -area.y());
                     drawContent(bp, 1);
                 }
-                if (attrs.blurRadius > 0) gaussianBlur(bitmap, std::min(attrs.blurRadius, 180.0) * ratio / 2);
-                for (const auto& f : pixelEffectFilters(attrs.pixelEffects)) f(bitmap, ratio);
-                drawComposited(p, attrs.composite, [&](QPainter& q) {
-                    q.setOpacity(alpha);
-                    q.drawImage(area, bitmap);
-                });
+                if (blurOnly) {
+                    gaussianBlurAtSize(bitmap, reducedBlurSigma(sigma, reduction));
+                    drawComposited(p, attrs.composite, [&](QPainter& q) {
+                        q.setOpacity(alpha);
+                        drawImageSmooth(q, area, bitmap);
+                    });
+                } else {
+                    if (sigma > 0) gaussianBlur(bitmap, sigma);
+                    for (const auto& f : filters) f(bitmap, ratio);
+                    drawComposited(p, attrs.composite, [&](QPainter& q) {
+                        q.setOpacity(alpha);
+                        q.drawImage(area, bitmap);
+                    });
+                }
                 drawn = true;
             } else {
                 effectPixelRatio = 0;  // drawn uncached

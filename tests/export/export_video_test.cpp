@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -331,4 +333,105 @@ TEST(ExportVideo, FrameTimesAndStampsAt24fps) {
     std::sort(stamps.begin(), stamps.end());
     ASSERT_EQ(stamps.size(), 24u);
     for (int i = 0; i < 24; ++i) EXPECT_NEAR(stamps[size_t(i)], i / 24.0, 1e-3);
+}
+
+TEST(ExportVideo, DrawingThreadsFollowDrawingsShareOfTheWork) {
+    struct Case {
+        double draw, encode;
+        int cores, max, threads;
+    };
+    const Case cases[] = {
+        {0.010, 0.030, 16, 15, 4},   // encoder-bound: a quarter of the cores
+        {0.030, 0.010, 16, 15, 12},  // drawing-bound: three quarters
+        {0.060, 0.001, 16, 15, 15},  // all drawing: up to the limit
+        {0.001, 0.100, 16, 15, 1},   // next to nothing to draw: one thread
+        {0.020, 0.020, 1, 4, 1},     // one core
+        {0.000, 0.020, 8, 7, 1},     // nothing measured yet for drawing
+        {0.020, 0.000, 8, 7, 7},     // nothing measured for encoding
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(balancedDrawingThreads(c.draw, c.encode, c.cores, c.max), c.threads)
+            << c.draw << " / " << c.encode << " on " << c.cores;
+}
+
+namespace {
+// Records, per renderer (one per drawing thread), the times it drew and
+// whether it drew on a thread of Qt's global pool.
+class PerThreadRenderer : public ExportRenderer {
+public:
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::vector<double>> perRenderer;
+        bool offPool = false;
+    };
+    PerThreadRenderer(const tovasco::model::Canvas& c, ExportSize s, Log* log) : ExportRenderer(c, s), log_(log) {
+        std::lock_guard lock(log_->mutex);
+        index_ = log_->perRenderer.size();
+        log_->perRenderer.emplace_back();
+    }
+
+protected:
+    void drawProject(QPainter& p, double ms, bool) override {
+        p.fillRect(QRectF(0, 0, 200, 200), QColor(200, 30, 30));  // a fill the raster engine could split
+        std::lock_guard lock(log_->mutex);
+        log_->perRenderer[index_].push_back(ms);
+        if (!QThreadPool::globalInstance()->contains(QThread::currentThread())) log_->offPool = true;
+    }
+    void drawFrame(QPainter&, int, double, bool, bool) override {}
+
+private:
+    Log* log_;
+    size_t index_ = 0;
+};
+}  // namespace
+
+TEST(ExportVideo, SizedDrawingThreadsDrawEveryFrameOnceInTimeOrderOnThePool) {
+    Fixture f;
+    PerThreadRenderer::Log log;
+    auto o = f.options("mp4", "avc", std::nullopt);
+    o.durationMs = 3000;
+    o.drawingThreads = 0;
+    o.makeRenderer = [&, project = o.project](ExportSize size) {
+        return std::make_unique<PerThreadRenderer>(project->canvas, size, &log);
+    };
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    const InspectedFile file = inspectMedia(exportVideo(o).data);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.firstOf(true)->packetSeconds.size(), 90u);
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), poolThreads);
+    EXPECT_FALSE(log.offPool);
+    std::vector<double> all;
+    for (const auto& times : log.perRenderer) {
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));  // video cursors only step forward
+        all.insert(all.end(), times.begin(), times.end());
+    }
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), 90u);
+    for (int i = 0; i < 90; ++i) EXPECT_DOUBLE_EQ(all[size_t(i)], i * 1000.0 / 30);
+}
+
+TEST(ExportVideo, LaterDrawingFailurePassesOn) {
+    Fixture f;
+    auto o = f.options("mp4", "avc", std::nullopt);
+    o.drawingThreads = 0;
+    class FailsLater : public ExportRenderer {
+    public:
+        using ExportRenderer::ExportRenderer;
+
+    protected:
+        void drawProject(QPainter&, double ms, bool) override {
+            if (ms > 1500) throw ExportError("This picture couldn't be read.");
+        }
+        void drawFrame(QPainter&, int, double, bool, bool) override {}
+    };
+    o.makeRenderer = [project = o.project](ExportSize size) { return std::make_unique<FailsLater>(project->canvas, size); };
+    int progress = 0;
+    o.onProgress = [&](int done, int) { progress = done; };
+    try {
+        exportVideo(o);
+        FAIL() << "no error";
+    } catch (const ExportError& e) {
+        EXPECT_STREQ(e.what(), "This picture couldn't be read.");
+    }
+    EXPECT_LE(progress, 46);
 }

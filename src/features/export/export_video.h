@@ -37,7 +37,8 @@ struct VideoExportOptions {
     const ExportSignal* signal = nullptr;
     // Called on the exporting thread after each frame was encoded.
     std::function<void(int done, int total)> onProgress;
-    // Drawing threads; 0 picks from the machine's cores.
+    // Drawing threads; 0 lets the export size them from what drawing and
+    // encoding spend.
     int drawingThreads = 0;
 };
 
@@ -53,5 +54,11 @@ ExportBlob exportVideo(const VideoExportOptions& options);
 
 // How many frames may be drawn ahead per drawing thread.
 inline constexpr int framesAheadPerThread = 2;
+
+// How many drawing threads keep pace with the encoder when drawing a frame
+// takes `drawCpuPerFrame` CPU seconds and encoding it (with the encoder's own
+// threads) `encodeCpuPerFrame`: drawing's share of the work, in cores,
+// rounded up; between 1 and `maxThreads`.
+int balancedDrawingThreads(double drawCpuPerFrame, double encodeCpuPerFrame, int cores, int maxThreads);
 
 }  // namespace tovasco::engine
