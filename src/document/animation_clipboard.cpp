@@ -77,12 +77,12 @@ AnimationPastePlan planAnimationPaste(const Layer& layer, const CopiedAnimations
     return plan;
 }
 
-int copyAnimations() {
-    auto selected = getSelectedLayers();
+int copyAnimations(const ProjectStore& store, const EditorUiStore& ui, Notices& notices) {
+    auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return 0;
     const Layer& layer = *selected.front();
     if (layer.animations.empty()) {
-        raiseNotice({Notice::Kind::Info, "This layer has no animations to copy", {}, {}, {}});
+        notices.raise({Notice::Kind::Info, "This layer has no animations to copy", {}, {}, {}});
         return 0;
     }
     CopiedAnimations clip{layer.animations, std::nullopt};
@@ -91,13 +91,13 @@ int copyAnimations() {
     if (follows && layer.motionPath) clip.motionPath = layer.motionPath;
     const int n = distinctKeys(layer.animations);
     animationClipboardStore().set(std::move(clip));
-    raiseNotice({Notice::Kind::Success, "Copied " + animationCount(n), {}, {}, {}});
+    notices.raise({Notice::Kind::Success, "Copied " + animationCount(n), {}, {}, {}});
     return n;
 }
 
-AnimationPasteResult pasteAnimations() {
+AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& ui, Notices& notices) {
     const auto& clip = animationClipboardStore().clip();
-    auto selected = getSelectedLayers();
+    auto selected = getSelectedLayers(store, ui);
     if (!clip || selected.empty()) return {};
     std::map<QString, AnimationPastePlan> plans;
     int mostSkipped = 0, mostPasted = 0, mostSkippedOnTargets = 0;
@@ -111,12 +111,12 @@ AnimationPasteResult pasteAnimations() {
         }
     }
     if (plans.empty()) {
-        raiseNotice({Notice::Kind::Info, "None of these animations apply to the selected layers", {}, {}, {}});
+        notices.raise({Notice::Kind::Info, "None of these animations apply to the selected layers", {}, {}, {}});
         return {0, 0, mostSkipped};
     }
     std::vector<QString> ids;
     for (const auto& [id, plan] : plans) ids.push_back(id);
-    updateLayers(ids, [&](Layer& l) {
+    updateLayers(store, ui, ids, [&](Layer& l) {
         const AnimationPastePlan& plan = plans.at(l.id);
         l.animations = plan.animations;
         if (plan.motionPath) l.motionPath = plan.motionPath;
@@ -127,7 +127,7 @@ AnimationPasteResult pasteAnimations() {
     if (mostSkippedOnTargets > 0)
         notice.description = animationCount(mostSkippedOnTargets) + " didn't apply to every layer and " +
                              (mostSkippedOnTargets == 1 ? "was" : "were") + " skipped.";
-    raiseNotice(std::move(notice));
+    notices.raise(std::move(notice));
     return {targets, mostPasted, mostSkippedOnTargets};
 }
 

@@ -4,7 +4,10 @@
 // layers, fills and frame backgrounds.
 
 #include "document/factories.h"
+#include "document/history.h"
+#include "document/notices.h"
 #include "document/records.h"
+#include "document/ui_state.h"
 
 #include <optional>
 #include <vector>
@@ -13,13 +16,13 @@ namespace tovasco::model {
 
 // ---- frames
 QString nextFrameName(const std::vector<FramePtr>& frames);
-FramePtr addFrame();
-FramePtr duplicateFrame(const QString& frameId);
-bool deleteFrame(const QString& frameId);
-void renameFrame(const QString& frameId, const QString& name);
-void moveFrame(const QString& frameId, int index);
-void setFrameDuration(const QString& frameId, double ms);
-void activateFrame(const QString& frameId);
+FramePtr addFrame(ProjectStore& store, EditorUiStore& ui);
+FramePtr duplicateFrame(ProjectStore& store, EditorUiStore& ui, const QString& frameId);
+bool deleteFrame(ProjectStore& store, EditorUiStore& ui, const QString& frameId);
+void renameFrame(ProjectStore& store, const QString& frameId, const QString& name);
+void moveFrame(ProjectStore& store, const QString& frameId, int index);
+void setFrameDuration(ProjectStore& store, const QString& frameId, double ms);
+void activateFrame(const ProjectStore& store, EditorUiStore& ui, const QString& frameId);
 
 // ---- transitions and camera
 FrameTransition defaultTransition();
@@ -34,14 +37,14 @@ struct TransitionPatch {
 };
 // The transition a frame gets from `current` and the patch (pure).
 FrameTransition patchedTransition(const FrameTransition& current, const TransitionPatch& patch);
-void setFrameTransition(const QString& frameId, const TransitionPatch& patch);
-int applyTransitionToAll(const QString& frameId);
+void setFrameTransition(ProjectStore& store, const QString& frameId, const TransitionPatch& patch);
+int applyTransitionToAll(ProjectStore& store, const QString& frameId);
 
 inline constexpr double minCameraStrength = 0.05;
 inline constexpr double maxCameraStrength = 0.5;
 // Start within the frame; length 100 .. max(100, rest of the frame).
 CameraMove clampCameraMove(const CameraMove& camera, double frameDurationMs);
-void setFrameCamera(const QString& frameId, const std::optional<CameraMove>& camera);
+void setFrameCamera(ProjectStore& store, const QString& frameId, const std::optional<CameraMove>& camera);
 
 // ---- videos
 struct VideoSettings {
@@ -93,9 +96,7 @@ struct MatchFrameOffer {
 };
 std::optional<MatchFrameOffer> matchFrameLengthOffer(const Layer& layer, const Frame& frame,
                                                      const VideoAssetInfo& asset);
-LayerPtr addVideoLayer(const VideoAssetInfo& asset, std::optional<Point> point = std::nullopt);
-bool matchFrameToVideo(const QString& layerId, double assetDurationMs);
-void replaceLayerVideo(const QString& layerId, const VideoAssetInfo& asset);
+void replaceLayerVideo(ProjectStore& store, const QString& layerId, const VideoAssetInfo& asset);
 
 struct VideoUses {
     std::vector<LayerPtr> layers;
@@ -105,12 +106,11 @@ struct VideoUses {
 VideoUses findVideoUses(const Project& project, const QString& assetId);
 bool acceptsVideoFill(const Layer& layer);
 
-void setVideoSettings(const QString& layerId, const VideoSettingsPatch& patch, std::optional<double> assetDurationMs);
-void setLayerVideoFill(const QString& layerId, const QString& assetId);
-void setFrameVideoBackground(const QString& frameId, const QString& assetId,
+void setVideoSettings(ProjectStore& store, const QString& layerId, const VideoSettingsPatch& patch,
+                      std::optional<double> assetDurationMs);
+void setLayerVideoFill(ProjectStore& store, const QString& layerId, const QString& assetId);
+void setFrameVideoBackground(ProjectStore& store, const QString& frameId, const QString& assetId,
                              const std::function<void(Fill&)>& settings = {});
-// Copies a video layer into its frame's background; the layer stays.
-bool useVideoAsBackground(const QString& layerId);
 
 // ---- videos, with the stores they act on passed in
 
@@ -126,21 +126,21 @@ struct AddVideoOptions {
 };
 // A video layer for the asset, centred on `point` when given, added as
 // `addLayer` adds layers; then, unless told not to, `offerMatchFrameLength`.
-LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset,
+LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, Notices& notices, const VideoAssetInfo& asset,
                        std::optional<Point> point = std::nullopt, AddVideoOptions options = {});
 // `addVideoLayer` for a video of the asset store; nothing for an unknown id.
-LayerPtr addVideoLayerById(ProjectStore& store, EditorUiStore& ui, const VideoAssetLookup& videos,
+LayerPtr addVideoLayerById(ProjectStore& store, EditorUiStore& ui, Notices& notices, const VideoAssetLookup& videos,
                            const QString& assetId, std::optional<Point> point = std::nullopt);
 // Raises the notice "Video is … s long" with the action "Match frame length"
 // when the layer's frame is more than 100 ms longer or shorter than the
 // video; true when it did.
-bool offerMatchFrameLength(ProjectStore& store, const Layer& layer, const VideoAssetInfo& asset);
+bool offerMatchFrameLength(ProjectStore& store, Notices& notices, const Layer& layer, const VideoAssetInfo& asset);
 // Sets the length of the video layer's frame to the video's (any frame, any
 // depth); false when the layer isn't a video or the lengths already agree.
 bool matchFrameToVideo(ProjectStore& store, const QString& layerId, double assetDurationMs);
 // Copies a video layer's asset and settings into its frame's background and
 // raises the notice "Video set as the frame background" with the action
 // "Remove layer", which removes the layer from that frame as one step.
-bool useVideoAsBackground(ProjectStore& store, EditorUiStore& ui, const QString& layerId);
+bool useVideoAsBackground(ProjectStore& store, EditorUiStore& ui, Notices& notices, const QString& layerId);
 
 }  // namespace tovasco::model

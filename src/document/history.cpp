@@ -95,12 +95,14 @@ void ProjectStore::setSynchronizer(std::function<void(Project&)> sync) {
 }
 
 void ProjectStore::setHistory(History next) {
-    const bool same = next.present == history_.present && next.past == history_.past &&
-                      next.future == history_.future && next.transactionBase == history_.transactionBase;
+    const bool samePresent = next.present == history_.present;
+    const bool same = samePresent && next.past == history_.past && next.future == history_.future &&
+                      next.transactionBase == history_.transactionBase;
     if (same) return;
     ProjectPtr previous = history_.present;
     history_ = std::move(next);
-    changed.emit(previous);
+    if (!samePresent) changed.emit(previous);
+    historyChanged.emit();
 }
 
 ProjectPtr ProjectStore::apply(const ProjectRecipe& recipe) {
@@ -123,10 +125,9 @@ void ProjectStore::undo() { setHistory(undoHistory(history_)); }
 void ProjectStore::redo() { setHistory(redoHistory(history_)); }
 
 void ProjectStore::reset(ProjectPtr project) {
-    ProjectPtr previous = history_.present;
-    history_ = createHistory(project ? std::move(project) : createProject());
-    unsynchronised_ = history_.present;
-    changed.emit(previous);
+    History next = createHistory(project ? std::move(project) : createProject());
+    unsynchronised_ = next.present;
+    setHistory(std::move(next));
 }
 
 TransactionGuard::TransactionGuard(ProjectStore& store) : store_(store) {
@@ -141,11 +142,6 @@ TransactionGuard::~TransactionGuard() {
 void TransactionGuard::commit() {
     if (opened_ && !done_) store_.endTransaction();
     done_ = true;
-}
-
-ProjectStore& projectStore() {
-    static ProjectStore store;
-    return store;
 }
 
 }  // namespace tovasco::model

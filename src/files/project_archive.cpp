@@ -768,8 +768,13 @@ Json readInto(QIODevice& device, const ReadOptions& options, AssetStore& staging
     return project;
 }
 
+AssetStore& targetStore(const ReadOptions& options) {
+    if (!options.store) throw std::invalid_argument("reading a project archive needs the asset store to fill");
+    return *options.store;
+}
+
 void commit(const ReadOptions& options, AssetStore& staging) {
-    AssetStore& target = options.store ? *options.store : useAssetStore();
+    AssetStore& target = targetStore(options);
     if (options.beforeRestore) options.beforeRestore();
     if (options.replaceStore) target.replaceWith(staging);
     else target.takeFrom(staging);
@@ -779,14 +784,14 @@ void commit(const ReadOptions& options, AssetStore& staging) {
 
 Json readProjectArchiveJson(QIODevice& device, const ReadOptions& options) {
     AssetStore staging;
-    Json project = readInto(device, options, staging, options.store ? *options.store : useAssetStore());
+    Json project = readInto(device, options, staging, targetStore(options));
     commit(options, staging);
     return project;
 }
 
 model::ProjectPtr readProjectArchive(QIODevice& device, const ReadOptions& options) {
     AssetStore staging;
-    const Json json = readInto(device, options, staging, options.store ? *options.store : useAssetStore());
+    const Json json = readInto(device, options, staging, targetStore(options));
     // Converted before the commit, so that nothing after it can fail.
     model::ProjectPtr project = projectFromFileJson(json);
     commit(options, staging);
@@ -833,6 +838,7 @@ model::ProjectPtr loadProjectBytes(const QByteArray& bytes,
     read.getExternalVideo = std::move(getExternalVideo);
     read.beforeRestore = options.clearFileRef;
     read.replaceStore = true;
+    read.store = options.store;
     model::ProjectPtr project = readProjectArchive(bytes, read);
     if (!options.fileName.isEmpty()) {
         const QString name = stripProjectExtension(options.fileName).left(100);

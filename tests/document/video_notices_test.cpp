@@ -21,12 +21,13 @@ struct Editor {
             p.frames.clear();
             for (double ms : frameLengths) p.frames.push_back(createFrame([&](Frame& f) { f.durationMs = ms; }));
         }));
-        connection = noticeRaised().connect([this](const Notice& n) { notices.push_back(n); });
+        connection = raised.raised.connect([this](const Notice& n) { notices.push_back(n); });
     }
     const Frame& frame(size_t i) const { return *store.project()->frames.at(i); }
 
     ProjectStore store;
     EditorUiStore ui;
+    Notices raised;
     std::vector<Notice> notices;
     tovasco::base::Connection connection;
 };
@@ -53,7 +54,7 @@ TEST(AddVideoLayer, OffersToMatchTheFrameOnlyWhenTheLengthsDifferByMoreThan100Ms
     for (const Case& c : cases) {
         SCOPED_TRACE(c.videoMs);
         Editor e;
-        LayerPtr layer = addVideoLayer(e.store, e.ui, video(c.videoMs));
+        LayerPtr layer = addVideoLayer(e.store, e.ui, e.raised, video(c.videoMs));
         ASSERT_TRUE(layer);
         if (c.title.isEmpty()) {
             EXPECT_TRUE(e.notices.empty());
@@ -69,8 +70,7 @@ TEST(AddVideoLayer, OffersToMatchTheFrameOnlyWhenTheLengthsDifferByMoreThan100Ms
 
 TEST(AddVideoLayer, AddsOneSelectedStepAndTheOfferMatchesTheFrameAsAnotherStep) {
     Editor e;
-    const ProjectPtr globalBefore = projectStore().project();
-    LayerPtr layer = addVideoLayer(e.store, e.ui, video(12400), Point{300.4, 200.6});
+    LayerPtr layer = addVideoLayer(e.store, e.ui, e.raised, video(12400), Point{300.4, 200.6});
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->type, LayerType::Video);
     EXPECT_EQ(layer->assetId, "v1");
@@ -79,7 +79,6 @@ TEST(AddVideoLayer, AddsOneSelectedStepAndTheOfferMatchesTheFrameAsAnotherStep) 
     EXPECT_EQ(e.frame(0).layers.back()->id, layer->id);
     EXPECT_EQ(e.ui.state().selectedLayerIds, std::vector<QString>{layer->id});
     EXPECT_EQ(e.store.history().past.size(), 1u);
-    EXPECT_EQ(projectStore().project(), globalBefore);  // the editor's own stores only
 
     ASSERT_EQ(e.notices.size(), 1u);
     e.notices[0].action();
@@ -95,7 +94,7 @@ TEST(AddVideoLayer, AddsOneSelectedStepAndTheOfferMatchesTheFrameAsAnotherStep) 
 
 TEST(AddVideoLayer, WithoutTheOfferAndById) {
     Editor e;
-    EXPECT_TRUE(addVideoLayer(e.store, e.ui, video(12400), std::nullopt, AddVideoOptions{.offerMatch = false}));
+    EXPECT_TRUE(addVideoLayer(e.store, e.ui, e.raised, video(12400), std::nullopt, AddVideoOptions{.offerMatch = false}));
     EXPECT_TRUE(e.notices.empty());
 
     const VideoAssetLookup videos = [](const QString& id) -> std::optional<VideoAssetInfo> {
@@ -103,11 +102,11 @@ TEST(AddVideoLayer, WithoutTheOfferAndById) {
         return std::nullopt;
     };
     const ProjectPtr before = e.store.project();
-    EXPECT_FALSE(addVideoLayerById(e.store, e.ui, videos, "photo"));
+    EXPECT_FALSE(addVideoLayerById(e.store, e.ui, e.raised, videos, "photo"));
     EXPECT_EQ(e.store.project(), before);
     EXPECT_TRUE(e.notices.empty());
 
-    LayerPtr byId = addVideoLayerById(e.store, e.ui, videos, "v1", Point{540, 540});
+    LayerPtr byId = addVideoLayerById(e.store, e.ui, e.raised, videos, "v1", Point{540, 540});
     ASSERT_TRUE(byId);
     EXPECT_EQ(byId->name, "Clip 2");
     EXPECT_EQ(e.notices.size(), 1u);
@@ -120,7 +119,7 @@ TEST(AddVideoLayer, GoesIntoTheEnteredGroup) {
     LayerPtr added = addLayer(e.store, e.ui, group);
     ASSERT_TRUE(added);
     e.ui.setEnteredGroupId(added->id);
-    LayerPtr layer = addVideoLayer(e.store, e.ui, video(3000));
+    LayerPtr layer = addVideoLayer(e.store, e.ui, e.raised, video(3000));
     ASSERT_TRUE(layer);
     ASSERT_EQ(e.frame(0).layers.size(), 1u);
     ASSERT_EQ(e.frame(0).layers[0]->children.size(), 1u);
@@ -130,10 +129,10 @@ TEST(AddVideoLayer, GoesIntoTheEnteredGroup) {
 TEST(OfferMatchFrameLength, UsesTheFrameThatHoldsTheLayer) {
     Editor e({3000, 12400});
     e.ui.setActiveFrame(e.frame(1).id);
-    LayerPtr layer = addVideoLayer(e.store, e.ui, video(12450));
+    LayerPtr layer = addVideoLayer(e.store, e.ui, e.raised, video(12450));
     EXPECT_TRUE(e.notices.empty());  // a 12.4 s frame for a 12.45 s video
     e.ui.setActiveFrame(e.frame(0).id);
-    EXPECT_TRUE(offerMatchFrameLength(e.store, *layer, video(20000)));
+    EXPECT_TRUE(offerMatchFrameLength(e.store, e.raised, *layer, video(20000)));
     ASSERT_EQ(e.notices.size(), 1u);
     EXPECT_EQ(e.notices[0].description, "This frame is 12.4 s. Match it to the video?");
     e.notices[0].action();
@@ -144,7 +143,7 @@ TEST(OfferMatchFrameLength, UsesTheFrameThatHoldsTheLayer) {
 
 TEST(UseVideoAsBackground, CopiesTheSettingsAndOffersToRemoveTheLayerAsOneStep) {
     Editor e({3000, 3000});
-    LayerPtr layer = addVideoLayer(e.store, e.ui, video(10000), std::nullopt, {.offerMatch = false});
+    LayerPtr layer = addVideoLayer(e.store, e.ui, e.raised, video(10000), std::nullopt, {.offerMatch = false});
     e.store.apply([&](Project& p) {
         updateFrameById(p, p.frames[0]->id, [&](Frame& f) {
             f.layers = updateLayerById(f.layers, layer->id, [](Layer& l) {
@@ -159,7 +158,7 @@ TEST(UseVideoAsBackground, CopiesTheSettingsAndOffersToRemoveTheLayerAsOneStep) 
     });
     const size_t steps = e.store.history().past.size();
 
-    ASSERT_TRUE(useVideoAsBackground(e.store, e.ui, layer->id));
+    ASSERT_TRUE(useVideoAsBackground(e.store, e.ui, e.raised, layer->id));
     const Fill& bg = e.frame(0).background;
     EXPECT_EQ(bg.type, FillType::Video);
     EXPECT_EQ(bg.assetId, "v1");
@@ -200,8 +199,8 @@ TEST(UseVideoAsBackground, RefusesLayersThatAreNoVideos) {
     Editor e;
     LayerPtr rect = addLayer(e.store, e.ui, createRectLayer(e.store.project()->canvas));
     const ProjectPtr before = e.store.project();
-    EXPECT_FALSE(useVideoAsBackground(e.store, e.ui, rect->id));
-    EXPECT_FALSE(useVideoAsBackground(e.store, e.ui, "missing"));
+    EXPECT_FALSE(useVideoAsBackground(e.store, e.ui, e.raised, rect->id));
+    EXPECT_FALSE(useVideoAsBackground(e.store, e.ui, e.raised, "missing"));
     EXPECT_EQ(e.store.project(), before);
     EXPECT_TRUE(e.notices.empty());
 }
