@@ -73,6 +73,11 @@ EditorWindow::EditorWindow(const WindowConfig& config, QWidget* parent) : QMainW
     if (config.centered) centerOnScreen(*this);
 }
 
+void EditorWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) Q_EMIT minimized();
+}
+
 void EditorWindow::showEvent(QShowEvent* event) {
     wasShown_ = true;
     QMainWindow::showEvent(event);

@@ -41,8 +41,11 @@ public:
 Q_SIGNALS:
     // The window was hidden (or closed) after it had been shown.
     void hidden();
+    // The window was minimised.
+    void minimized();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
