@@ -1,6 +1,15 @@
 #pragma once
 // A small synchronous change signal for the program's stores. Subscribers are
 // called in the order they connected, on the thread that emits.
+//
+// Emitting is safe against what subscribers do meanwhile: a subscriber
+// disconnected (or whose connection is destroyed) while a signal is being
+// emitted is not called afterwards in that emit, one connected meanwhile is
+// first called by the next emit, and the signal itself may be destroyed by a
+// subscriber: the emit then calls nobody else and touches nothing of it.
+
+#include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +38,7 @@ public:
     void reset() {
         if (disconnect_) std::exchange(disconnect_, {})();
     }
+    bool connected() const { return static_cast<bool>(disconnect_); }
 
 private:
     std::function<void()> disconnect_;
@@ -42,33 +52,67 @@ public:
     Signal() : slots_(std::make_shared<Slots>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
+    ~Signal() {
+        // An emit still running holds the list: it stops calling.
+        slots_->closed = true;
+        for (const auto& entry : slots_->entries) entry->connected = false;
+    }
 
     [[nodiscard]] Connection connect(Slot slot) {
-        const std::uint64_t id = ++slots_->next;
-        slots_->entries.push_back({id, std::make_shared<Slot>(std::move(slot))});
-        std::weak_ptr<Slots> weak = slots_;
-        return Connection([weak, id] {
-            if (auto s = weak.lock()) std::erase_if(s->entries, [id](const Entry& e) { return e.id == id; });
-        });
+        auto entry = std::make_shared<Entry>(Entry{std::move(slot), true});
+        slots_->entries.push_back(entry);
+        std::weak_ptr<Slots> weakSlots = slots_;
+        std::weak_ptr<Entry> weakEntry = entry;
+        return Connection([weakSlots, weakEntry] { disconnect(weakSlots, weakEntry); });
+    }
+
+    // A subscription that lasts as long as `owner` (a widget, say): it ends
+    // when the owner's QObject destructor begins, and the slot is never
+    // called for an owner that is going away.
+    void connect(QObject* owner, Slot slot) {
+        QPointer<QObject> guard(owner);
+        auto entry = std::make_shared<Entry>(Entry{[guard, slot = std::move(slot)](Args... args) {
+                                                       if (guard) slot(args...);
+                                                   },
+                                                   true});
+        slots_->entries.push_back(entry);
+        std::weak_ptr<Slots> weakSlots = slots_;
+        std::weak_ptr<Entry> weakEntry = entry;
+        QObject::connect(owner, &QObject::destroyed, [weakSlots, weakEntry] { disconnect(weakSlots, weakEntry); });
     }
 
     void emit(Args... args) const {
-        // Copy so that slots may connect or disconnect while being called.
-        auto entries = slots_->entries;
-        for (const auto& e : entries) (*e.slot)(args...);
+        // The list and its entries are kept alive by this copy even when a
+        // subscriber destroys the signal; each entry is checked before its
+        // call, so a subscriber removed meanwhile is skipped.
+        const std::shared_ptr<Slots> slots = slots_;
+        const std::vector<std::shared_ptr<Entry>> entries = slots->entries;
+        for (const auto& entry : entries) {
+            if (slots->closed) return;
+            if (!entry->connected) continue;
+            entry->slot(args...);
+        }
     }
 
     size_t size() const { return slots_->entries.size(); }
 
 private:
     struct Entry {
-        std::uint64_t id;
-        std::shared_ptr<Slot> slot;
+        Slot slot;
+        bool connected = true;
     };
     struct Slots {
-        std::uint64_t next = 0;
-        std::vector<Entry> entries;
+        std::vector<std::shared_ptr<Entry>> entries;
+        bool closed = false;
     };
+
+    static void disconnect(const std::weak_ptr<Slots>& weakSlots, const std::weak_ptr<Entry>& weakEntry) {
+        auto entry = weakEntry.lock();
+        if (!entry) return;
+        entry->connected = false;
+        if (auto slots = weakSlots.lock()) std::erase(slots->entries, entry);
+    }
+
     std::shared_ptr<Slots> slots_;
 };
 

@@ -372,9 +372,10 @@ std::vector<LayerPtr> getSelectedLayers() {
     return out;
 }
 
-void pruneEditorState() {
-    FramePtr frame = getActiveFrame();
-    EditorUiStore& ui = editorUiStore();
+void pruneEditorState() { pruneEditorState(projectStore(), editorUiStore()); }
+
+void pruneEditorState(const ProjectStore& store, EditorUiStore& ui) {
+    FramePtr frame = findFrameOrFirst(*store.project(), ui.state().activeFrameId);
     auto exists = [&](const QString& id) { return frame && findLayer(frame->layers, id) != nullptr; };
     const auto& sel = ui.state().selectedLayerIds;
     std::vector<QString> kept;
@@ -399,10 +400,12 @@ QString cutTrimmed(const QString& name, int limit) { return name.trimmed().left(
 
 }  // namespace
 
-void renameProject(const QString& name) {
+void renameProject(const QString& name) { renameProject(projectStore(), name); }
+
+void renameProject(ProjectStore& store, const QString& name) {
     const QString next = cutTrimmed(name, 100);
-    if (next.isEmpty() || next == getProject()->name) return;
-    apply([&](Project& p) { p.name = next; });
+    if (next.isEmpty() || next == store.project()->name) return;
+    store.apply([&](Project& p) { p.name = next; });
 }
 
 void updateLayerInActiveFrame(const QString& layerId, const LayerRecipe& recipe) {

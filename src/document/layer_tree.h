@@ -3,6 +3,8 @@
 // tree, the active frame and the selection, and the basic layer commands.
 
 #include "document/edit.h"
+#include "document/history.h"
+#include "document/ui_state.h"
 #include "document/records.h"
 
 #include <array>
@@ -86,9 +88,11 @@ void clearSelection();
 void selectAllLayers();
 std::vector<LayerPtr> getSelectedLayers();
 void pruneEditorState();
+void pruneEditorState(const ProjectStore& store, EditorUiStore& ui);
 
 // ---- layer commands (each one undo step unless stated)
 void renameProject(const QString& name);
+void renameProject(ProjectStore& store, const QString& name);
 void updateLayerInActiveFrame(const QString& layerId, const LayerRecipe& recipe);
 void renameLayer(const QString& layerId, const QString& name);
 void setLayerVisible(const QString& layerId, bool visible);

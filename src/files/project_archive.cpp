@@ -616,6 +616,7 @@ model::ProjectPtr loadProjectBytes(const QByteArray& bytes,
     read.getExternalVideo = std::move(getExternalVideo);
     read.beforeRestore = options.clearFileRef;
     read.replaceStore = true;
+    read.store = options.store;
     model::ProjectPtr project = readProjectArchive(bytes, read);
     if (!options.fileName.isEmpty()) {
         const QString name = stripProjectExtension(options.fileName).left(100);

@@ -70,6 +70,8 @@ struct LoadOptions {
     // Makes the project the open one: resets the document store and the
     // editor's state, marks it saved, sets the file reference and recent files.
     std::function<void(const model::ProjectPtr& project, const QString& ref)> install;
+    // The store that receives the assets (the open project's by default).
+    AssetStore* store = nullptr;
 };
 
 
