@@ -5,9 +5,9 @@
 #include "document/ui_state.h"
 #include "files/autosave.h"
 #include "files/autosave_watcher.h"
+#include "files/editor_actions.h"
 #include "files/file_platform.h"
 #include "files/preferences.h"
-#include "files/project_hooks.h"
 #include "files/prompts.h"
 #include "files/storage.h"
 #include "media/asset_store.h"
@@ -42,11 +42,14 @@ ToastKind kindOf(engine::Toast::Kind kind) {
     return ToastKind::Info;
 }
 
-template <typename T>
-std::shared_ptr<const model::AssetNameList> namesOf(const std::vector<T>& assets) {
-    auto list = std::make_shared<model::AssetNameList>();
-    for (const auto& a : assets) list->emplace_back(a->id, a->name);
-    return list;
+template <typename Store>
+std::unique_ptr<Store> openOrKeepInMemory(const QString& path) {
+    try {
+        return std::make_unique<Store>(path);
+    } catch (const engine::StorageError& error) {
+        qWarning("%s; keeping values in memory for this run", error.what());
+        return std::make_unique<Store>(QStringLiteral(":memory:"));
+    }
 }
 
 }  // namespace
@@ -64,15 +67,19 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     }
     const auto startedAt = options_.clock->now();
 
-    files_ = std::make_unique<engine::FilesSession>(engine::defaultProjectHooks([this] { resetEditor(); }),
-                                                    options_.services.dataFolder);
-    playback_ = std::make_unique<engine::PlaybackClock>(engine::defaultFrameScheduler());
-    theme_ = std::make_unique<ThemeStore>(&files_->localStorage(),
+    const QString& data = options_.services.dataFolder;
+    keyval_ = openOrKeepInMemory<engine::KeyvalStore>(data.isEmpty() ? engine::KeyvalStore::defaultPath()
+                                                                     : data + "/keyval-store.sqlite");
+    local_ = openOrKeepInMemory<engine::LocalStorage>(data.isEmpty() ? engine::LocalStorage::defaultPath()
+                                                                     : data + "/local-storage.sqlite");
+    context_ = std::make_unique<engine::EditorContext>(engine::EditorContextDependencies{*keyval_, *local_});
+    context_->setInterfaceResetSteps({{}, {}, [this] { warnOnce_.reset(); }});
+    theme_ = std::make_unique<ThemeStore>(local_.get(),
                                           options_.colorScheme.prefersDark ? options_.colorScheme : desktopColorScheme());
-    layout_ = std::make_unique<LayoutStore>(&files_->localStorage());
+    layout_ = std::make_unique<LayoutStore>(local_.get());
 
     // The flows' toasts go to the editor's toaster.
-    connections_.push_back(files_->toasts().shown.connect([this](const engine::Toast& t) {
+    connections_.push_back(context_->toasts().shown.connect([this](const engine::Toast& t) {
         ToastEntry entry;
         entry.kind = kindOf(t.kind);
         entry.title = t.title;
@@ -88,20 +95,18 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     updateDeps.restart = options_.services.restart;
     updates_ = std::make_unique<UpdateController>(std::move(updateDeps));
 
-    // Adding or removing an asset is a change of the project.
-    dirtyAssets_ = std::make_shared<model::DirtyAssets>();
-    rebuildDirtyAssets();
-    dirty().setAssetSource([assets = dirtyAssets_] { return *assets; });
+    // Adding or removing an asset is a change of the project (the context's
+    // dirty state reads this window's asset lists).
     connections_.push_back(assets().changed.connect([this] {
-        rebuildDirtyAssets();
         if (autosave_) autosave_->documentChanged();
         updateTitle();
     }));
 
     if (options_.autosave) {
-        autosave_ = std::make_unique<engine::AutosaveWatcher>(files_->flows(), engine::makeQtAutosaveClock(),
+        autosave_ = std::make_unique<engine::AutosaveWatcher>(flows(), engine::makeQtAutosaveClock(),
                                                               preferences().autosaveDelayMs());
-        for (auto& c : engine::watchDocumentStore(*autosave_)) connections_.push_back(std::move(c));
+        connections_.push_back(project().changed.connect([this](const model::ProjectPtr&) { autosave_->documentChanged(); }));
+        connections_.push_back(dirty().revisionChanged.connect([this] { autosave_->documentChanged(); }));
         connections_.push_back(preferences().changed.connect([this] { autosave_->setDelay(preferences().autosaveDelayMs()); }));
     }
 
@@ -112,43 +117,23 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     connections_.push_back(dirty().revisionChanged.connect([this] { updateTitle(); }));
     connections_.push_back(projectFile().changed.connect([this] { updateTitle(); }));
 
+    connections_.push_back(context_->remounted.connect([this] {
+        ++editorKey_;
+        remounted.emit();
+    }));
+
     startup_ = std::make_unique<StartupSequence>(*options_.clock, startedAt, startupSteps());
 
     // The editor starts with a new project made from the preferences.
-    resetEditor();
-    editorKey_ = 0;
+    engine::resetEditor(*context_);
     updateTitle();
 }
 
 Editor::~Editor() {
     connections_.clear();
-    dirty().setAssetSource({});
     autosave_.reset();
-}
-
-model::ProjectStore& Editor::project() { return model::projectStore(); }
-model::EditorUiStore& Editor::ui() { return model::editorUiStore(); }
-model::DirtyTracker& Editor::dirty() { return model::dirtyTracker(); }
-engine::AssetStore& Editor::assets() { return engine::useAssetStore(); }
-
-void Editor::rebuildDirtyAssets() {
-    const engine::AssetStore& store = assets();
-    dirtyAssets_->images = namesOf(store.assets());
-    dirtyAssets_->audio = namesOf(store.audioAssets());
-    dirtyAssets_->video = namesOf(store.videoAssets());
-    auto fonts = std::make_shared<model::AssetNameList>();
-    for (const auto& f : store.fontAssets()) fonts->emplace_back(f->id, f->family);
-    dirtyAssets_->fonts = fonts;
-}
-
-void Editor::resetEditor() {
-    playback_->stop();
-    assets().reset();
-    ui().reset();
-    project().reset(engine::createProjectFromPreferences(preferences().preferences()));
-    dirty().markSaved(*project().project());
-    ++editorKey_;
-    remounted.emit();
+    startup_.reset();
+    context_.reset();
 }
 
 void Editor::watchFirstAnimation(const model::ProjectPtr& previous) {
@@ -164,10 +149,10 @@ void Editor::watchFirstAnimation(const model::ProjectPtr& previous) {
 QString Editor::windowTitle() const { return title_; }
 
 void Editor::updateTitle() {
-    const model::ProjectPtr& present = model::projectStore().project();
+    const model::ProjectPtr& present = context_->project().project();
     if (!present) return;
-    const bool edited = model::isProjectDirty(present);
-    const QString next = formatWindowTitle(windowTitleName(files_->projectFile().ref(), present->name), edited);
+    const bool edited = context_->dirty().isProjectDirty(present);
+    const QString next = formatWindowTitle(windowTitleName(context_->projectFile().ref(), present->name), edited);
     if (next == title_) return;
     title_ = next;
     if (window_) window_->setWindowTitle(title_);

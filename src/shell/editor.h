@@ -7,6 +7,7 @@
 // keep no document state of their own.
 
 #include "base/signal.h"
+#include "files/editor_context.h"
 #include "files/project_flows.h"
 #include "shell/editor_services.h"
 #include "shell/frame_state.h"
@@ -54,18 +55,20 @@ public:
     Editor& operator=(const Editor&) = delete;
 
     // ---- The stores.
-    model::ProjectStore& project();
-    model::EditorUiStore& ui();
-    model::DirtyTracker& dirty();
-    engine::AssetStore& assets();
-    engine::PlaybackClock& playback() { return *playback_; }
-    engine::PreferencesStore& preferences() { return files_->preferences(); }
-    engine::PromptStore& prompts() { return files_->prompts(); }
-    engine::RecentFilesStore& recentFiles() { return files_->recentFiles(); }
-    engine::ProjectFileStore& projectFile() { return files_->projectFile(); }
-    engine::LocalStorage& localStorage() { return files_->localStorage(); }
-    engine::KeyvalStore& keyval() { return files_->keyval(); }
-    engine::ProjectFlows& flows() { return files_->flows(); }
+    engine::EditorContext& context() { return *context_; }
+    model::ProjectStore& project() { return context_->project(); }
+    model::EditorUiStore& ui() { return context_->ui(); }
+    model::DirtyTracker& dirty() { return context_->dirty(); }
+    engine::AssetStore& assets() { return context_->assets(); }
+    engine::PlaybackClock& playback() { return context_->clock(); }
+    engine::PreferencesStore& preferences() { return context_->preferences(); }
+    engine::PromptStore& prompts() { return context_->prompts(); }
+    engine::RecentFilesStore& recentFiles() { return context_->recentFiles(); }
+    engine::ProjectFileStore& projectFile() { return context_->projectFile(); }
+    engine::LocalStorage& localStorage() { return context_->localStorage(); }
+    engine::KeyvalStore& keyval() { return context_->keyval(); }
+    engine::ProjectFlows& flows() { return context_->flows(); }
+    bool isDirty() { return dirty().isProjectDirty(project().project()); }
     ToastStore& toasts() { return toasts_; }
     DialogStore& dialogs() { return dialogs_; }
     ThemeStore& theme() { return *theme_; }
@@ -110,16 +113,15 @@ public:
     void pageHidden();
 
 private:
-    void resetEditor();
     void updateTitle();
     void watchFirstAnimation(const std::shared_ptr<const model::Project>& previous);
-    void rebuildDirtyAssets();
     StartupSteps startupSteps();
 
     EditorOptions options_;
     std::unique_ptr<host::SteadyClock> ownClock_;
-    std::unique_ptr<engine::FilesSession> files_;
-    std::unique_ptr<engine::PlaybackClock> playback_;
+    std::unique_ptr<engine::KeyvalStore> keyval_;
+    std::unique_ptr<engine::LocalStorage> local_;
+    std::unique_ptr<engine::EditorContext> context_;
     ToastStore toasts_;
     DialogStore dialogs_;
     std::unique_ptr<ThemeStore> theme_;
@@ -132,7 +134,6 @@ private:
     QPointer<QWidget> window_;
     QString title_;
     std::vector<base::Connection> connections_;
-    std::shared_ptr<model::DirtyAssets> dirtyAssets_;
 };
 
 // True when any layer of any frame (groups included) has animation blocks.

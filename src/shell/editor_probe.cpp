@@ -55,7 +55,7 @@ QByteArray promptName(const Editor& editor, const std::optional<engine::PendingP
 void EditorProbe::command(const QByteArray& line) {
     if (line == "state") {
         const auto& project = editor_.project().project();
-        say("editor name=" + spaced(project->name) + " dirty=" + (model::isProjectDirty(project) ? "1" : "0") +
+        say("editor name=" + spaced(project->name) + " dirty=" + (editor_.isDirty() ? "1" : "0") +
             " prompt=" + promptName(editor_, editor_.prompts().pending()) +
             " started=" + (editor_.startup().ended() ? "1" : "0") + " title=" + spaced(editor_.windowTitle()));
     } else if (line.startsWith("rename ")) {

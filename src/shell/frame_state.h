@@ -132,6 +132,7 @@ class WarnOnce {
 public:
     // True the first time a key is seen.
     bool operator()(const QString& key) { return seen_.insert(key).second; }
+    void reset() { seen_.clear(); }
 
 private:
     std::set<QString> seen_;

@@ -369,7 +369,7 @@ TEST_F(EditorFixture, WindowTitleFollowsTheNameTheFileAndUnsavedChanges) {
     image->id = "img-1";
     image->name = "photo.png";
     e.assets().add(image);
-    EXPECT_TRUE(model::isProjectDirty(e.project().project()));
+    EXPECT_TRUE(e.isDirty());
     EXPECT_EQ(window->windowTitle(), "*Launch - Tovasco Motion");
 }
 
@@ -438,7 +438,7 @@ TEST_F(EditorFixture, SaveOpenAndRecentFilesThroughTheFlows) {
     dialogs->openAnswers.push_back(path("Round trip.tovmo"));
     e.openProjectDialog();
     EXPECT_EQ(e.project().project()->name, "Round trip");
-    EXPECT_FALSE(model::isProjectDirty(e.project().project()));
+    EXPECT_FALSE(e.isDirty());
 
     // Unsaved work asks first; Cancel keeps it.
     e.project().apply([](model::Project& p) { p.name = "Edited"; });
