@@ -3,7 +3,8 @@
 #include "host/shell_dialogs.h"
 #include "shell/editor_window.h"
 
-#include <QWindow>
+#include <QCoreApplication>
+#include <QTimer>
 
 using namespace tovasco;
 
@@ -24,7 +25,12 @@ void installEditor(host::Application& app) {
     services.restart = [&app] { app.restart(); };
     host::EditorWindow* window = app.mainWindow();
     ui::Editor* editor = ui::startEditorWindow(std::move(options), window, &app);
-    host::installCloseGuard(window, [editor] { return editor->confirmCloseWindow(); });
+    // Closing the editor window ends the program, whatever else is still open.
+    host::installCloseGuard(window, [editor] {
+        if (!editor->confirmCloseWindow()) return false;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return true;
+    });
     QObject::connect(window, &host::EditorWindow::minimized, editor, [editor] { editor->pageHidden(); });
 }
 

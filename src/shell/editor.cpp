@@ -102,13 +102,6 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
         updateTitle();
     }));
 
-    if (options_.autosave) {
-        autosave_ = std::make_unique<engine::AutosaveWatcher>(flows(), engine::makeQtAutosaveClock(),
-                                                              preferences().autosaveDelayMs());
-        connections_.push_back(project().changed.connect([this](const model::ProjectPtr&) { autosave_->documentChanged(); }));
-        connections_.push_back(dirty().revisionChanged.connect([this] { autosave_->documentChanged(); }));
-        connections_.push_back(preferences().changed.connect([this] { autosave_->setDelay(preferences().autosaveDelayMs()); }));
-    }
 
     connections_.push_back(project().changed.connect([this](const model::ProjectPtr& previous) {
         watchFirstAnimation(previous);
@@ -127,6 +120,16 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     // The editor starts with a new project made from the preferences.
     engine::resetEditor(*context_);
     updateTitle();
+
+    // Watching starts after the first project is in: a clean start must not
+    // remove a copy the start-up has yet to offer.
+    if (options_.autosave) {
+        autosave_ = std::make_unique<engine::AutosaveWatcher>(flows(), engine::makeQtAutosaveClock(),
+                                                              preferences().autosaveDelayMs());
+        connections_.push_back(project().changed.connect([this](const model::ProjectPtr&) { autosave_->documentChanged(); }));
+        connections_.push_back(dirty().revisionChanged.connect([this] { autosave_->documentChanged(); }));
+        connections_.push_back(preferences().changed.connect([this] { autosave_->setDelay(preferences().autosaveDelayMs()); }));
+    }
 }
 
 Editor::~Editor() {

@@ -5,7 +5,9 @@
 #include "files/prompts.h"
 #include "shell/editor.h"
 
+#include <QApplication>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <unistd.h>
 
@@ -57,17 +59,27 @@ void EditorProbe::command(const QByteArray& line) {
         const auto& project = editor_.project().project();
         say("editor name=" + spaced(project->name) + " dirty=" + (editor_.isDirty() ? "1" : "0") +
             " prompt=" + promptName(editor_, editor_.prompts().pending()) +
-            " started=" + (editor_.startup().ended() ? "1" : "0") + " title=" + spaced(editor_.windowTitle()));
+            " started=" + (editor_.startup().ended() ? "1" : "0") + " width=" +
+            QByteArray::number(project->canvas.width) + " title=" + spaced(editor_.windowTitle()));
     } else if (line.startsWith("rename ")) {
         const QString name = QString::fromUtf8(line.mid(7));
         editor_.project().apply([&](model::Project& p) { p.name = name; });
         say("editor renamed");
+    } else if (line.startsWith("set-width ")) {
+        const double width = line.mid(10).toDouble();
+        editor_.project().apply([&](model::Project& p) { p.canvas.width = width; });
+        say("editor width set");
     } else if (line == "save") {
         const bool saved = editor_.save();
         say(QByteArray("editor saved ") + (saved ? "1" : "0"));
     } else if (line.startsWith("answer ")) {
         editor_.prompts().answerPrompt(QString::fromUtf8(line.mid(7)));
         say("editor answered");
+    } else if (line == "windows") {
+        QByteArray out = "editor windows";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) out += " " + QByteArray(w->metaObject()->className()) + ":" + w->objectName().toUtf8();
+        say(out);
     } else if (line == "close") {
         say("editor closing");
         editor_.closeWindow();

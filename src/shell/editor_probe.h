@@ -4,8 +4,9 @@
 // standard output, so tests can edit, save and quit a real program.
 //
 // Commands: "state" (answers "editor name=<name> dirty=<0|1> prompt=<none|
-// unsaved|recovery|file-name> started=<0|1> title=<title>", spaces as "_"),
-// "rename <name>", "save", "answer <text>", "close".
+// unsaved|recovery|file-name> started=<0|1> width=<canvas width>
+// title=<title>", spaces as "_"), "rename <name>", "set-width <px>", "save",
+// "answer <text>", "close".
 
 #include <QObject>
 #include <QSocketNotifier>

@@ -58,7 +58,7 @@ void StartupSequence::afterFonts() {
     const bool silent = launchLast && pending.isEmpty();
     auto recover = [this, pending, launchLast, silent] {
         engine::RecoveryResult result = engine::RecoveryResult::Failed;
-        const bool ok = guarded("the recovery check", [&] {
+    const bool ok = guarded("the recovery check", [&] {
             engine::RecoveryOptions options;
             // The editor is up already when a question comes.
             options.beforeAsking = [this] { hideSplash(); };
