@@ -5,6 +5,7 @@
 #include "host/config.h"
 #include "host/window_control.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,7 @@ protected:
 private:
     QString step_;
     bool painted_ = false;
+    QElapsedTimer phase_;
 };
 
 class EditorWindow final : public QMainWindow {

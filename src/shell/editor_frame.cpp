@@ -45,6 +45,8 @@ void PanelPlaceholder::paintEvent(QPaintEvent*) {
     const ThemeVariables& theme = currentTheme();
     QPainter p(this);
     p.fillRect(rect(), objectName() == "canvas-panel" ? theme.muted : theme.background);
+    // The rail's edge towards the panels.
+    if (objectName() == "navigation-rail") p.fillRect(QRect(width() - 1, 0, 1, height()), theme.border);
     QFont f = font();
     f.setPixelSize(12);
     p.setFont(f);
@@ -138,13 +140,6 @@ EditorRoot::EditorRoot(Editor& editor, QWidget* parent) : QWidget(parent), edito
     rail_ = new PanelPlaceholder(QStringLiteral("navigation-rail"), QStringLiteral("Navigation rail"));
     rail_->setFixedWidth(64);
     row->addWidget(rail_);
-    auto* line = new QWidget;
-    line->setFixedWidth(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, currentTheme().border);
-    line->setPalette(pal);
-    row->addWidget(line);
     auto* column = new QWidget;
     column_ = new QVBoxLayout(column);
     column_->setContentsMargins(0, 0, 0, 0);

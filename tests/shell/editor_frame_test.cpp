@@ -10,6 +10,8 @@
 #include "shell/dialogs.h"
 #include "shell/primitives/primitives.h"
 #include "shell/system_theme.h"
+#include "host/config.h"
+#include "host/windows.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -510,6 +512,13 @@ TEST_F(EditorFixture, ScreenshotsOfTheEditorInBothThemes) {
     const QString folder = qEnvironmentVariable("TOVASCO_SCREENSHOTS");
     if (folder.isEmpty()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS names no folder";
     QDir().mkpath(folder);
+    {
+        QCoreApplication::setApplicationVersion(kAppVersion);
+        host::SplashWindow splash(host::generated_context().config.splash);
+        splash.setWindowTitle(kProductName);
+        splash.setStep(kStepLookingForUnsavedWork);
+        splash.grab().save(folder + "/splash.png");
+    }
     Editor& e = make();
     e.toasts().success("Project saved");
     for (const char* theme : {"light", "dark"}) {
