@@ -58,8 +58,8 @@ double largestRank(double units, const QString& order) {
     return 0;
 }
 
-double frameLength() {
-    const FramePtr frame = getActiveFrame();
+double frameLength(const ProjectStore& store, const EditorUiStore& ui) {
+    const FramePtr frame = getActiveFrame(store, ui);
     return frame ? frame->durationMs : 0;
 }
 
@@ -81,9 +81,9 @@ double latestEnd(const std::vector<AnimationBlock>& blocks, const Layer& layer, 
 }
 
 // Runs `edit` on the active frame's layer as one step; nothing for an unknown layer.
-void editLayer(const QString& layerId, const std::function<void(Layer&)>& edit) {
-    if (!findActiveLayer(layerId)) return;
-    updateLayers({layerId}, [&](Layer& layer) {
+void editLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::function<void(Layer&)>& edit) {
+    if (!findActiveLayer(store, ui, layerId)) return;
+    updateLayers(store, ui, {layerId}, [&](Layer& layer) {
         if (layer.id == layerId) edit(layer);
     });
 }
@@ -341,35 +341,35 @@ std::vector<QString> gradientLoopKinds(const Layer& layer) {
 
 // ---------------------------------------------------------------- commands
 
-std::optional<AnimationBlock> addPropertyAnimation(const QString& layerId, const QString& propertyId, double timeMs) {
-    const LayerPtr layer = findActiveLayer(layerId);
+std::optional<AnimationBlock> addPropertyAnimation(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& propertyId, double timeMs) {
+    const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer || !canAnimateProperty(*layer, propertyId)) return std::nullopt;
-    const double d = frameLength();
+    const double d = frameLength(store, ui);
     const double start = placeAfterProperty(*layer, propertyId, snapTimeMs(timeMs), newPropertyBlockMs, d);
     const AnimationBlock block = newPropertyBlock(
         *layer, propertyId, start, std::max(shortestEditedBlockMs, std::min(newPropertyBlockMs, d - start)));
-    editLayer(layerId, [&](Layer& l) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         if (propertyId == QLatin1String("followPath") && !l.motionPath) l.motionPath = motionPathPreset("arc");
         l.animations.push_back(block);
     });
     return block;
 }
 
-std::vector<AnimationBlock> applyPreset(const QString& layerId, const QString& presetId, double timeMs) {
-    const LayerPtr layer = findActiveLayer(layerId);
+std::vector<AnimationBlock> applyPreset(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& presetId, double timeMs) {
+    const LayerPtr layer = findActiveLayer(store, ui, layerId);
     const AnimationPreset* preset = findPreset(presetId);
     if (!layer || !preset || !presetAppliesTo(*preset, *layer)) return {};
     const std::vector<AnimationBlock> blocks =
-        instantiatePreset(*preset, presetStartMs(*layer, *preset, timeMs, frameLength()), {layer.get(), std::nullopt});
-    editLayer(layerId, [&](Layer& l) { l.animations.insert(l.animations.end(), blocks.begin(), blocks.end()); });
+        instantiatePreset(*preset, presetStartMs(*layer, *preset, timeMs, frameLength(store, ui)), {layer.get(), std::nullopt});
+    editLayer(store, ui, layerId, [&](Layer& l) { l.animations.insert(l.animations.end(), blocks.begin(), blocks.end()); });
     return blocks;
 }
 
 namespace {
 
-std::vector<LayerPtr> staggerTargets(const std::vector<QString>& layerIds, const QString& order,
+std::vector<LayerPtr> staggerTargets(const ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const QString& order,
                                      const std::function<bool(const Layer&)>& accepts) {
-    const FramePtr frame = getActiveFrame();
+    const FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return {};
     std::vector<LayerPtr> targets;
     for (const QString& id : layerIds) {
@@ -381,11 +381,11 @@ std::vector<LayerPtr> staggerTargets(const std::vector<QString>& layerIds, const
     return orderLayersForStagger(targets, order, frame->layers);
 }
 
-void appendToLayers(const QHash<QString, std::vector<AnimationBlock>>& added) {
+void appendToLayers(ProjectStore& store, const EditorUiStore& ui, const QHash<QString, std::vector<AnimationBlock>>& added) {
     if (added.isEmpty()) return;
     std::vector<QString> ids;
     for (auto it = added.begin(); it != added.end(); ++it) ids.push_back(it.key());
-    updateLayers(ids, [&](Layer& l) {
+    updateLayers(store, ui, ids, [&](Layer& l) {
         const auto it = added.find(l.id);
         if (it != added.end()) l.animations.insert(l.animations.end(), it->begin(), it->end());
     });
@@ -393,12 +393,12 @@ void appendToLayers(const QHash<QString, std::vector<AnimationBlock>>& added) {
 
 }  // namespace
 
-std::vector<AnimationBlock> addPropertyAnimationToLayers(const std::vector<QString>& layerIds,
+std::vector<AnimationBlock> addPropertyAnimationToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
                                                          const QString& propertyId, double timeMs, double staggerMs,
                                                          const QString& order) {
     const std::vector<LayerPtr> targets =
-        staggerTargets(layerIds, order, [&](const Layer& l) { return canAnimateProperty(l, propertyId); });
-    const double d = frameLength();
+        staggerTargets(store, ui, layerIds, order, [&](const Layer& l) { return canAnimateProperty(l, propertyId); });
+    const double d = frameLength(store, ui);
     const double gap = std::max(0.0, staggerMs);
     const double length = isInstant(propertyId) ? 0 : newPropertyBlockMs;
     std::vector<AnimationBlock> all;
@@ -410,18 +410,18 @@ std::vector<AnimationBlock> addPropertyAnimationToLayers(const std::vector<QStri
         added[layer.id].push_back(block);
         all.push_back(block);
     }
-    appendToLayers(added);
+    appendToLayers(store, ui, added);
     return all;
 }
 
-std::vector<AnimationBlock> applyPresetToLayers(const std::vector<QString>& layerIds, const QString& presetId,
+std::vector<AnimationBlock> applyPresetToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const QString& presetId,
                                                 double timeMs, double staggerMs, const QString& order) {
     const AnimationPreset* preset = findPreset(presetId);
     if (!preset) return {};
     const std::vector<LayerPtr> targets =
-        staggerTargets(layerIds, order, [&](const Layer& l) { return presetAppliesTo(*preset, l); });
+        staggerTargets(store, ui, layerIds, order, [&](const Layer& l) { return presetAppliesTo(*preset, l); });
     if (targets.empty()) return {};
-    const double d = frameLength();
+    const double d = frameLength(store, ui);
     const double gap = std::max(0.0, staggerMs);
     std::vector<double> starts;
     double overshoot = 0;
@@ -443,48 +443,48 @@ std::vector<AnimationBlock> applyPresetToLayers(const std::vector<QString>& laye
         added[targets[i]->id] = blocks;
         all.insert(all.end(), blocks.begin(), blocks.end());
     }
-    appendToLayers(added);
+    appendToLayers(store, ui, added);
     return all;
 }
 
-void retimeAnimationItem(const QString& layerId, const QString& itemId, double startMs, double endMs) {
-    const double d = frameLength();
-    editLayer(layerId, [&](Layer& l) { l.animations = retimedAnimationItem(l, itemId, startMs, endMs, d); });
+void retimeAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId, double startMs, double endMs) {
+    const double d = frameLength(store, ui);
+    editLayer(store, ui, layerId, [&](Layer& l) { l.animations = retimedAnimationItem(l, itemId, startMs, endMs, d); });
 }
 
-void retimePresetGroup(const QString& layerId, const QString& groupId, double startMs, double durationMs) {
-    const double d = frameLength();
-    editLayer(layerId, [&](Layer& l) { l.animations = retimedPresetGroup(l, groupId, startMs, durationMs, d); });
+void retimePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, double startMs, double durationMs) {
+    const double d = frameLength(store, ui);
+    editLayer(store, ui, layerId, [&](Layer& l) { l.animations = retimedPresetGroup(l, groupId, startMs, durationMs, d); });
 }
 
-void deletePresetGroup(const QString& layerId, const QString& groupId) {
-    editLayer(layerId, [&](Layer& l) {
+void deletePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         std::erase_if(l.animations, [&](const AnimationBlock& b) { return b.presetGroupId == groupId; });
     });
 }
 
-void deleteAnimationBlock(const QString& layerId, const QString& blockId) {
-    editLayer(layerId, [&](Layer& l) {
+void deleteAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& blockId) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         std::erase_if(l.animations, [&](const AnimationBlock& b) { return b.id == blockId; });
     });
 }
 
-void deleteAnimationItem(const QString& layerId, const QString& itemId) {
-    const LayerPtr layer = findActiveLayer(layerId);
+void deleteAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId) {
+    const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer) return;
-    if (hasGroup(*layer, itemId)) deletePresetGroup(layerId, itemId);
-    else deleteAnimationBlock(layerId, itemId);
+    if (hasGroup(*layer, itemId)) deletePresetGroup(store, ui, layerId, itemId);
+    else deleteAnimationBlock(store, ui, layerId, itemId);
 }
 
-std::optional<QString> duplicateAnimationItem(const QString& layerId, const QString& itemId) {
-    const LayerPtr layer = findActiveLayer(layerId);
+std::optional<QString> duplicateAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId) {
+    const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer) return std::nullopt;
     const bool isGroup = hasGroup(*layer, itemId);
     std::vector<AnimationBlock> items;
     for (const AnimationBlock& b : layer->animations)
         if (isGroup ? b.presetGroupId == itemId : b.id == itemId) items.push_back(b);
     if (items.empty()) return std::nullopt;
-    const double d = frameLength();
+    const double d = frameLength(store, ui);
     QSet<QString> properties;
     for (const AnimationBlock& b : items) properties.insert(b.property);
     double latest = -std::numeric_limits<double>::infinity();
@@ -497,36 +497,36 @@ std::optional<QString> duplicateAnimationItem(const QString& layerId, const QStr
         b.startMs += shift;
         if (isGroup) b.presetGroupId = newGroupId;
     }
-    editLayer(layerId, [&](Layer& l) { l.animations.insert(l.animations.end(), items.begin(), items.end()); });
+    editLayer(store, ui, layerId, [&](Layer& l) { l.animations.insert(l.animations.end(), items.begin(), items.end()); });
     return isGroup ? newGroupId : items.front().id;
 }
 
-void setBlocksTextSplit(const QString& layerId, const std::vector<QString>& blockIds,
+void setBlocksTextSplit(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<QString>& blockIds,
                         const std::optional<TextSplit>& split) {
-    const LayerPtr layer = findActiveLayer(layerId);
+    const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer || !isText(*layer)) return;
-    editLayer(layerId, [&](Layer& l) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         for (AnimationBlock& b : l.animations)
             if (std::find(blockIds.begin(), blockIds.end(), b.id) != blockIds.end()) b.textSplit = split;
     });
 }
 
-void updatePresetGroupSettings(const QString& layerId, const QString& groupId, const PresetSettingsChange& change) {
-    const double d = frameLength();
-    editLayer(layerId, [&](Layer& l) {
+void updatePresetGroupSettings(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const PresetSettingsChange& change) {
+    const double d = frameLength(store, ui);
+    editLayer(store, ui, layerId, [&](Layer& l) {
         if (auto blocks = updatedPresetGroupSettings(l, groupId, change, d)) l.animations = std::move(*blocks);
     });
 }
 
-void setPresetGroupEasing(const QString& layerId, const QString& groupId, const Easing& easing) {
-    editLayer(layerId, [&](Layer& l) {
+void setPresetGroupEasing(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const Easing& easing) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         for (AnimationBlock& b : l.animations)
             if (b.presetGroupId == groupId) b.easing = easing;
     });
 }
 
-void detachPresetGroup(const QString& layerId, const QString& groupId) {
-    editLayer(layerId, [&](Layer& l) {
+void detachPresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         for (AnimationBlock& b : l.animations) {
             if (b.presetGroupId != groupId) continue;
             b.presetGroupId.reset();
@@ -535,9 +535,9 @@ void detachPresetGroup(const QString& layerId, const QString& groupId) {
     });
 }
 
-void updateAnimationBlock(const QString& layerId, const QString& blockId,
+void updateAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& blockId,
                           const std::function<void(AnimationBlock&)>& recipe) {
-    editLayer(layerId, [&](Layer& l) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         for (AnimationBlock& b : l.animations) {
             if (b.id != blockId) continue;
             recipe(b);
@@ -547,8 +547,8 @@ void updateAnimationBlock(const QString& layerId, const QString& blockId,
     });
 }
 
-std::optional<AnimationBlock> addGradientLoop(const QString& layerId, const QString& kind) {
-    const LayerPtr layer = findActiveLayer(layerId);
+std::optional<AnimationBlock> addGradientLoop(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& kind) {
+    const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer) return std::nullopt;
     const std::vector<QString> kinds = gradientLoopKinds(*layer);
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return std::nullopt;
@@ -566,7 +566,7 @@ std::optional<AnimationBlock> addGradientLoop(const QString& layerId, const QStr
     block.durationMs = spin ? 4000 : 2000;
     block.easing = Easing::preset(spin ? QStringLiteral("linear") : QStringLiteral("sine-in-out"));
     block.repeat = AnimationRepeat{1, true, !spin};
-    editLayer(layerId, [&](Layer& l) {
+    editLayer(store, ui, layerId, [&](Layer& l) {
         std::erase_if(l.animations, [](const AnimationBlock& b) { return b.property == QLatin1String("gradient"); });
         l.animations.push_back(block);
     });

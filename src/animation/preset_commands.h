@@ -8,7 +8,9 @@
 
 #include "animation/preset_instantiate.h"
 #include "animation/presets.h"
+#include "document/history.h"
 #include "document/records.h"
+#include "document/ui_state.h"
 
 #include <QString>
 #include <functional>
@@ -73,29 +75,29 @@ std::vector<QString> gradientLoopKinds(const Layer& layer);
 
 // ---------------------------------------------------------------- commands on the active frame
 
-std::optional<AnimationBlock> addPropertyAnimation(const QString& layerId, const QString& propertyId, double timeMs);
-std::vector<AnimationBlock> applyPreset(const QString& layerId, const QString& presetId, double timeMs);
-std::vector<AnimationBlock> addPropertyAnimationToLayers(const std::vector<QString>& layerIds,
+std::optional<AnimationBlock> addPropertyAnimation(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& propertyId, double timeMs);
+std::vector<AnimationBlock> applyPreset(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& presetId, double timeMs);
+std::vector<AnimationBlock> addPropertyAnimationToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
                                                          const QString& propertyId, double timeMs,
                                                          double staggerMs = defaultLayerStaggerMs,
                                                          const QString& order = QStringLiteral("layers"));
-std::vector<AnimationBlock> applyPresetToLayers(const std::vector<QString>& layerIds, const QString& presetId,
+std::vector<AnimationBlock> applyPresetToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const QString& presetId,
                                                 double timeMs, double staggerMs = defaultLayerStaggerMs,
                                                 const QString& order = QStringLiteral("layers"));
-void retimeAnimationItem(const QString& layerId, const QString& itemId, double startMs, double endMs);
-void deleteAnimationItem(const QString& layerId, const QString& itemId);
+void retimeAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId, double startMs, double endMs);
+void deleteAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId);
 // The new group id or block id.
-std::optional<QString> duplicateAnimationItem(const QString& layerId, const QString& itemId);
-void setBlocksTextSplit(const QString& layerId, const std::vector<QString>& blockIds,
+std::optional<QString> duplicateAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId);
+void setBlocksTextSplit(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<QString>& blockIds,
                         const std::optional<TextSplit>& split);
-void updatePresetGroupSettings(const QString& layerId, const QString& groupId, const PresetSettingsChange& change);
-void retimePresetGroup(const QString& layerId, const QString& groupId, double startMs, double durationMs);
-void setPresetGroupEasing(const QString& layerId, const QString& groupId, const Easing& easing);
-void detachPresetGroup(const QString& layerId, const QString& groupId);
-void deletePresetGroup(const QString& layerId, const QString& groupId);
-void updateAnimationBlock(const QString& layerId, const QString& blockId,
+void updatePresetGroupSettings(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const PresetSettingsChange& change);
+void retimePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, double startMs, double durationMs);
+void setPresetGroupEasing(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const Easing& easing);
+void detachPresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId);
+void deletePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId);
+void updateAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& blockId,
                           const std::function<void(AnimationBlock&)>& recipe);
-void deleteAnimationBlock(const QString& layerId, const QString& blockId);
-std::optional<AnimationBlock> addGradientLoop(const QString& layerId, const QString& kind);
+void deleteAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& blockId);
+std::optional<AnimationBlock> addGradientLoop(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& kind);
 
 }  // namespace tovasco::model

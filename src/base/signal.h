@@ -9,7 +9,6 @@
 // subscriber: the emit then calls nobody else and touches nothing of it.
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -67,19 +66,8 @@ public:
     }
 
     // A subscription that lasts as long as `owner` (a widget, say): it ends
-    // when the owner's QObject destructor begins, and the slot is never
-    // called for an owner that is going away.
-    void connect(QObject* owner, Slot slot) {
-        QPointer<QObject> guard(owner);
-        auto entry = std::make_shared<Entry>(Entry{[guard, slot = std::move(slot)](Args... args) {
-                                                       if (guard) slot(args...);
-                                                   },
-                                                   true});
-        slots_->entries.push_back(entry);
-        std::weak_ptr<Slots> weakSlots = slots_;
-        std::weak_ptr<Entry> weakEntry = entry;
-        QObject::connect(owner, &QObject::destroyed, [weakSlots, weakEntry] { disconnect(weakSlots, weakEntry); });
-    }
+    // when the owner's QObject destructor begins.
+    void connect(QObject* owner, Slot slot);
 
     void emit(Args... args) const {
         // The list and its entries are kept alive by this copy even when a
@@ -115,5 +103,53 @@ private:
 
     std::shared_ptr<Slots> slots_;
 };
+
+// Keeps `connection` until `owner`'s QObject destructor begins, so that a
+// widget's subscriptions end with the widget.
+inline void bindToOwner(QObject* owner, Connection connection) {
+    auto held = std::make_shared<Connection>(std::move(connection));
+    QObject::connect(owner, &QObject::destroyed, [held] { held->reset(); });
+}
+
+template <typename... Args>
+void Signal<Args...>::connect(QObject* owner, Slot slot) {
+    bindToOwner(owner, connect(std::move(slot)));
+}
+
+namespace detail {
+template <typename T>
+struct Watched {
+    std::function<T()> read;
+    std::function<void(const T&)> slot;
+    T last;
+    void check() {
+        T now = read();
+        if (now == last) return;
+        last = now;
+        slot(now);
+    }
+};
+}  // namespace detail
+
+// A subscription to a part of one or more stores: `read` projects the part
+// (the active frame, the selection, one layer, ...), and `slot` is called
+// with the new value only when it differs from the last one seen (by ==,
+// which for shared records is their identity) after an emit of any of the
+// signals. Nothing is called at connection.
+template <typename T, typename... Signals>
+[[nodiscard]] Connection watch(std::function<T()> read, std::function<void(const T&)> slot, Signals&... signals) {
+    auto state = std::make_shared<detail::Watched<T>>();
+    state->read = std::move(read);
+    state->slot = std::move(slot);
+    state->last = state->read();
+    auto connections = std::make_shared<std::vector<Connection>>();
+    std::weak_ptr<detail::Watched<T>> weak = state;
+    (connections->push_back(signals.connect([weak](const auto&...) {
+        // Held for the call: the slot may end this very subscription.
+        if (auto s = weak.lock()) s->check();
+    })),
+     ...);
+    return Connection([connections, state] { connections->clear(); });
+}
 
 }  // namespace tovasco::base

@@ -77,8 +77,8 @@ AnimationPastePlan planAnimationPaste(const Layer& layer, const CopiedAnimations
     return plan;
 }
 
-int copyAnimations() {
-    auto selected = getSelectedLayers();
+int copyAnimations(const ProjectStore& store, const EditorUiStore& ui) {
+    auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return 0;
     const Layer& layer = *selected.front();
     if (layer.animations.empty()) {
@@ -95,9 +95,9 @@ int copyAnimations() {
     return n;
 }
 
-AnimationPasteResult pasteAnimations() {
+AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& ui) {
     const auto& clip = animationClipboardStore().clip();
-    auto selected = getSelectedLayers();
+    auto selected = getSelectedLayers(store, ui);
     if (!clip || selected.empty()) return {};
     std::map<QString, AnimationPastePlan> plans;
     int mostSkipped = 0, mostPasted = 0, mostSkippedOnTargets = 0;
@@ -116,7 +116,7 @@ AnimationPasteResult pasteAnimations() {
     }
     std::vector<QString> ids;
     for (const auto& [id, plan] : plans) ids.push_back(id);
-    updateLayers(ids, [&](Layer& l) {
+    updateLayers(store, ui, ids, [&](Layer& l) {
         const AnimationPastePlan& plan = plans.at(l.id);
         l.animations = plan.animations;
         if (plan.motionPath) l.motionPath = plan.motionPath;

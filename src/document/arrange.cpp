@@ -19,10 +19,10 @@ bool contains(const std::vector<QString>& ids, const QString& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-FramePtr activeFrameOf(const Project& p) { return findFrameOrFirst(p, editorUiStore().state().activeFrameId); }
+FramePtr activeFrameOf(const EditorUiStore& ui, const Project& p) { return findFrameOrFirst(p, ui.state().activeFrameId); }
 
-void onActiveFrame(Project& p, const FrameRecipe& recipe) {
-    if (FramePtr f = activeFrameOf(p)) updateFrameById(p, f->id, recipe);
+void onActiveFrame(const EditorUiStore& ui, Project& p, const FrameRecipe& recipe) {
+    if (FramePtr f = activeFrameOf(ui, p)) updateFrameById(p, f->id, recipe);
 }
 
 // Replaces the list that holds `parentId`'s children (or the frame's list).
@@ -75,8 +75,8 @@ Layer groupAround(const LayerList& members, const QString& name) {
 
 // ---------------------------------------------------------------- stacking
 
-void reorderLayer(const QString& layerId, int index) {
-    FramePtr frame = getActiveFrame();
+void reorderLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, int index) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     auto loc = findLayerLocation(frame->layers, layerId);
     if (!loc) return;
@@ -86,7 +86,7 @@ void reorderLayer(const QString& layerId, int index) {
     list.erase(list.begin() + static_cast<long>(loc->index));
     list.insert(list.begin() + to, loc->layer);
     const auto parent = parentIdOf(*loc);
-    apply([&](Project& p) { onActiveFrame(p, [&](Frame& f) { setSiblingList(f, parent, list); }); });
+    store.apply([&](Project& p) { onActiveFrame(ui, p, [&](Frame& f) { setSiblingList(f, parent, list); }); });
 }
 
 namespace {
@@ -120,21 +120,21 @@ void collectLists(const LayerList& list, const std::optional<QString>& owner,
 
 }  // namespace
 
-bool arrangeSelectedLayers(const QString& direction) {
-    FramePtr frame = getActiveFrame();
+bool arrangeSelectedLayers(ProjectStore& store, const EditorUiStore& ui, const QString& direction) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return false;
-    const auto& ids = editorUiStore().state().selectedLayerIds;
+    const auto& ids = ui.state().selectedLayerIds;
     const std::set<QString> sel(ids.begin(), ids.end());
     std::vector<std::pair<std::optional<QString>, LayerList>> lists;
     collectLists(frame->layers, std::nullopt, lists);
     bool moved = false;
-    TransactionGuard tx(projectStore());
+    TransactionGuard tx(store);
     for (const auto& [owner, list] : lists) {
         if (std::none_of(list.begin(), list.end(), [&](const LayerPtr& l) { return sel.count(l->id); })) continue;
         LayerList next = arrangedList(list, sel, direction);
         if (next == list) continue;
         moved = true;
-        apply([&](Project& p) { onActiveFrame(p, [&](Frame& f) { setSiblingList(f, owner, next); }); });
+        store.apply([&](Project& p) { onActiveFrame(ui, p, [&](Frame& f) { setSiblingList(f, owner, next); }); });
     }
     tx.commit();
     return moved;
@@ -144,11 +144,11 @@ bool arrangeSelectedLayers(const QString& direction) {
 
 Layer makeGroupLayer(const LayerList& layers, const QString& name) { return groupAround(layers, name); }
 
-LayerPtr groupSelectedLayers() {
-    FramePtr frame = getActiveFrame();
+LayerPtr groupSelectedLayers(ProjectStore& store, EditorUiStore& ui) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return nullptr;
     std::vector<LayerLocation> members;
-    for (const QString& id : editorUiStore().state().selectedLayerIds)
+    for (const QString& id : ui.state().selectedLayerIds)
         if (auto loc = findLayerLocation(frame->layers, id)) members.push_back(*loc);
     if (members.empty()) return nullptr;
     const auto parent = parentIdOf(members[0]);
@@ -168,24 +168,24 @@ LayerPtr groupSelectedLayers() {
         if (!contains(memberIds, l->id)) rest.push_back(l);
     const size_t at = members.back().index - (members.size() - 1);
     rest.insert(rest.begin() + static_cast<long>(std::min(at, rest.size())), group);
-    apply([&](Project& p) { onActiveFrame(p, [&](Frame& f) { setSiblingList(f, parent, rest); }); });
-    selectLayers({group->id});
+    store.apply([&](Project& p) { onActiveFrame(ui, p, [&](Frame& f) { setSiblingList(f, parent, rest); }); });
+    selectLayers(ui, {group->id});
     return group;
 }
 
-LayerPtr maskSelectedLayers() {
-    const auto& ids = editorUiStore().state().selectedLayerIds;
-    if (ids.size() < 2 || getSelectedLayers().size() != ids.size()) return nullptr;
-    TransactionGuard tx(projectStore());
-    LayerPtr group = groupSelectedLayers();
+LayerPtr maskSelectedLayers(ProjectStore& store, EditorUiStore& ui) {
+    const auto& ids = ui.state().selectedLayerIds;
+    if (ids.size() < 2 || getSelectedLayers(store, ui).size() != ids.size()) return nullptr;
+    TransactionGuard tx(store);
+    LayerPtr group = groupSelectedLayers(store, ui);
     if (!group) return nullptr;
-    updateLayerInActiveFrame(group->id, [](Layer& g) { g.mask = GroupMask{false}; });
+    updateLayerInActiveFrame(store, ui, group->id, [](Layer& g) { g.mask = GroupMask{false}; });
     tx.commit();
-    return findActiveLayer(group->id);
+    return findActiveLayer(store, ui, group->id);
 }
 
-void releaseMask(const QString& groupId) {
-    updateLayerInActiveFrame(groupId, [](Layer& g) { g.mask.reset(); });
+void releaseMask(ProjectStore& store, const EditorUiStore& ui, const QString& groupId) {
+    updateLayerInActiveFrame(store, ui, groupId, [](Layer& g) { g.mask.reset(); });
 }
 
 Layer carryOutOfGroup(const Layer& child, const Layer& group) {
@@ -209,8 +209,8 @@ Layer carryOutOfGroup(const Layer& child, const Layer& group) {
     return out;
 }
 
-std::vector<QString> ungroupLayer(const QString& groupId) {
-    FramePtr frame = getActiveFrame();
+std::vector<QString> ungroupLayer(ProjectStore& store, EditorUiStore& ui, const QString& groupId) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return {};
     auto loc = findLayerLocation(frame->layers, groupId);
     if (!loc || !loc->layer->isGroup()) return {};
@@ -225,33 +225,33 @@ std::vector<QString> ungroupLayer(const QString& groupId) {
     list.erase(list.begin() + static_cast<long>(loc->index));
     list.insert(list.begin() + static_cast<long>(loc->index), freed.begin(), freed.end());
     const auto parent = parentIdOf(*loc);
-    apply([&](Project& p) { onActiveFrame(p, [&](Frame& f) { setSiblingList(f, parent, list); }); });
-    const auto& entered = editorUiStore().state().enteredGroupId;
-    if (entered && isSameOrDescendant(frame->layers, *entered, groupId)) editorUiStore().setEnteredGroupId(parent);
-    selectLayers(ids);
+    store.apply([&](Project& p) { onActiveFrame(ui, p, [&](Frame& f) { setSiblingList(f, parent, list); }); });
+    const auto& entered = ui.state().enteredGroupId;
+    if (entered && isSameOrDescendant(frame->layers, *entered, groupId)) ui.setEnteredGroupId(parent);
+    selectLayers(ui, ids);
     return ids;
 }
 
-std::vector<QString> ungroupLayers(const std::vector<QString>& groupIds) {
+std::vector<QString> ungroupLayers(ProjectStore& store, EditorUiStore& ui, const std::vector<QString>& groupIds) {
     std::vector<QString> all;
-    TransactionGuard tx(projectStore());
+    TransactionGuard tx(store);
     for (const QString& id : groupIds) {
-        auto freed = ungroupLayer(id);
+        auto freed = ungroupLayer(store, ui, id);
         all.insert(all.end(), freed.begin(), freed.end());
     }
     tx.commit();
-    selectLayers(all);
+    selectLayers(ui, all);
     return all;
 }
 
-void setGroupCollapsed(const QString& groupId, bool collapsed) {
-    updateLayerInActiveFrame(groupId, [&](Layer& g) { g.collapsed = collapsed; });
+void setGroupCollapsed(ProjectStore& store, const EditorUiStore& ui, const QString& groupId, bool collapsed) {
+    updateLayerInActiveFrame(store, ui, groupId, [&](Layer& g) { g.collapsed = collapsed; });
 }
 
 // ---------------------------------------------------------------- moving between groups
 
-void reparentLayer(const QString& layerId, const std::optional<QString>& newParentId, int index) {
-    FramePtr frame = getActiveFrame();
+void reparentLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::optional<QString>& newParentId, int index) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     auto loc = findLayerLocation(frame->layers, layerId);
     if (!loc) return;
@@ -265,8 +265,8 @@ void reparentLayer(const QString& layerId, const std::optional<QString>& newPare
     }
     const LayerTransform world = layerWorldTransform(*loc->layer, loc->ancestors);
     auto moved = std::make_shared<const Layer>(withTransform(*loc->layer, worldToLocal(world, chain)));
-    apply([&](Project& p) {
-        onActiveFrame(p, [&](Frame& f) {
+    store.apply([&](Project& p) {
+        onActiveFrame(ui, p, [&](Frame& f) {
             f.layers = removeLayers(f.layers, {layerId});
             auto insertInto = [&](LayerList& list) {
                 const int at = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -278,60 +278,60 @@ void reparentLayer(const QString& layerId, const std::optional<QString>& newPare
     });
 }
 
-void dropLayerOnto(const QString& draggedId, const QString& targetId) {
+void dropLayerOnto(ProjectStore& store, const EditorUiStore& ui, const QString& draggedId, const QString& targetId) {
     if (draggedId == targetId) return;
-    FramePtr frame = getActiveFrame();
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     auto target = findLayerLocation(frame->layers, targetId);
     auto dragged = findLayerLocation(frame->layers, draggedId);
     if (!target || !dragged) return;
     if (target->layer->isGroup()) {
         if (isSameOrDescendant(frame->layers, targetId, draggedId)) return;
-        reparentLayer(draggedId, targetId, static_cast<int>(target->layer->children.size()));
+        reparentLayer(store, ui, draggedId, targetId, static_cast<int>(target->layer->children.size()));
         return;
     }
     if (parentIdOf(*target) == parentIdOf(*dragged)) {
-        reorderLayer(draggedId, static_cast<int>(target->index));
+        reorderLayer(store, ui, draggedId, static_cast<int>(target->index));
         return;
     }
     if (target->parent && isSameOrDescendant(frame->layers, target->parent->id, draggedId)) return;
     // Counted after the dragged layer left its list: the target's index is unchanged (different lists).
-    reparentLayer(draggedId, parentIdOf(*target), static_cast<int>(target->index) + 1);
+    reparentLayer(store, ui, draggedId, parentIdOf(*target), static_cast<int>(target->index) + 1);
 }
 
-void enterGroup(const QString& groupId, const std::optional<QString>& childId) {
-    FramePtr frame = getActiveFrame();
+void enterGroup(const ProjectStore& store, EditorUiStore& ui, const QString& groupId, const std::optional<QString>& childId) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     LayerPtr g = findLayer(frame->layers, groupId);
     if (!g || !g->isGroup()) return;
     if (g->component && !g->component->main) return;
-    editorUiStore().setEnteredGroupId(groupId);
-    if (childId) selectLayers({*childId});
+    ui.setEnteredGroupId(groupId);
+    if (childId) selectLayers(ui, {*childId});
 }
 
-bool leaveGroup() {
-    const auto entered = editorUiStore().state().enteredGroupId;
+bool leaveGroup(const ProjectStore& store, EditorUiStore& ui) {
+    const auto entered = ui.state().enteredGroupId;
     if (!entered) return false;
-    FramePtr frame = getActiveFrame();
+    FramePtr frame = getActiveFrame(store, ui);
     auto loc = frame ? findLayerLocation(frame->layers, *entered) : std::nullopt;
-    editorUiStore().setEnteredGroupId(loc ? parentIdOf(*loc) : std::nullopt);
-    selectLayers({*entered});
+    ui.setEnteredGroupId(loc ? parentIdOf(*loc) : std::nullopt);
+    selectLayers(ui, {*entered});
     return true;
 }
 
 // ---------------------------------------------------------------- placement
 
-void alignSelectedLayers(const QString& mode) {
-    const auto selected = getSelectedLayers();
+void alignSelectedLayers(ProjectStore& store, const EditorUiStore& ui, const QString& mode) {
+    const auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return;
-    FramePtr frame = getActiveFrame();
+    FramePtr frame = getActiveFrame(store, ui);
     std::vector<Rect> boxes;
     for (const LayerPtr& l : selected) boxes.push_back(transformedBounds(*l));
     Rect ref;
     if (selected.size() == 1) {
         auto loc = findLayerLocation(frame->layers, selected[0]->id);
         if (loc && loc->parent) ref = Rect{0, 0, loc->parent->width, loc->parent->height};
-        else ref = Rect{0, 0, getProject()->canvas.width, getProject()->canvas.height};
+        else ref = Rect{0, 0, store.project()->canvas.width, store.project()->canvas.height};
     } else {
         ref = *unionBounds(boxes);
     }
@@ -348,11 +348,11 @@ void alignSelectedLayers(const QString& mode) {
         moves.push_back(LayerBox{selected[i]->id, roundToHundredths(selected[i]->x + dx),
                                  roundToHundredths(selected[i]->y + dy), std::nullopt, std::nullopt, std::nullopt});
     }
-    setLayerBoxes(moves);
+    setLayerBoxes(store, ui, moves);
 }
 
-void distributeSelectedLayers(const QString& axis) {
-    const auto selected = getSelectedLayers();
+void distributeSelectedLayers(ProjectStore& store, const EditorUiStore& ui, const QString& axis) {
+    const auto selected = getSelectedLayers(store, ui);
     if (selected.size() < 3) return;
     const bool x = axis == QLatin1String("x");
     struct Item {
@@ -379,25 +379,25 @@ void distributeSelectedLayers(const QString& axis) {
                                  std::nullopt});
         cursor += it.size + gap;
     }
-    setLayerBoxes(moves);
+    setLayerBoxes(store, ui, moves);
 }
 
-void nudgeSelection(double dx, double dy) {
-    const auto selected = getSelectedLayers();
+void nudgeSelection(ProjectStore& store, const EditorUiStore& ui, double dx, double dy) {
+    const auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return;
-    FramePtr frame = getActiveFrame();
+    FramePtr frame = getActiveFrame(store, ui);
     std::vector<LayerBox> moves;
     for (const LayerPtr& l : selected) {
         const Point d = deltaToParentSpace(frame->layers, l->id, dx, dy);
         moves.push_back(LayerBox{l->id, l->x + d.x, l->y + d.y, std::nullopt, std::nullopt, std::nullopt});
     }
-    setLayerBoxes(moves);
+    setLayerBoxes(store, ui, moves);
 }
 
-void flipSelection(const QString& direction) {
-    const auto selected = getSelectedLayers();
+void flipSelection(ProjectStore& store, const EditorUiStore& ui, const QString& direction) {
+    const auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return;
-    FramePtr frame = getActiveFrame();
+    FramePtr frame = getActiveFrame(store, ui);
     const bool horizontal = direction == QLatin1String("horizontal");
     struct Item {
         LayerPtr layer;
@@ -422,8 +422,8 @@ void flipSelection(const QString& direction) {
     if (items.empty()) return;
     const Rect box = boundsOfPoints(corners);
     const double axis = horizontal ? box.x + box.width / 2 : box.y + box.height / 2;
-    apply([&](Project& p) {
-        onActiveFrame(p, [&](Frame& f) {
+    store.apply([&](Project& p) {
+        onActiveFrame(ui, p, [&](Frame& f) {
             for (const Item& it : items) {
                 LayerTransform t = it.world;
                 if (horizontal) t.center.x = 2 * axis - t.center.x;

@@ -6,26 +6,26 @@
 
 namespace tovasco::model {
 
-void reorderLayer(const QString& layerId, int index);
-bool arrangeSelectedLayers(const QString& direction);  // "front", "back", "forward", "backward"
+void reorderLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, int index);
+bool arrangeSelectedLayers(ProjectStore& store, const EditorUiStore& ui, const QString& direction);  // "front", "back", "forward", "backward"
 
 Layer makeGroupLayer(const LayerList& layers, const QString& name = "Group");
-LayerPtr groupSelectedLayers();
-LayerPtr maskSelectedLayers();
-void releaseMask(const QString& groupId);
-std::vector<QString> ungroupLayer(const QString& groupId);
-std::vector<QString> ungroupLayers(const std::vector<QString>& groupIds);
-void setGroupCollapsed(const QString& groupId, bool collapsed);
+LayerPtr groupSelectedLayers(ProjectStore& store, EditorUiStore& ui);
+LayerPtr maskSelectedLayers(ProjectStore& store, EditorUiStore& ui);
+void releaseMask(ProjectStore& store, const EditorUiStore& ui, const QString& groupId);
+std::vector<QString> ungroupLayer(ProjectStore& store, EditorUiStore& ui, const QString& groupId);
+std::vector<QString> ungroupLayers(ProjectStore& store, EditorUiStore& ui, const std::vector<QString>& groupIds);
+void setGroupCollapsed(ProjectStore& store, const EditorUiStore& ui, const QString& groupId, bool collapsed);
 
-void reparentLayer(const QString& layerId, const std::optional<QString>& newParentId, int index);
-void dropLayerOnto(const QString& draggedId, const QString& targetId);
-void enterGroup(const QString& groupId, const std::optional<QString>& childId = std::nullopt);
-bool leaveGroup();
+void reparentLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::optional<QString>& newParentId, int index);
+void dropLayerOnto(ProjectStore& store, const EditorUiStore& ui, const QString& draggedId, const QString& targetId);
+void enterGroup(const ProjectStore& store, EditorUiStore& ui, const QString& groupId, const std::optional<QString>& childId = std::nullopt);
+bool leaveGroup(const ProjectStore& store, EditorUiStore& ui);
 
-void alignSelectedLayers(const QString& mode);  // "left", "center-x", "right", "top", "center-y", "bottom"
-void distributeSelectedLayers(const QString& axis);  // "x" or "y"
-void nudgeSelection(double dx, double dy);
-void flipSelection(const QString& direction);  // "horizontal" or "vertical"
+void alignSelectedLayers(ProjectStore& store, const EditorUiStore& ui, const QString& mode);  // "left", "center-x", "right", "top", "center-y", "bottom"
+void distributeSelectedLayers(ProjectStore& store, const EditorUiStore& ui, const QString& axis);  // "x" or "y"
+void nudgeSelection(ProjectStore& store, const EditorUiStore& ui, double dx, double dy);
+void flipSelection(ProjectStore& store, const EditorUiStore& ui, const QString& direction);  // "horizontal" or "vertical"
 
 // A child of `group` carried into the group's parent space so that it is drawn
 // where it was, the group's flips included (pure).

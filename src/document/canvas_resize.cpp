@@ -218,8 +218,8 @@ ProjectPtr resizedProject(const ProjectPtr& project, const CanvasSize& size, con
     });
 }
 
-void resizeCanvas(const CanvasSize& size, const QString& mode) {
-    apply([&](Project& p) {
+void resizeCanvas(ProjectStore& store, const CanvasSize& size, const QString& mode) {
+    store.apply([&](Project& p) {
         ProjectPtr current = std::make_shared<const Project>(p);
         ProjectPtr next = resizedProject(current, size, mode);
         if (next != current) p = *next;

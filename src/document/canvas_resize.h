@@ -3,6 +3,7 @@
 // size around the centre, "scale" scales the whole design to fit, "smart"
 // scales sizes but keeps layers near an edge on that edge.
 
+#include "document/history.h"
 #include "document/records.h"
 
 namespace tovasco::model {
@@ -19,7 +20,7 @@ struct CanvasSize {
 };
 
 // One undo step.
-void resizeCanvas(const CanvasSize& size, const QString& mode);
+void resizeCanvas(ProjectStore& store, const CanvasSize& size, const QString& mode);
 
 // The project with another canvas size (pure); the same pointer when nothing changes.
 ProjectPtr resizedProject(const ProjectPtr& project, const CanvasSize& size, const QString& mode);

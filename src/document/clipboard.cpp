@@ -45,8 +45,8 @@ std::vector<QString> idsOf(const std::vector<LayerPtr>& layers) {
 
 const std::optional<LayerClipboard>& layerClipboard() { return clipboardSlot(); }
 
-void copySelection() {
-    auto selected = getSelectedLayers();
+void copySelection(const ProjectStore& store, const EditorUiStore& ui) {
+    auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return;
     clipboardSlot() = LayerClipboard{LayerList(selected.begin(), selected.end()), 0};
     layersCopied().emit(clipboardSlot()->layers);
@@ -90,25 +90,25 @@ std::optional<LayerList> layersFromClipboardJson(const QString& text) {
     return layers;
 }
 
-void cutSelection() {
-    copySelection();
-    deleteSelection();
+void cutSelection(ProjectStore& store, EditorUiStore& ui) {
+    copySelection(store, ui);
+    deleteSelection(store, ui);
 }
 
-void pasteClipboard() {
+void pasteClipboard(ProjectStore& store, EditorUiStore& ui) {
     auto& clip = clipboardSlot();
     if (!clip || clip->layers.empty()) return;
     ++clip->pasteCount;
-    pasteLayers(clip->layers, 24.0 * clip->pasteCount);
+    pasteLayers(store, ui, clip->layers, 24.0 * clip->pasteCount);
 }
 
-void pasteLayers(const LayerList& layers, double offset) {
+void pasteLayers(ProjectStore& store, EditorUiStore& ui, const LayerList& layers, double offset) {
     if (layers.empty()) return;
     LayerList copies;
     for (const LayerPtr& l : layers) copies.push_back(std::make_shared<const Layer>(cloneLayerAt(*l, offset)));
-    const auto entered = editorUiStore().state().enteredGroupId;
-    apply([&](Project& p) {
-        FramePtr frame = findFrameOrFirst(p, editorUiStore().state().activeFrameId);
+    const auto entered = ui.state().enteredGroupId;
+    store.apply([&](Project& p) {
+        FramePtr frame = findFrameOrFirst(p, ui.state().activeFrameId);
         if (!frame) return;
         updateFrameById(p, frame->id, [&](Frame& f) {
             LayerPtr g = entered ? findLayer(f.layers, *entered) : nullptr;
@@ -121,7 +121,7 @@ void pasteLayers(const LayerList& layers, double offset) {
             }
         });
     });
-    selectLayers(idsOf(copies));
+    selectLayers(ui, idsOf(copies));
 }
 
 bool hasClipboard() { return clipboardSlot() && !clipboardSlot()->layers.empty(); }
@@ -153,18 +153,18 @@ LayerList insertCopiesAbove(const LayerList& list, const std::vector<QString>& i
 
 }  // namespace
 
-void duplicateSelection() {
-    auto selected = getSelectedLayers();
+void duplicateSelection(ProjectStore& store, EditorUiStore& ui) {
+    auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return;
     const auto ids = idsOf(selected);
     std::vector<QString> made;
-    apply([&](Project& p) {
+    store.apply([&](Project& p) {
         made.clear();
-        FramePtr frame = findFrameOrFirst(p, editorUiStore().state().activeFrameId);
+        FramePtr frame = findFrameOrFirst(p, ui.state().activeFrameId);
         if (!frame) return;
         updateFrameById(p, frame->id, [&](Frame& f) { f.layers = insertCopiesAbove(f.layers, ids, made); });
     });
-    selectLayers(made);
+    selectLayers(ui, made);
 }
 
 // ---------------------------------------------------------------- style
@@ -245,20 +245,20 @@ void applyCopiedStyle(Layer& t, const CopiedStyle& s,
     }
 }
 
-void copyStyle() {
-    auto selected = getSelectedLayers();
+void copyStyle(const ProjectStore& store, const EditorUiStore& ui) {
+    auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return;
     styleSlot() = styleOf(*selected.front());
 }
 
 bool hasCopiedStyle() { return styleSlot().has_value(); }
 
-void pasteStyle() {
+void pasteStyle(ProjectStore& store, const EditorUiStore& ui) {
     if (!styleSlot()) return;
-    auto selected = getSelectedLayers();
+    auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return;
     const CopiedStyle style = *styleSlot();
-    updateLayers(idsOf(selected), [&](Layer& l) { applyCopiedStyle(l, style); });
+    updateLayers(store, ui, idsOf(selected), [&](Layer& l) { applyCopiedStyle(l, style); });
 }
 
 // ---------------------------------------------------------------- inspector sections
@@ -335,8 +335,8 @@ UngroupPromptText ungroupPromptText(size_t groupCount) {
     return {"Ungroup and remove its animations?", "This group has its own animations." + tail};
 }
 
-void requestUngroup(const std::vector<QString>& groupIds) {
-    FramePtr frame = getActiveFrame();
+void requestUngroup(ProjectStore& store, EditorUiStore& ui, const std::vector<QString>& groupIds) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     std::vector<QString> groups;
     bool animated = false;
@@ -348,20 +348,20 @@ void requestUngroup(const std::vector<QString>& groupIds) {
     }
     if (groups.empty()) return;
     if (animated) ungroupPromptStore().open(groups);
-    else ungroupLayers(groups);
+    else ungroupLayers(store, ui, groups);
 }
 
-void ungroupSelection() {
+void ungroupSelection(ProjectStore& store, EditorUiStore& ui) {
     std::vector<QString> ids;
-    for (const LayerPtr& l : getSelectedLayers())
+    for (const LayerPtr& l : getSelectedLayers(store, ui))
         if (l->isGroup()) ids.push_back(l->id);
-    requestUngroup(ids);
+    requestUngroup(store, ui, ids);
 }
 
-void confirmUngroup() {
+void confirmUngroup(ProjectStore& store, EditorUiStore& ui) {
     const auto ids = ungroupPromptStore().groupIds();
     ungroupPromptStore().close();
-    if (!ids.empty()) ungroupLayers(ids);
+    if (!ids.empty()) ungroupLayers(store, ui, ids);
 }
 
 void keepGroup() { ungroupPromptStore().close(); }

@@ -4,7 +4,9 @@
 // confirmation asked before ungrouping groups that carry animations.
 
 #include "base/signal.h"
+#include "document/history.h"
 #include "document/records.h"
+#include "document/ui_state.h"
 
 #include <optional>
 #include <vector>
@@ -16,12 +18,12 @@ struct LayerClipboard {
     int pasteCount = 0;
 };
 
-void copySelection();
-void cutSelection();
-void pasteClipboard();
-void pasteLayers(const LayerList& layers, double offset);
+void copySelection(const ProjectStore& store, const EditorUiStore& ui);
+void cutSelection(ProjectStore& store, EditorUiStore& ui);
+void pasteClipboard(ProjectStore& store, EditorUiStore& ui);
+void pasteLayers(ProjectStore& store, EditorUiStore& ui, const LayerList& layers, double offset);
 bool hasClipboard();
-void duplicateSelection();
+void duplicateSelection(ProjectStore& store, EditorUiStore& ui);
 void clearLayerClipboard();
 const std::optional<LayerClipboard>& layerClipboard();
 // Puts layers (for instance from the system clipboard) into the layer clipboard.
@@ -72,9 +74,9 @@ CopiedStyle styleOf(const Layer& layer);
 // `iconHasStyle` tells whether an icon exists in the other icon set.
 void applyCopiedStyle(Layer& target, const CopiedStyle& style,
                       const std::function<bool(const QString& icon, const QString& style)>& iconHasStyle = {});
-void copyStyle();
+void copyStyle(const ProjectStore& store, const EditorUiStore& ui);
 bool hasCopiedStyle();
-void pasteStyle();
+void pasteStyle(ProjectStore& store, const EditorUiStore& ui);
 
 struct InspectorSections {
     std::vector<QString> sections;
@@ -103,9 +105,9 @@ struct UngroupPromptText {
 };
 UngroupPromptText ungroupPromptText(size_t groupCount);
 
-void requestUngroup(const std::vector<QString>& groupIds);
-void ungroupSelection();
-void confirmUngroup();  // "Ungroup"
+void requestUngroup(ProjectStore& store, EditorUiStore& ui, const std::vector<QString>& groupIds);
+void ungroupSelection(ProjectStore& store, EditorUiStore& ui);
+void confirmUngroup(ProjectStore& store, EditorUiStore& ui);  // "Ungroup"
 void keepGroup();       // "Keep group"
 
 }  // namespace tovasco::model
@@ -140,12 +142,12 @@ struct AnimationPastePlan {
 };
 AnimationPastePlan planAnimationPaste(const Layer& layer, const CopiedAnimations& clip);
 
-int copyAnimations();
+int copyAnimations(const ProjectStore& store, const EditorUiStore& ui);
 struct AnimationPasteResult {
     int layers = 0;
     int pasted = 0;
     int skipped = 0;
 };
-AnimationPasteResult pasteAnimations();
+AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& ui);
 
 }  // namespace tovasco::model

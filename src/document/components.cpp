@@ -210,8 +210,8 @@ std::vector<LayerPtr> findComponentInstances(const Project& project, const QStri
 
 // ---------------------------------------------------------------- commands
 
-void updateGroupAnywhere(const QString& groupId, const std::function<void(Layer&, const Project&)>& recipe) {
-    apply([&](Project& p) {
+void updateGroupAnywhere(ProjectStore& store, const QString& groupId, const std::function<void(Layer&, const Project&)>& recipe) {
+    store.apply([&](Project& p) {
         const Project snapshot = p;
         for (FramePtr& frame : p.frames) {
             if (!findLayer(frame->layers, groupId)) continue;
@@ -225,17 +225,17 @@ void updateGroupAnywhere(const QString& groupId, const std::function<void(Layer&
     });
 }
 
-std::optional<QString> createComponent() {
-    auto selected = getSelectedLayers();
+std::optional<QString> createComponent(ProjectStore& store, EditorUiStore& ui) {
+    auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return std::nullopt;
     if (selected.size() == 1 && selected[0]->isGroup() && selected[0]->component) return selected[0]->component->id;
-    TransactionGuard tx(projectStore());
-    LayerPtr group = selected.size() == 1 && selected[0]->isGroup() ? selected[0] : groupSelectedLayers();
+    TransactionGuard tx(store);
+    LayerPtr group = selected.size() == 1 && selected[0]->isGroup() ? selected[0] : groupSelectedLayers(store, ui);
     if (!group) return std::nullopt;
     const QString id = createId();
     const QString groupId = group->id;
-    apply([&](Project& p) {
-        FramePtr frame = findFrameOrFirst(p, editorUiStore().state().activeFrameId);
+    store.apply([&](Project& p) {
+        FramePtr frame = findFrameOrFirst(p, ui.state().activeFrameId);
         if (!frame) return;
         updateFrameById(p, frame->id, [&](Frame& f) {
             f.layers = updateLayerById(f.layers, groupId, [&](Layer& g) {
@@ -246,15 +246,15 @@ std::optional<QString> createComponent() {
         reg.push_back(ComponentEntry{id, group->name, Json::object()});
         p.components = reg;
     });
-    selectLayers({groupId});
+    selectLayers(ui, {groupId});
     tx.commit();
     return id;
 }
 
-LayerPtr addComponentInstance(const QString& componentId) {
-    auto main = findMainComponent(*getProject(), componentId);
+LayerPtr addComponentInstance(ProjectStore& store, EditorUiStore& ui, const QString& componentId) {
+    auto main = findMainComponent(*store.project(), componentId);
     if (!main) return nullptr;
-    FramePtr active = getActiveFrame();
+    FramePtr active = getActiveFrame(store, ui);
     const bool here = active && active->id == main->frameId;
     Layer inst = *main->group;
     inst.id = createId();
@@ -268,7 +268,7 @@ LayerPtr addComponentInstance(const QString& componentId) {
     inst.visible = true;
     inst.children.clear();
     inst.component = ComponentLink{componentId, false, std::nullopt, Json::object()};
-    return addLayer(std::move(inst));
+    return addLayer(store, ui, std::move(inst));
 }
 
 namespace {
@@ -285,22 +285,22 @@ void detachInside(LayerList& layers) {
 
 }  // namespace
 
-void detachInstance(const QString& groupId) {
-    FramePtr frame = getActiveFrame();
+void detachInstance(ProjectStore& store, EditorUiStore& ui, const QString& groupId) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     LayerPtr g = findLayer(frame->layers, groupId);
     if (!g || !isComponentInstance(*g)) return;
-    updateLayerInActiveFrame(groupId, [](Layer& x) {
+    updateLayerInActiveFrame(store, ui, groupId, [](Layer& x) {
         x.component.reset();
         detachInside(x.children);
     });
-    selectLayers({groupId});
+    selectLayers(ui, {groupId});
 }
 
-void setInstanceOverride(const QString& instanceId, const QString& baseId,
+void setInstanceOverride(ProjectStore& store, const QString& instanceId, const QString& baseId,
                          const std::optional<ComponentOverride>& patch, bool clearText, bool clearAssetId,
                          bool clearColor) {
-    updateGroupAnywhere(instanceId, [&](Layer& g, const Project&) {
+    updateGroupAnywhere(store, instanceId, [&](Layer& g, const Project&) {
         if (!isComponentInstance(g)) return;
         auto list = g.component->overrides.value_or(std::vector<std::pair<QString, ComponentOverride>>{});
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == baseId; });
@@ -327,16 +327,15 @@ void setInstanceOverride(const QString& instanceId, const QString& baseId,
     });
 }
 
-void goToMainComponent(const QString& componentId) {
-    auto main = findMainComponent(*getProject(), componentId);
+void goToMainComponent(const ProjectStore& store, EditorUiStore& ui, const QString& componentId) {
+    auto main = findMainComponent(*store.project(), componentId);
     if (!main) return;
-    EditorUiStore& ui = editorUiStore();
-    FramePtr active = getActiveFrame();
+    FramePtr active = getActiveFrame(store, ui);
     if (!active || active->id != main->frameId) ui.setActiveFrame(main->frameId);
-    FramePtr frame = findFrame(*getProject(), main->frameId);
+    FramePtr frame = findFrame(*store.project(), main->frameId);
     auto loc = findLayerLocation(frame->layers, main->group->id);
     ui.setEnteredGroupId(loc && loc->parent ? std::optional<QString>(loc->parent->id) : std::nullopt);
-    selectLayers({main->group->id});
+    selectLayers(ui, {main->group->id});
 }
 
 }  // namespace tovasco::model

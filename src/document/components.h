@@ -35,14 +35,14 @@ std::optional<GroupInFrame> findGroupWhere(const Project& project, const std::fu
 std::optional<GroupInFrame> findMainComponent(const Project& project, const QString& componentId);
 std::vector<LayerPtr> findComponentInstances(const Project& project, const QString& componentId);
 
-void updateGroupAnywhere(const QString& groupId, const std::function<void(Layer&, const Project&)>& recipe);
-std::optional<QString> createComponent();
-LayerPtr addComponentInstance(const QString& componentId);
-void detachInstance(const QString& groupId);
+void updateGroupAnywhere(ProjectStore& store, const QString& groupId, const std::function<void(Layer&, const Project&)>& recipe);
+std::optional<QString> createComponent(ProjectStore& store, EditorUiStore& ui);
+LayerPtr addComponentInstance(ProjectStore& store, EditorUiStore& ui, const QString& componentId);
+void detachInstance(ProjectStore& store, EditorUiStore& ui, const QString& groupId);
 // A patch value of nothing removes that key; no patch removes the override.
-void setInstanceOverride(const QString& instanceId, const QString& baseId,
+void setInstanceOverride(ProjectStore& store, const QString& instanceId, const QString& baseId,
                          const std::optional<ComponentOverride>& patch, bool clearText = false,
                          bool clearAssetId = false, bool clearColor = false);
-void goToMainComponent(const QString& componentId);
+void goToMainComponent(const ProjectStore& store, EditorUiStore& ui, const QString& componentId);
 
 }  // namespace tovasco::model

@@ -1,6 +1,5 @@
 #include "document/dirty.h"
 
-#include "document/history.h"
 #include "document/json_io.h"
 
 namespace tovasco::model {
@@ -43,12 +42,5 @@ void DirtyTracker::setSavedBaseline(std::optional<std::string> signature) {
 }
 
 void DirtyTracker::markSaved(const Project& project) { setSavedBaseline(dirtySignature(project, currentAssets())); }
-
-void DirtyTracker::markCurrentSaved() { markSaved(*projectStore().project()); }
-
-DirtyTracker& dirtyTracker() {
-    static DirtyTracker tracker;
-    return tracker;
-}
 
 }  // namespace tovasco::model

@@ -40,7 +40,6 @@ public:
     void setSavedBaseline(std::optional<std::string> signature);
     void markSaved(const Project& project);
     void markUnsaved() { setSavedBaseline(std::string()); }
-    void markCurrentSaved();
     int revision() const { return revision_; }
     const std::optional<std::string>& savedBaseline() const { return savedBaseline_; }
 
@@ -58,11 +57,5 @@ private:
     std::optional<Cache> cache_;
     std::function<DirtyAssets()> assetSource_;
 };
-
-DirtyTracker& dirtyTracker();
-inline bool isProjectDirty(const ProjectPtr& project) { return dirtyTracker().isProjectDirty(project); }
-inline void markSaved(const Project& project) { dirtyTracker().markSaved(project); }
-inline void markUnsaved() { dirtyTracker().markUnsaved(); }
-inline void markCurrentSaved() { dirtyTracker().markCurrentSaved(); }
 
 }  // namespace tovasco::model

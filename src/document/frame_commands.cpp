@@ -46,9 +46,9 @@ QString nextFrameName(const std::vector<FramePtr>& frames) {
     return QStringLiteral("Frame ") + base::formatNumberQ(highest + 1);
 }
 
-FramePtr addFrame() {
-    FramePtr active = getActiveFrame();
-    const ProjectPtr project = getProject();
+FramePtr addFrame(ProjectStore& store, EditorUiStore& ui) {
+    FramePtr active = getActiveFrame(store, ui);
+    const ProjectPtr project = store.project();
     FramePtr frame = createFrame([&](Frame& f) {
         f.name = nextFrameName(project->frames);
         if (active) {
@@ -56,44 +56,44 @@ FramePtr addFrame() {
             f.background = active->background;
         }
     });
-    apply([&](Project& p) { insertAfter(p, active ? active->id : QString(), frame); });
-    editorUiStore().setActiveFrame(frame->id);
+    store.apply([&](Project& p) { insertAfter(p, active ? active->id : QString(), frame); });
+    ui.setActiveFrame(frame->id);
     return frame;
 }
 
-FramePtr duplicateFrame(const QString& frameId) {
-    FramePtr source = findFrame(*getProject(), frameId);
+FramePtr duplicateFrame(ProjectStore& store, EditorUiStore& ui, const QString& frameId) {
+    FramePtr source = findFrame(*store.project(), frameId);
     if (!source) return nullptr;
     Frame copy = *source;
     copy.id = createId();
     copy.name = (source->name + " copy").left(60);
     for (LayerPtr& l : copy.layers) l = std::make_shared<const Layer>(cloneLayer(*l));
     FramePtr frame = std::make_shared<const Frame>(std::move(copy));
-    apply([&](Project& p) { insertAfter(p, frameId, frame); });
-    editorUiStore().setActiveFrame(frame->id);
+    store.apply([&](Project& p) { insertAfter(p, frameId, frame); });
+    ui.setActiveFrame(frame->id);
     return frame;
 }
 
-bool deleteFrame(const QString& frameId) {
-    const ProjectPtr project = getProject();
+bool deleteFrame(ProjectStore& store, EditorUiStore& ui, const QString& frameId) {
+    const ProjectPtr project = store.project();
     auto at = frameIndex(*project, frameId);
     if (!at || project->frames.size() < 2) return false;
-    const bool wasActive = getActiveFrame() && getActiveFrame()->id == frameId;
+    const bool wasActive = getActiveFrame(store, ui) && getActiveFrame(store, ui)->id == frameId;
     const size_t next = *at + 1 < project->frames.size() ? *at + 1 : *at - 1;
     const QString nextId = project->frames[next]->id;
-    apply([&](Project& p) { p.frames.erase(p.frames.begin() + static_cast<long>(*at)); });
-    if (wasActive) editorUiStore().setActiveFrame(nextId);
+    store.apply([&](Project& p) { p.frames.erase(p.frames.begin() + static_cast<long>(*at)); });
+    if (wasActive) ui.setActiveFrame(nextId);
     return true;
 }
 
-void renameFrame(const QString& frameId, const QString& name) {
+void renameFrame(ProjectStore& store, const QString& frameId, const QString& name) {
     const QString next = name.trimmed().left(60);
     if (next.isEmpty()) return;
-    apply([&](Project& p) { updateFrameById(p, frameId, [&](Frame& f) { f.name = next; }); });
+    store.apply([&](Project& p) { updateFrameById(p, frameId, [&](Frame& f) { f.name = next; }); });
 }
 
-void moveFrame(const QString& frameId, int index) {
-    apply([&](Project& p) {
+void moveFrame(ProjectStore& store, const QString& frameId, int index) {
+    store.apply([&](Project& p) {
         auto at = frameIndex(p, frameId);
         if (!at) return;
         const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(p.frames.size()) - 1));
@@ -104,15 +104,15 @@ void moveFrame(const QString& frameId, int index) {
     });
 }
 
-void setFrameDuration(const QString& frameId, double ms) {
+void setFrameDuration(ProjectStore& store, const QString& frameId, double ms) {
     const double d = clampNumber(roundHalfUp(ms), minFrameDurationMs, maxFrameDurationMs);
-    apply([&](Project& p) { updateFrameById(p, frameId, [&](Frame& f) { f.durationMs = d; }); });
+    store.apply([&](Project& p) { updateFrameById(p, frameId, [&](Frame& f) { f.durationMs = d; }); });
 }
 
-void activateFrame(const QString& frameId) {
-    FramePtr active = getActiveFrame();
-    if (active && active->id == frameId && editorUiStore().state().activeFrameId == frameId) return;
-    editorUiStore().setActiveFrame(frameId);
+void activateFrame(const ProjectStore& store, EditorUiStore& ui, const QString& frameId) {
+    FramePtr active = getActiveFrame(store, ui);
+    if (active && active->id == frameId && ui.state().activeFrameId == frameId) return;
+    ui.setActiveFrame(frameId);
 }
 
 // ---------------------------------------------------------------- transitions and camera
@@ -159,21 +159,21 @@ FrameTransition patchedTransition(const FrameTransition& current, const Transiti
     return t;
 }
 
-void setFrameTransition(const QString& frameId, const TransitionPatch& patch) {
-    apply([&](Project& p) {
+void setFrameTransition(ProjectStore& store, const QString& frameId, const TransitionPatch& patch) {
+    store.apply([&](Project& p) {
         updateFrameById(p, frameId, [&](Frame& f) { f.transitionOut = patchedTransition(f.transitionOut, patch); });
     });
 }
 
-int applyTransitionToAll(const QString& frameId) {
-    const ProjectPtr project = getProject();
+int applyTransitionToAll(ProjectStore& store, const QString& frameId) {
+    const ProjectPtr project = store.project();
     auto at = frameIndex(*project, frameId);
     if (!at || project->frames.size() < 2) return 0;
     FrameTransition source = project->frames[*at]->transitionOut;
     if (source.type == QLatin1String("none")) source = FrameTransition{};
     else if (source.easing) source.easing = copyEasing(*source.easing);
     int count = 0;
-    apply([&](Project& p) {
+    store.apply([&](Project& p) {
         for (size_t i = 0; i + 1 < p.frames.size(); ++i) {
             if (i == *at) continue;
             p.frames[i] = update(p.frames[i], [&](Frame& f) { f.transitionOut = source; });
@@ -190,8 +190,8 @@ CameraMove clampCameraMove(const CameraMove& camera, double frameDurationMs) {
     return c;
 }
 
-void setFrameCamera(const QString& frameId, const std::optional<CameraMove>& camera) {
-    apply([&](Project& p) {
+void setFrameCamera(ProjectStore& store, const QString& frameId, const std::optional<CameraMove>& camera) {
+    store.apply([&](Project& p) {
         updateFrameById(p, frameId, [&](Frame& f) {
             if (!camera) {
                 f.camera.reset();
@@ -284,31 +284,31 @@ std::optional<MatchFrameOffer> matchFrameLengthOffer(const Layer& layer, const F
     return offer;
 }
 
-LayerPtr addVideoLayer(const VideoAssetInfo& asset, std::optional<Point> point) {
-    Layer l = createVideoLayer(getProject()->canvas, ImageAssetInfo{asset.id, asset.name, asset.width, asset.height});
+LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset, std::optional<Point> point) {
+    Layer l = createVideoLayer(store.project()->canvas, ImageAssetInfo{asset.id, asset.name, asset.width, asset.height});
     if (point) {
         l.x = roundHalfUp(point->x - l.width / 2);
         l.y = roundHalfUp(point->y - l.height / 2);
     }
-    return addLayer(std::move(l));
+    return addLayer(store, ui, std::move(l));
 }
 
-bool matchFrameToVideo(const QString& layerId, double assetDurationMs) {
-    const ProjectPtr project = getProject();
+bool matchFrameToVideo(ProjectStore& store, const QString& layerId, double assetDurationMs) {
+    const ProjectPtr project = store.project();
     for (const FramePtr& f : project->frames) {
         LayerPtr l = findLayer(f->layers, layerId);
         if (!l) continue;
         if (l->type != LayerType::Video) return false;
         const double m = matchingFrameLengthMs(videoSettingsOf(*l), assetDurationMs);
         if (std::fabs(m - f->durationMs) < 1) return false;
-        setFrameDuration(f->id, m);
+        setFrameDuration(store, f->id, m);
         return true;
     }
     return false;
 }
 
-void replaceLayerVideo(const QString& layerId, const VideoAssetInfo& asset) {
-    apply([&](Project& p) {
+void replaceLayerVideo(ProjectStore& store, const QString& layerId, const VideoAssetInfo& asset) {
+    store.apply([&](Project& p) {
         for (FramePtr& frame : p.frames)
             frame = update(frame, [&](Frame& f) {
                 f.layers = updateLayerById(f.layers, layerId, [&](Layer& l) {
@@ -364,8 +364,8 @@ void updateLayerAnywhere(Project& p, const QString& layerId, const LayerRecipe& 
 
 }  // namespace
 
-void setVideoSettings(const QString& layerId, const VideoSettingsPatch& patch, std::optional<double> assetDurationMs) {
-    apply([&](Project& p) {
+void setVideoSettings(ProjectStore& store, const QString& layerId, const VideoSettingsPatch& patch, std::optional<double> assetDurationMs) {
+    store.apply([&](Project& p) {
         updateLayerAnywhere(p, layerId, [&](Layer& l) {
             if (l.type != LayerType::Video) return;
             VideoSettings s = videoSettingsOf(l);
@@ -384,28 +384,28 @@ void setVideoSettings(const QString& layerId, const VideoSettingsPatch& patch, s
     });
 }
 
-void setLayerVideoFill(const QString& layerId, const QString& assetId) {
-    apply([&](Project& p) {
+void setLayerVideoFill(ProjectStore& store, const QString& layerId, const QString& assetId) {
+    store.apply([&](Project& p) {
         updateLayerAnywhere(p, layerId, [&](Layer& l) {
             if (acceptsVideoFill(l)) l.fill = makeVideoFill(assetId);
         });
     });
 }
 
-void setFrameVideoBackground(const QString& frameId, const QString& assetId,
+void setFrameVideoBackground(ProjectStore& store, const QString& frameId, const QString& assetId,
                              const std::function<void(Fill&)>& settings) {
-    apply([&](Project& p) {
+    store.apply([&](Project& p) {
         updateFrameById(p, frameId, [&](Frame& f) { f.background = makeVideoFill(assetId, settings); });
     });
 }
 
-bool useVideoAsBackground(const QString& layerId) {
-    const ProjectPtr project = getProject();
+bool useVideoAsBackground(ProjectStore& store, const QString& layerId) {
+    const ProjectPtr project = store.project();
     for (const FramePtr& f : project->frames) {
         LayerPtr l = findLayer(f->layers, layerId);
         if (!l) continue;
         if (l->type != LayerType::Video) return false;
-        setFrameVideoBackground(f->id, l->assetId, [&](Fill& fill) {
+        setFrameVideoBackground(store, f->id, l->assetId, [&](Fill& fill) {
             fill.trimStartMs = l->trimStartMs;
             fill.trimEndMs = l->trimEndMs;
             fill.loop = l->loop.value_or(false);

@@ -4,7 +4,9 @@
 // layers, fills and frame backgrounds.
 
 #include "document/factories.h"
+#include "document/history.h"
 #include "document/records.h"
+#include "document/ui_state.h"
 
 #include <optional>
 #include <vector>
@@ -13,13 +15,13 @@ namespace tovasco::model {
 
 // ---- frames
 QString nextFrameName(const std::vector<FramePtr>& frames);
-FramePtr addFrame();
-FramePtr duplicateFrame(const QString& frameId);
-bool deleteFrame(const QString& frameId);
-void renameFrame(const QString& frameId, const QString& name);
-void moveFrame(const QString& frameId, int index);
-void setFrameDuration(const QString& frameId, double ms);
-void activateFrame(const QString& frameId);
+FramePtr addFrame(ProjectStore& store, EditorUiStore& ui);
+FramePtr duplicateFrame(ProjectStore& store, EditorUiStore& ui, const QString& frameId);
+bool deleteFrame(ProjectStore& store, EditorUiStore& ui, const QString& frameId);
+void renameFrame(ProjectStore& store, const QString& frameId, const QString& name);
+void moveFrame(ProjectStore& store, const QString& frameId, int index);
+void setFrameDuration(ProjectStore& store, const QString& frameId, double ms);
+void activateFrame(const ProjectStore& store, EditorUiStore& ui, const QString& frameId);
 
 // ---- transitions and camera
 FrameTransition defaultTransition();
@@ -34,14 +36,14 @@ struct TransitionPatch {
 };
 // The transition a frame gets from `current` and the patch (pure).
 FrameTransition patchedTransition(const FrameTransition& current, const TransitionPatch& patch);
-void setFrameTransition(const QString& frameId, const TransitionPatch& patch);
-int applyTransitionToAll(const QString& frameId);
+void setFrameTransition(ProjectStore& store, const QString& frameId, const TransitionPatch& patch);
+int applyTransitionToAll(ProjectStore& store, const QString& frameId);
 
 inline constexpr double minCameraStrength = 0.05;
 inline constexpr double maxCameraStrength = 0.5;
 // Start within the frame; length 100 .. max(100, rest of the frame).
 CameraMove clampCameraMove(const CameraMove& camera, double frameDurationMs);
-void setFrameCamera(const QString& frameId, const std::optional<CameraMove>& camera);
+void setFrameCamera(ProjectStore& store, const QString& frameId, const std::optional<CameraMove>& camera);
 
 // ---- videos
 struct VideoSettings {
@@ -93,9 +95,9 @@ struct MatchFrameOffer {
 };
 std::optional<MatchFrameOffer> matchFrameLengthOffer(const Layer& layer, const Frame& frame,
                                                      const VideoAssetInfo& asset);
-LayerPtr addVideoLayer(const VideoAssetInfo& asset, std::optional<Point> point = std::nullopt);
-bool matchFrameToVideo(const QString& layerId, double assetDurationMs);
-void replaceLayerVideo(const QString& layerId, const VideoAssetInfo& asset);
+LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset, std::optional<Point> point = std::nullopt);
+bool matchFrameToVideo(ProjectStore& store, const QString& layerId, double assetDurationMs);
+void replaceLayerVideo(ProjectStore& store, const QString& layerId, const VideoAssetInfo& asset);
 
 struct VideoUses {
     std::vector<LayerPtr> layers;
@@ -105,11 +107,11 @@ struct VideoUses {
 VideoUses findVideoUses(const Project& project, const QString& assetId);
 bool acceptsVideoFill(const Layer& layer);
 
-void setVideoSettings(const QString& layerId, const VideoSettingsPatch& patch, std::optional<double> assetDurationMs);
-void setLayerVideoFill(const QString& layerId, const QString& assetId);
-void setFrameVideoBackground(const QString& frameId, const QString& assetId,
+void setVideoSettings(ProjectStore& store, const QString& layerId, const VideoSettingsPatch& patch, std::optional<double> assetDurationMs);
+void setLayerVideoFill(ProjectStore& store, const QString& layerId, const QString& assetId);
+void setFrameVideoBackground(ProjectStore& store, const QString& frameId, const QString& assetId,
                              const std::function<void(Fill&)>& settings = {});
 // Copies a video layer into its frame's background; the layer stays.
-bool useVideoAsBackground(const QString& layerId);
+bool useVideoAsBackground(ProjectStore& store, const QString& layerId);
 
 }  // namespace tovasco::model

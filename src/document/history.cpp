@@ -1,6 +1,5 @@
 #include "document/history.h"
 
-#include "document/components.h"
 #include "document/factories.h"
 
 namespace tovasco::model {
@@ -84,12 +83,14 @@ History redoHistory(const History& history) {
 ProjectStore::ProjectStore(ProjectPtr initial) : history_(createHistory(initial ? initial : createProject())) {}
 
 void ProjectStore::setHistory(History next) {
-    const bool same = next.present == history_.present && next.past == history_.past &&
-                      next.future == history_.future && next.transactionBase == history_.transactionBase;
+    const bool samePresent = next.present == history_.present;
+    const bool same = samePresent && next.past == history_.past && next.future == history_.future &&
+                      next.transactionBase == history_.transactionBase;
     if (same) return;
     ProjectPtr previous = history_.present;
     history_ = std::move(next);
-    changed.emit(previous);
+    if (!samePresent) changed.emit(previous);
+    historyChanged.emit();
 }
 
 ProjectPtr ProjectStore::apply(const ProjectRecipe& recipe) {
@@ -107,11 +108,7 @@ void ProjectStore::cancelTransaction() { setHistory(cancelHistoryTransaction(his
 void ProjectStore::undo() { setHistory(undoHistory(history_)); }
 void ProjectStore::redo() { setHistory(redoHistory(history_)); }
 
-void ProjectStore::reset(ProjectPtr project) {
-    ProjectPtr previous = history_.present;
-    history_ = createHistory(project ? std::move(project) : createProject());
-    changed.emit(previous);
-}
+void ProjectStore::reset(ProjectPtr project) { setHistory(createHistory(project ? std::move(project) : createProject())); }
 
 TransactionGuard::TransactionGuard(ProjectStore& store) : store_(store) {
     opened_ = !store_.inTransaction();
@@ -125,13 +122,6 @@ TransactionGuard::~TransactionGuard() {
 void TransactionGuard::commit() {
     if (opened_ && !done_) store_.endTransaction();
     done_ = true;
-}
-
-ProjectStore& projectStore() {
-    static ProjectStore store;
-    static const bool synchronised = (store.setSynchronizer(syncComponents), true);
-    (void)synchronised;
-    return store;
 }
 
 }  // namespace tovasco::model

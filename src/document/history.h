@@ -63,9 +63,15 @@ public:
 
     void setSynchronizer(ProjectSynchronizer sync) { synchronizer_ = std::move(sync); }
 
-    // Emitted after every action that changed the history; the argument is
-    // the previous present document.
+    // Emitted after every action that changed the present document (its
+    // identity); the argument is the previous present document. Opening,
+    // ending or cancelling a transaction that changes nothing, and ending one
+    // whose document was already published by its applies, tell nobody here.
     base::Signal<const ProjectPtr&> changed;
+    // Emitted after every action that changed the history in any way (the
+    // present, the undo or redo lists, an open transaction): whatever shows
+    // whether undo and redo can run listens here.
+    base::Signal<> historyChanged;
 
 private:
     void setHistory(History next);
@@ -89,13 +95,5 @@ private:
     bool opened_ = false;
     bool done_ = false;
 };
-
-// The one document store of the editor.
-ProjectStore& projectStore();
-inline const ProjectPtr& getProject() { return projectStore().project(); }
-inline ProjectPtr apply(const ProjectRecipe& recipe) { return projectStore().apply(recipe); }
-inline void beginTransaction() { projectStore().beginTransaction(); }
-inline void endTransaction() { projectStore().endTransaction(); }
-inline void cancelTransaction() { projectStore().cancelTransaction(); }
 
 }  // namespace tovasco::model

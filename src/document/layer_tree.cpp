@@ -308,61 +308,61 @@ FramePtr findFrameOrFirst(const Project& project, const std::optional<QString>& 
     return project.frames.empty() ? nullptr : project.frames.front();
 }
 
-FramePtr getActiveFrame() { return findFrameOrFirst(*getProject(), editorUiStore().state().activeFrameId); }
+FramePtr getActiveFrame(const ProjectStore& store, const EditorUiStore& ui) { return findFrameOrFirst(*store.project(), ui.state().activeFrameId); }
 
-LayerPtr findActiveLayer(const QString& id) {
-    FramePtr frame = getActiveFrame();
+LayerPtr findActiveLayer(const ProjectStore& store, const EditorUiStore& ui, const QString& id) {
+    FramePtr frame = getActiveFrame(store, ui);
     return frame ? findLayer(frame->layers, id) : nullptr;
 }
 
-const LayerList& currentLayerList(const Frame& frame) {
-    const auto& entered = editorUiStore().state().enteredGroupId;
+const LayerList& currentLayerList(const EditorUiStore& ui, const Frame& frame) {
+    const auto& entered = ui.state().enteredGroupId;
     if (entered)
         if (LayerPtr g = findLayer(frame.layers, *entered); g && g->isGroup()) return g->children;
     return frame.layers;
 }
 
-std::vector<LayerPtr> selectableLayers(const Frame& frame) {
+std::vector<LayerPtr> selectableLayers(const EditorUiStore& ui, const Frame& frame) {
     std::vector<LayerPtr> out;
-    for (const LayerPtr& l : currentLayerList(frame))
+    for (const LayerPtr& l : currentLayerList(ui, frame))
         if (l->visible && !l->locked) out.push_back(l);
     return out;
 }
 
-void selectLayers(const std::vector<QString>& ids) {
+void selectLayers(EditorUiStore& ui, const std::vector<QString>& ids) {
     std::vector<QString> unique;
     for (const QString& id : ids)
         if (!contains(unique, id)) unique.push_back(id);
-    editorUiStore().setSelection(std::move(unique));
+    ui.setSelection(std::move(unique));
 }
 
-void toggleLayerSelection(const std::vector<QString>& ids) {
-    std::vector<QString> sel = editorUiStore().state().selectedLayerIds;
+void toggleLayerSelection(EditorUiStore& ui, const std::vector<QString>& ids) {
+    std::vector<QString> sel = ui.state().selectedLayerIds;
     for (const QString& id : ids) {
         auto it = std::find(sel.begin(), sel.end(), id);
         if (it != sel.end()) sel.erase(it);
         else sel.push_back(id);
     }
-    editorUiStore().setSelection(std::move(sel));
+    ui.setSelection(std::move(sel));
 }
 
-void clearSelection() {
-    if (!editorUiStore().state().selectedLayerIds.empty()) editorUiStore().setSelection({});
+void clearSelection(EditorUiStore& ui) {
+    if (!ui.state().selectedLayerIds.empty()) ui.setSelection({});
 }
 
-void selectAllLayers() {
-    FramePtr frame = getActiveFrame();
+void selectAllLayers(const ProjectStore& store, EditorUiStore& ui) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     std::vector<QString> ids;
-    for (const LayerPtr& l : selectableLayers(*frame)) ids.push_back(l->id);
-    editorUiStore().setSelection(std::move(ids));
+    for (const LayerPtr& l : selectableLayers(ui, *frame)) ids.push_back(l->id);
+    ui.setSelection(std::move(ids));
 }
 
-std::vector<LayerPtr> getSelectedLayers() {
+std::vector<LayerPtr> getSelectedLayers(const ProjectStore& store, const EditorUiStore& ui) {
     std::vector<LayerPtr> out;
-    FramePtr frame = getActiveFrame();
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return out;
-    for (const QString& id : editorUiStore().state().selectedLayerIds) {
+    for (const QString& id : ui.state().selectedLayerIds) {
         auto loc = findLayerLocation(frame->layers, id);
         if (!loc || loc->layer->locked) continue;
         if (std::any_of(loc->ancestors.begin(), loc->ancestors.end(), [](const LayerPtr& a) { return a->locked; }))
@@ -371,8 +371,6 @@ std::vector<LayerPtr> getSelectedLayers() {
     }
     return out;
 }
-
-void pruneEditorState() { pruneEditorState(projectStore(), editorUiStore()); }
 
 void pruneEditorState(const ProjectStore& store, EditorUiStore& ui) {
     FramePtr frame = findFrameOrFirst(*store.project(), ui.state().activeFrameId);
@@ -391,8 +389,8 @@ void pruneEditorState(const ProjectStore& store, EditorUiStore& ui) {
 namespace {
 
 // Runs a recipe on the active frame of the working copy.
-void onActiveFrame(Project& p, const FrameRecipe& recipe) {
-    FramePtr active = findFrameOrFirst(p, editorUiStore().state().activeFrameId);
+void onActiveFrame(const EditorUiStore& ui, Project& p, const FrameRecipe& recipe) {
+    FramePtr active = findFrameOrFirst(p, ui.state().activeFrameId);
     if (active) updateFrameById(p, active->id, recipe);
 }
 
@@ -400,36 +398,34 @@ QString cutTrimmed(const QString& name, int limit) { return name.trimmed().left(
 
 }  // namespace
 
-void renameProject(const QString& name) { renameProject(projectStore(), name); }
-
 void renameProject(ProjectStore& store, const QString& name) {
     const QString next = cutTrimmed(name, 100);
     if (next.isEmpty() || next == store.project()->name) return;
     store.apply([&](Project& p) { p.name = next; });
 }
 
-void updateLayerInActiveFrame(const QString& layerId, const LayerRecipe& recipe) {
-    apply([&](Project& p) {
-        onActiveFrame(p, [&](Frame& f) { f.layers = updateLayerById(f.layers, layerId, recipe); });
+void updateLayerInActiveFrame(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const LayerRecipe& recipe) {
+    store.apply([&](Project& p) {
+        onActiveFrame(ui, p, [&](Frame& f) { f.layers = updateLayerById(f.layers, layerId, recipe); });
     });
 }
 
-void renameLayer(const QString& layerId, const QString& name) {
+void renameLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& name) {
     const QString next = cutTrimmed(name, 80);
     if (next.isEmpty()) return;
-    updateLayerInActiveFrame(layerId, [&](Layer& l) { l.name = next; });
+    updateLayerInActiveFrame(store, ui, layerId, [&](Layer& l) { l.name = next; });
 }
 
-void setLayerVisible(const QString& layerId, bool visible) {
-    updateLayerInActiveFrame(layerId, [&](Layer& l) { l.visible = visible; });
+void setLayerVisible(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, bool visible) {
+    updateLayerInActiveFrame(store, ui, layerId, [&](Layer& l) { l.visible = visible; });
 }
 
-void setLayerLocked(const QString& layerId, bool locked) {
-    updateLayerInActiveFrame(layerId, [&](Layer& l) { l.locked = locked; });
-    const auto& editing = editorUiStore().state().editingTextId;
+void setLayerLocked(ProjectStore& store, EditorUiStore& ui, const QString& layerId, bool locked) {
+    updateLayerInActiveFrame(store, ui, layerId, [&](Layer& l) { l.locked = locked; });
+    const auto& editing = ui.state().editingTextId;
     if (locked && editing) {
-        FramePtr frame = getActiveFrame();
-        if (frame && isSameOrDescendant(frame->layers, *editing, layerId)) editorUiStore().setEditingTextId(std::nullopt);
+        FramePtr frame = getActiveFrame(store, ui);
+        if (frame && isSameOrDescendant(frame->layers, *editing, layerId)) ui.setEditingTextId(std::nullopt);
     }
 }
 
@@ -458,10 +454,10 @@ void normalizeLayer(Layer& layer, std::optional<double> previousWidth) {
     }
 }
 
-void updateLayers(const std::vector<QString>& layerIds, const LayerRecipe& recipe) {
+void updateLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const LayerRecipe& recipe) {
     if (layerIds.empty()) return;
-    apply([&](Project& p) {
-        onActiveFrame(p, [&](Frame& f) {
+    store.apply([&](Project& p) {
+        onActiveFrame(ui, p, [&](Frame& f) {
             f.layers = mapLayers(
                 f.layers, [&](const Layer& l) { return contains(layerIds, l.id); },
                 [&](Layer& l) {
@@ -487,10 +483,10 @@ void movePivotKeepingDrawing(Layer& layer, Point pivot) {
     layer.pivot = Point{nx, ny};
 }
 
-void setLayerPivot(const std::vector<QString>& layerIds, Point pivot) {
+void setLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, Point pivot) {
     if (layerIds.empty()) return;
-    apply([&](Project& p) {
-        onActiveFrame(p, [&](Frame& f) {
+    store.apply([&](Project& p) {
+        onActiveFrame(ui, p, [&](Frame& f) {
             f.layers = mapLayers(
                 f.layers, [&](const Layer& l) { return contains(layerIds, l.id); },
                 [&](Layer& l) { movePivotKeepingDrawing(l, pivot); });
@@ -498,15 +494,15 @@ void setLayerPivot(const std::vector<QString>& layerIds, Point pivot) {
     });
 }
 
-void resetLayerPivot(const std::vector<QString>& layerIds) { setLayerPivot(layerIds, Point{0.5, 0.5}); }
+void resetLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds) { setLayerPivot(store, ui, layerIds, Point{0.5, 0.5}); }
 
-void updateActiveFrame(const FrameRecipe& recipe) {
-    apply([&](Project& p) { onActiveFrame(p, recipe); });
+void updateActiveFrame(ProjectStore& store, const EditorUiStore& ui, const FrameRecipe& recipe) {
+    store.apply([&](Project& p) { onActiveFrame(ui, p, recipe); });
 }
 
-void setActiveFrameDuration(double ms) {
+void setActiveFrameDuration(ProjectStore& store, const EditorUiStore& ui, double ms) {
     const double d = clampNumber(base::roundHalfUp(ms), minFrameDurationMs, maxFrameDurationMs);
-    updateActiveFrame([&](Frame& f) { f.durationMs = d; });
+    updateActiveFrame(store, ui, [&](Frame& f) { f.durationMs = d; });
 }
 
 QString uniqueLayerName(const Frame& frame, const QString& base) {
@@ -517,12 +513,12 @@ QString uniqueLayerName(const Frame& frame, const QString& base) {
     return n == 0 ? base : base + u' ' + QString::number(n + 1);
 }
 
-LayerPtr addLayer(Layer layer) {
-    FramePtr frame = getActiveFrame();
+LayerPtr addLayer(ProjectStore& store, EditorUiStore& ui, Layer layer) {
+    FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return nullptr;
     layer.name = uniqueLayerName(*frame, layer.name);
     std::optional<QString> groupId;
-    const auto& entered = editorUiStore().state().enteredGroupId;
+    const auto& entered = ui.state().enteredGroupId;
     if (entered) {
         auto loc = findLayerLocation(frame->layers, *entered);
         if (loc && loc->layer->isGroup()) {
@@ -533,20 +529,20 @@ LayerPtr addLayer(Layer layer) {
         }
     }
     LayerPtr added = std::make_shared<const Layer>(std::move(layer));
-    apply([&](Project& p) {
-        onActiveFrame(p, [&](Frame& f) {
+    store.apply([&](Project& p) {
+        onActiveFrame(ui, p, [&](Frame& f) {
             if (groupId) f.layers = updateLayerById(f.layers, *groupId, [&](Layer& g) { g.children.push_back(added); });
             else f.layers.push_back(added);
         });
     });
-    selectLayers({added->id});
+    selectLayers(ui, {added->id});
     return added;
 }
 
-void setLayerBoxes(const std::vector<LayerBox>& boxes) {
+void setLayerBoxes(ProjectStore& store, const EditorUiStore& ui, const std::vector<LayerBox>& boxes) {
     if (boxes.empty()) return;
-    apply([&](Project& p) {
-        onActiveFrame(p, [&](Frame& f) {
+    store.apply([&](Project& p) {
+        onActiveFrame(ui, p, [&](Frame& f) {
             for (const LayerBox& b : boxes) {
                 f.layers = updateLayerById(f.layers, b.id, [&](Layer& l) {
                     l.x = roundToHundredths(b.x);
@@ -560,12 +556,12 @@ void setLayerBoxes(const std::vector<LayerBox>& boxes) {
     });
 }
 
-void deleteSelection() {
+void deleteSelection(ProjectStore& store, EditorUiStore& ui) {
     std::vector<QString> ids;
-    for (const LayerPtr& l : getSelectedLayers()) ids.push_back(l->id);
+    for (const LayerPtr& l : getSelectedLayers(store, ui)) ids.push_back(l->id);
     if (ids.empty()) return;
-    apply([&](Project& p) { onActiveFrame(p, [&](Frame& f) { f.layers = removeLayers(f.layers, ids); }); });
-    pruneEditorState();
+    store.apply([&](Project& p) { onActiveFrame(ui, p, [&](Frame& f) { f.layers = removeLayers(f.layers, ids); }); });
+    pruneEditorState(store, ui);
 }
 
 Layer cloneLayer(const Layer& layer) {
@@ -586,7 +582,7 @@ Layer cloneLayerAt(const Layer& layer, double offset) {
     return out;
 }
 
-void applyTransformResults(const std::vector<TransformResult>& results, const LayerList& layers) {
+void applyTransformResults(ProjectStore& store, const EditorUiStore& ui, const std::vector<TransformResult>& results, const LayerList& layers) {
     std::vector<std::pair<TransformResult, LayerPtr>> texts, groups, others;
     for (const TransformResult& r : results) {
         LayerPtr l = findLayer(layers, r.id);
@@ -595,7 +591,6 @@ void applyTransformResults(const std::vector<TransformResult>& results, const La
         else if (l->isGroup()) groups.emplace_back(r, l);
         else others.emplace_back(r, l);
     }
-    ProjectStore& store = projectStore();
     TransactionGuard tx(store);
 
     std::vector<LayerBox> boxes;
@@ -605,13 +600,13 @@ void applyTransformResults(const std::vector<TransformResult>& results, const La
         boxes.push_back(LayerBox{l->id, b.x, b.y, b.width, b.height, b.rotation});
         if (l->type == LayerType::Line) lines.push_back(l->id);
     }
-    setLayerBoxes(boxes);
+    setLayerBoxes(store, ui, boxes);
 
     for (const auto& [r, l] : groups) {
         const Point pv = l->pivotOrCenter();
         const double x = r.centerX - l->width * pv.x, y = r.centerY - l->height * pv.y;
         const double rotation = normalizeAngle(r.rotation), scale = std::max(0.01, std::fabs(r.scaleX));
-        updateLayers({l->id}, [&](Layer& g) {
+        updateLayers(store, ui, {l->id}, [&](Layer& g) {
             g.x = x;
             g.y = y;
             g.rotation = rotation;
@@ -619,7 +614,7 @@ void applyTransformResults(const std::vector<TransformResult>& results, const La
         });
     }
 
-    if (!lines.empty()) updateLayers(lines, [](Layer&) {});
+    if (!lines.empty()) updateLayers(store, ui, lines, [](Layer&) {});
 
     for (const auto& [r, l] : texts) {
         const double s = l->scale == 0 ? 1 : l->scale;
@@ -629,7 +624,7 @@ void applyTransformResults(const std::vector<TransformResult>& results, const La
         const double y = r.centerY - l->height * sy * pv.y;
         const double rotation = normalizeAngle(r.rotation);
         const double oldWidth = l->width;
-        updateLayers({l->id}, [&](Layer& t) {
+        updateLayers(store, ui, {l->id}, [&](Layer& t) {
             t.rotation = rotation;
             if (uniform) {
                 t.font.size = clampNumber(l->font.size * sx, 4, 800);
@@ -643,18 +638,18 @@ void applyTransformResults(const std::vector<TransformResult>& results, const La
             }
             t.y = y;
         });
-        if (FramePtr frame = getActiveFrame())
+        if (FramePtr frame = getActiveFrame(store, ui))
             if (LayerPtr fitted = findLayer(frame->layers, l->id)) {
                 const double x = r.centerX - fitted->width * pv.x;
-                updateLayers({l->id}, [&](Layer& t) { t.x = x; });
+                updateLayers(store, ui, {l->id}, [&](Layer& t) { t.x = x; });
             }
     }
     tx.commit();
 }
 
-int activeFrameIndex() {
-    const ProjectPtr& p = getProject();
-    FramePtr active = getActiveFrame();
+int activeFrameIndex(const ProjectStore& store, const EditorUiStore& ui) {
+    const ProjectPtr& p = store.project();
+    FramePtr active = getActiveFrame(store, ui);
     for (size_t i = 0; i < p->frames.size(); ++i)
         if (p->frames[i] == active) return static_cast<int>(i);
     return 0;

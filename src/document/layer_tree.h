@@ -78,33 +78,31 @@ Point deltaToParentSpace(const LayerList& layers, const QString& id, double dx, 
 // ---- active frame and selection
 FramePtr findFrame(const Project& project, const QString& frameId);
 FramePtr findFrameOrFirst(const Project& project, const std::optional<QString>& frameId);
-FramePtr getActiveFrame();
-LayerPtr findActiveLayer(const QString& id);
-const LayerList& currentLayerList(const Frame& frame);
-std::vector<LayerPtr> selectableLayers(const Frame& frame);
-void selectLayers(const std::vector<QString>& ids);
-void toggleLayerSelection(const std::vector<QString>& ids);
-void clearSelection();
-void selectAllLayers();
-std::vector<LayerPtr> getSelectedLayers();
-void pruneEditorState();
+FramePtr getActiveFrame(const ProjectStore& store, const EditorUiStore& ui);
+LayerPtr findActiveLayer(const ProjectStore& store, const EditorUiStore& ui, const QString& id);
+const LayerList& currentLayerList(const EditorUiStore& ui, const Frame& frame);
+std::vector<LayerPtr> selectableLayers(const EditorUiStore& ui, const Frame& frame);
+void selectLayers(EditorUiStore& ui, const std::vector<QString>& ids);
+void toggleLayerSelection(EditorUiStore& ui, const std::vector<QString>& ids);
+void clearSelection(EditorUiStore& ui);
+void selectAllLayers(const ProjectStore& store, EditorUiStore& ui);
+std::vector<LayerPtr> getSelectedLayers(const ProjectStore& store, const EditorUiStore& ui);
 void pruneEditorState(const ProjectStore& store, EditorUiStore& ui);
 
 // ---- layer commands (each one undo step unless stated)
-void renameProject(const QString& name);
 void renameProject(ProjectStore& store, const QString& name);
-void updateLayerInActiveFrame(const QString& layerId, const LayerRecipe& recipe);
-void renameLayer(const QString& layerId, const QString& name);
-void setLayerVisible(const QString& layerId, bool visible);
-void setLayerLocked(const QString& layerId, bool locked);
-void updateLayers(const std::vector<QString>& layerIds, const LayerRecipe& recipe);
+void updateLayerInActiveFrame(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const LayerRecipe& recipe);
+void renameLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& name);
+void setLayerVisible(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, bool visible);
+void setLayerLocked(ProjectStore& store, EditorUiStore& ui, const QString& layerId, bool locked);
+void updateLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const LayerRecipe& recipe);
 void normalizeLayer(Layer& layer, std::optional<double> previousWidth = std::nullopt);
-void setLayerPivot(const std::vector<QString>& layerIds, Point pivot);
-void resetLayerPivot(const std::vector<QString>& layerIds);
-void updateActiveFrame(const FrameRecipe& recipe);
-void setActiveFrameDuration(double ms);
+void setLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, Point pivot);
+void resetLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds);
+void updateActiveFrame(ProjectStore& store, const EditorUiStore& ui, const FrameRecipe& recipe);
+void setActiveFrameDuration(ProjectStore& store, const EditorUiStore& ui, double ms);
 QString uniqueLayerName(const Frame& frame, const QString& base);
-LayerPtr addLayer(Layer layer);
+LayerPtr addLayer(ProjectStore& store, EditorUiStore& ui, Layer layer);
 
 struct LayerBox {
     QString id;
@@ -114,16 +112,16 @@ struct LayerBox {
     std::optional<double> height;
     std::optional<double> rotation;
 };
-void setLayerBoxes(const std::vector<LayerBox>& boxes);
-void deleteSelection();
+void setLayerBoxes(ProjectStore& store, const EditorUiStore& ui, const std::vector<LayerBox>& boxes);
+void deleteSelection(ProjectStore& store, EditorUiStore& ui);
 Layer cloneLayer(const Layer& layer);
 Layer cloneLayerAt(const Layer& layer, double offset);
-void applyTransformResults(const std::vector<TransformResult>& results, const LayerList& layers);
+void applyTransformResults(ProjectStore& store, const EditorUiStore& ui, const std::vector<TransformResult>& results, const LayerList& layers);
 
 // Moves the pivot of one layer without moving its drawing (pure).
 void movePivotKeepingDrawing(Layer& layer, Point pivot);
 
 // ---- time helpers for panels
-int activeFrameIndex();
+int activeFrameIndex(const ProjectStore& store, const EditorUiStore& ui);
 
 }  // namespace tovasco::model

@@ -566,7 +566,7 @@ Layer pathLayerWithContours(const Layer& layer, const std::vector<PathContour>& 
     return out;
 }
 
-LayerPtr addPenPath(const std::vector<PathContour>& contours) {
+LayerPtr addPenPath(ProjectStore& store, EditorUiStore& ui, const std::vector<PathContour>& contours) {
     std::vector<PathContour> kept;
     for (const PathContour& c : contours) {
         if (c.points.size() >= 2) kept.push_back(c);
@@ -575,7 +575,7 @@ LayerPtr addPenPath(const std::vector<PathContour>& contours) {
     if (!fitted) return nullptr;
     const bool open = !fitted->path.contains(u'Z');
     const QString label = open ? QStringLiteral("Line path") : QStringLiteral("Path");
-    const Layer layer = createPathLayer(getProject()->canvas, ShapeDef{QStringLiteral("pen"), label, fitted->path},
+    const Layer layer = createPathLayer(store.project()->canvas, ShapeDef{QStringLiteral("pen"), label, fitted->path},
                                         [&](Layer& l) {
                                             l.x = fitted->x;
                                             l.y = fitted->y;
@@ -589,14 +589,14 @@ LayerPtr addPenPath(const std::vector<PathContour>& contours) {
                                                 l.stroke = Stroke{false, QStringLiteral("#0f172a"), 2, Json::object()};
                                             }
                                         });
-    return addLayer(layer);
+    return addLayer(store, ui, layer);
 }
 
-bool setPathLayerContours(const QString& layerId, const std::vector<PathContour>& contours, bool refit) {
-    const FramePtr frame = getActiveFrame();
+bool setPathLayerContours(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<PathContour>& contours, bool refit) {
+    const FramePtr frame = getActiveFrame(store, ui);
     const LayerPtr layer = frame ? findLayer(frame->layers, layerId) : nullptr;
     if (!layer || layer->type != LayerType::Path) return false;
-    updateLayers({layerId}, [&](Layer& l) {
+    updateLayers(store, ui, {layerId}, [&](Layer& l) {
         const Layer next = pathLayerWithContours(l, contours, refit);
         l.x = next.x;
         l.y = next.y;
@@ -608,8 +608,8 @@ bool setPathLayerContours(const QString& layerId, const std::vector<PathContour>
     return true;
 }
 
-bool canEditPathPoints(const QString& layerId) {
-    const FramePtr frame = getActiveFrame();
+bool canEditPathPoints(const ProjectStore& store, const EditorUiStore& ui, const QString& layerId) {
+    const FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return false;
     for (const LayerPtr& l : frame->layers) {
         if (l->id == layerId) return l->type == LayerType::Path && !l->locked;
@@ -617,13 +617,13 @@ bool canEditPathPoints(const QString& layerId) {
     return false;
 }
 
-bool convertToPath(const QString& layerId) {
-    const FramePtr frame = getActiveFrame();
+bool convertToPath(ProjectStore& store, const EditorUiStore& ui, const QString& layerId) {
+    const FramePtr frame = getActiveFrame(store, ui);
     const LayerPtr layer = frame ? findLayer(frame->layers, layerId) : nullptr;
     if (!layer) return false;
     const std::optional<Layer> converted = layerConvertedToPath(*layer);
     if (!converted) return false;
-    updateLayerInActiveFrame(layerId, [&](Layer& l) { l = *converted; });
+    updateLayerInActiveFrame(store, ui, layerId, [&](Layer& l) { l = *converted; });
     return true;
 }
 

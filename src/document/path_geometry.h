@@ -3,7 +3,9 @@
 // Q, Z in either case) whose coordinates run 0..100 across the layer's box, and
 // its conversion to and from editable contours of Bezier points.
 
+#include "document/history.h"
 #include "document/records.h"
+#include "document/ui_state.h"
 
 #include <QString>
 #include <functional>
@@ -98,13 +100,13 @@ Layer pathLayerWithContours(const Layer& layer, const std::vector<PathContour>& 
 
 // Adds the pen's contours (canvas space) as a path layer on top of the active
 // frame and selects it; nothing when no contour has two points.
-LayerPtr addPenPath(const std::vector<PathContour>& contours);
+LayerPtr addPenPath(ProjectStore& store, EditorUiStore& ui, const std::vector<PathContour>& contours);
 // Writes edited contours back into a path layer of the active frame (any
 // depth); false when there is no such layer.
-bool setPathLayerContours(const QString& layerId, const std::vector<PathContour>& contours, bool refit);
+bool setPathLayerContours(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<PathContour>& contours, bool refit);
 // True for an unlocked path layer among the active frame's top-level layers.
-bool canEditPathPoints(const QString& layerId);
+bool canEditPathPoints(const ProjectStore& store, const EditorUiStore& ui, const QString& layerId);
 // "Convert to path" for a rect, ellipse, polygon or star layer of the active frame.
-bool convertToPath(const QString& layerId);
+bool convertToPath(ProjectStore& store, const EditorUiStore& ui, const QString& layerId);
 
 }  // namespace tovasco::model

@@ -21,9 +21,9 @@ FontLoader& loaderSlot() {
     return loader;
 }
 
-void endEditingOf(const QString& layerId) {
-    const auto& editing = editorUiStore().state().editingTextId;
-    if (editing && *editing == layerId) editorUiStore().setEditingTextId(std::nullopt);
+void endEditingOf(EditorUiStore& ui, const QString& layerId) {
+    const auto& editing = ui.state().editingTextId;
+    if (editing && *editing == layerId) ui.setEditingTextId(std::nullopt);
 }
 
 }  // namespace
@@ -33,10 +33,10 @@ void setFontLoader(FontLoader loader) {
     loaderSlot() = std::move(loader);
 }
 
-void setTextFont(const std::vector<QString>& layerIds, const TextFontPatch& patch) {
+void setTextFont(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const TextFontPatch& patch) {
     LayerPtr first;
     for (const QString& id : layerIds) {
-        LayerPtr layer = findActiveLayer(id);
+        LayerPtr layer = findActiveLayer(store, ui, id);
         if (layer && layer->type == LayerType::Text) {
             first = layer;
             break;
@@ -49,31 +49,31 @@ void setTextFont(const std::vector<QString>& layerIds, const TextFontPatch& patc
         loader = loaderSlot();
     }
     if (loader) loader(patchedFont(first->font, patch));
-    updateLayers(layerIds, [&](Layer& layer) {
+    updateLayers(store, ui, layerIds, [&](Layer& layer) {
         if (layer.type == LayerType::Text) layer.font = patchedFont(layer.font, patch);
     });
 }
 
-void startTextEditing(const QString& layerId) {
-    LayerPtr layer = findActiveLayer(layerId);
+void startTextEditing(const ProjectStore& store, EditorUiStore& ui, const QString& layerId) {
+    LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer || layer->type != LayerType::Text || !layer->visible || layer->locked) return;
-    selectLayers({layerId});
-    editorUiStore().setEditingTextId(layerId);
+    selectLayers(ui, {layerId});
+    ui.setEditingTextId(layerId);
 }
 
-void commitTextEdit(const QString& layerId, const QString& text, const std::optional<std::vector<TextMark>>& marks) {
-    endEditingOf(layerId);
-    LayerPtr layer = findActiveLayer(layerId);
+void commitTextEdit(ProjectStore& store, EditorUiStore& ui, const QString& layerId, const QString& text, const std::optional<std::vector<TextMark>>& marks) {
+    endEditingOf(ui, layerId);
+    LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer || layer->type != LayerType::Text) return;
     const TextEditOutcome outcome = textEditOutcome(*layer, text, marks);
     switch (outcome.kind) {
         case TextEditOutcome::Kind::Unchanged: return;
         case TextEditOutcome::Kind::Remove:
-            updateActiveFrame([&](Frame& frame) { frame.layers = removeLayers(frame.layers, {layerId}); });
-            clearSelection();
+            updateActiveFrame(store, ui, [&](Frame& frame) { frame.layers = removeLayers(frame.layers, {layerId}); });
+            clearSelection(ui);
             return;
         case TextEditOutcome::Kind::Update:
-            updateLayers({layerId}, [&](Layer& l) {
+            updateLayers(store, ui, {layerId}, [&](Layer& l) {
                 l.text = outcome.text;
                 l.marks = outcome.marks;
             });
@@ -81,6 +81,6 @@ void commitTextEdit(const QString& layerId, const QString& text, const std::opti
     }
 }
 
-void cancelTextEdit(const QString& layerId) { endEditingOf(layerId); }
+void cancelTextEdit(EditorUiStore& ui, const QString& layerId) { endEditingOf(ui, layerId); }
 
 }  // namespace tovasco::model

@@ -139,9 +139,4 @@ void EditorUiStore::reset() {
     });
 }
 
-EditorUiStore& editorUiStore() {
-    static EditorUiStore store;
-    return store;
-}
-
 }  // namespace tovasco::model

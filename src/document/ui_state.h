@@ -83,6 +83,4 @@ private:
     EditorUiState state_;
 };
 
-EditorUiStore& editorUiStore();
-
 }  // namespace tovasco::model

@@ -94,11 +94,12 @@ void AutosaveWatcher::pageHidden() {
     lastRun_ = flows_.autosaveNow();
 }
 
-std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher) {
+std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher, model::ProjectStore& store,
+                                                model::DirtyTracker& dirty) {
     std::vector<base::Connection> connections;
     connections.push_back(
-        model::projectStore().changed.connect([&watcher](const model::ProjectPtr&) { watcher.documentChanged(); }));
-    connections.push_back(model::dirtyTracker().revisionChanged.connect([&watcher] { watcher.documentChanged(); }));
+        store.changed.connect([&watcher](const model::ProjectPtr&) { watcher.documentChanged(); }));
+    connections.push_back(dirty.revisionChanged.connect([&watcher] { watcher.documentChanged(); }));
     return connections;
 }
 

@@ -6,6 +6,8 @@
 // max(delay, 30 s), so "Every 2 minutes" writes at least every two minutes.
 
 #include "base/signal.h"
+#include "document/dirty.h"
+#include "document/history.h"
 #include "files/autosave.h"
 
 #include <QObject>
@@ -63,7 +65,8 @@ private:
     QObject context_;  // continuations of runs end with the watcher
 };
 
-// Connects the watcher to the editor's document store and dirty state.
-std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher);
+// Connects the watcher to a window's document store and dirty state.
+std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher, model::ProjectStore& store,
+                                                model::DirtyTracker& dirty);
 
 }  // namespace tovasco::engine

@@ -2,9 +2,7 @@
 
 #include "document/components.h"
 #include "document/layer_tree.h"
-#include "files/editor_actions.h"
 #include "files/preferences.h"
-#include "files/project_archive.h"
 #include "files/project_hooks.h"
 #include "files/prompts.h"
 #include "files/storage.h"
@@ -64,38 +62,15 @@ model::DirtyAssets EditorContext::dirtyAssets() {
     return *dirtyAssets_;
 }
 
-ProjectHooks EditorContext::projectHooks() {
-    ProjectHooks hooks;
-    hooks.currentProject = [this] { return project_.project(); };
-    hooks.isDirty = [this] { return dirty_.isProjectDirty(project_.project()); };
-    hooks.markSaved = [this](const model::ProjectPtr& project) { dirty_.markSaved(*project); };
-    hooks.markUnsaved = [this] { dirty_.markUnsaved(); };
-    hooks.renameProject = [this](const QString& name) { model::renameProject(project_, name); };
-    hooks.remountEditor = [this] {
-        resetEditor(*this);
-        remounted.emit();
-    };
-    hooks.writeProjectArchive = [this](const model::ProjectPtr& project) {
-        return writeProjectArchive(*project, {}, assets_);
-    };
-    hooks.autosaveSnapshot = [this](const model::ProjectPtr& project) {
-        return takeAutosaveSnapshot(project, assets_);
-    };
-    hooks.loadProjectBytes = [this](const QByteArray& bytes, const GetExternalVideo& getExternalVideo,
-                                    const std::optional<QString>& fileName,
-                                    const std::function<void()>& beforeRestore) {
-        LoadOptions options;
-        if (fileName) options.fileName = *fileName;
-        options.store = &assets_;
-        options.clearFileRef = beforeRestore;
-        options.install = [this](const model::ProjectPtr& project, const QString&) {
-            project_.reset(project);
-            ui_.reset();
-            dirty_.markSaved(*project);
-        };
-        return loadProjectBytes(bytes, getExternalVideo, options);
-    };
-    return hooks;
+ProjectHooks EditorContext::projectHooks() { return projectHooksFor(*this); }
+
+base::Connection watchPlayhead(EditorContext& context, std::function<void(const double&)> slot) {
+    return base::watch<double>(
+        [&context] {
+            return playheadProjectTimeMs(context.clock().state(), *context.project().project(),
+                                         model::activeFrameIndex(context.project(), context.ui()));
+        },
+        std::move(slot), context.clock().changed, context.project().changed, context.ui().changed);
 }
 
 }  // namespace tovasco::engine

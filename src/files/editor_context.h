@@ -121,4 +121,9 @@ private:
     base::Connection assetsConnection_;
 };
 
+// The playhead in project time (the main clock's time, carried to the
+// project's time line when the clock runs over one frame): called only when
+// it moves, whatever else changes.
+[[nodiscard]] base::Connection watchPlayhead(EditorContext& context, std::function<void(const double&)> slot);
+
 }  // namespace tovasco::engine

@@ -584,8 +584,13 @@ Json readInto(const QByteArray& bytes, const ReadOptions& options, AssetStore& s
     return project;
 }
 
+AssetStore& targetStore(const ReadOptions& options) {
+    if (!options.store) throw std::invalid_argument("reading a project archive needs the asset store to fill");
+    return *options.store;
+}
+
 void commit(const ReadOptions& options, AssetStore& staging) {
-    AssetStore& target = options.store ? *options.store : useAssetStore();
+    AssetStore& target = targetStore(options);
     if (options.beforeRestore) options.beforeRestore();
     if (options.replaceStore) target.replaceWith(staging);
     else target.takeFrom(staging);
@@ -595,14 +600,14 @@ void commit(const ReadOptions& options, AssetStore& staging) {
 
 Json readProjectArchiveJson(const QByteArray& bytes, const ReadOptions& options) {
     AssetStore staging;
-    Json project = readInto(bytes, options, staging, options.store ? *options.store : useAssetStore());
+    Json project = readInto(bytes, options, staging, targetStore(options));
     commit(options, staging);
     return project;
 }
 
 model::ProjectPtr readProjectArchive(const QByteArray& bytes, const ReadOptions& options) {
     AssetStore staging;
-    const Json json = readInto(bytes, options, staging, options.store ? *options.store : useAssetStore());
+    const Json json = readInto(bytes, options, staging, targetStore(options));
     // Converted before the commit, so that nothing after it can fail.
     model::ProjectPtr project = projectFromFileJson(json);
     commit(options, staging);

@@ -36,10 +36,8 @@ struct WriteOptions {
 // The archive's bytes. Every asset of the store is written, used or not.
 // Throws ProjectFileError (an asset without its original bytes, or a project
 // that would be too large or hold too many files to be opened again).
-QByteArray writeProjectArchive(const model::Project& project, const WriteOptions& options = {},
-                               const AssetStore& store = useAssetStore());
-QByteArray writeProjectArchiveJson(const Json& projectJson, const WriteOptions& options = {},
-                                   const AssetStore& store = useAssetStore());
+QByteArray writeProjectArchive(const model::Project& project, const WriteOptions& options, const AssetStore& store);
+QByteArray writeProjectArchiveJson(const Json& projectJson, const WriteOptions& options, const AssetStore& store);
 
 struct ReadOptions {
     // Bytes of a video kept outside the archive, by asset id.
@@ -47,7 +45,7 @@ struct ReadOptions {
     // Called once everything has been read and restored, just before the
     // restored assets are handed to the store.
     std::function<void()> beforeRestore;
-    // The store that receives the assets (the open project's by default).
+    // The store that receives the assets; required.
     AssetStore* store = nullptr;
     // Replace the store's content instead of adding to it.
     bool replaceStore = false;
@@ -70,7 +68,7 @@ struct LoadOptions {
     // Makes the project the open one: resets the document store and the
     // editor's state, marks it saved, sets the file reference and recent files.
     std::function<void(const model::ProjectPtr& project, const QString& ref)> install;
-    // The store that receives the assets (the open project's by default).
+    // The store that receives the assets; required.
     AssetStore* store = nullptr;
 };
 

@@ -1,9 +1,6 @@
 #include "files/project_flows.h"
 
-#include "document/dirty.h"
 #include "document/edit.h"
-#include "document/history.h"
-#include "document/layer_tree.h"
 #include "files/preferences.h"
 #include "files/prompts.h"
 #include "files/recent_files.h"
@@ -21,17 +18,6 @@ Toast error(QString title, std::optional<QString> description) {
     return {Toast::Kind::Error, std::move(title), std::move(description)};
 }
 }  // namespace
-
-ProjectHooks documentStoreHooks(std::function<void()> remountEditor) {
-    ProjectHooks hooks;
-    hooks.currentProject = [] { return model::projectStore().project(); };
-    hooks.isDirty = [] { return model::isProjectDirty(model::projectStore().project()); };
-    hooks.markSaved = [](const model::ProjectPtr& project) { model::markSaved(*project); };
-    hooks.markUnsaved = [] { model::markUnsaved(); };
-    hooks.renameProject = [](const QString& name) { model::renameProject(name); };
-    hooks.remountEditor = std::move(remountEditor);
-    return hooks;
-}
 
 ProjectFlows::ProjectFlows(FilesContext context, ProjectHooks hooks, WallClock clock)
     : ctx_(context), hooks_(std::move(hooks)), clock_(std::move(clock)) {}
@@ -257,38 +243,6 @@ QFuture<AutosaveOutcome> ProjectFlows::autosaveNow() {
     // This copy replaces whatever the store held, a kept one included.
     keepRecoveryCopy_ = false;
     return ctx_.autosave.autosaveProject(std::move(snapshot), ctx_.projectFile.ref());
-}
-
-namespace {
-template <typename Store>
-std::unique_ptr<Store> openOrKeepInMemory(const QString& path) {
-    try {
-        return std::make_unique<Store>(path);
-    } catch (const StorageError& error) {
-        qWarning("%s; keeping values in memory for this run", error.what());
-        return std::make_unique<Store>(QStringLiteral(":memory:"));
-    }
-}
-}  // namespace
-
-FilesSession::FilesSession(ProjectHooks hooks, const QString& dataFolder) {
-    keyval_ = openOrKeepInMemory<KeyvalStore>(dataFolder.isEmpty() ? KeyvalStore::defaultPath()
-                                                                   : dataFolder + "/keyval-store.sqlite");
-    local_ = openOrKeepInMemory<LocalStorage>(dataFolder.isEmpty() ? LocalStorage::defaultPath()
-                                                                   : dataFolder + "/local-storage.sqlite");
-    videos_ = std::make_unique<StoredVideos>(*keyval_);
-    queue_ = std::make_unique<AutosaveQueue>(*keyval_, *videos_);
-    preferences_ = std::make_unique<PreferencesStore>(local_.get());
-    recent_ = std::make_unique<RecentFilesStore>(keyval_.get());
-    prompts_ = std::make_unique<PromptStore>();
-    flows_ = std::make_unique<ProjectFlows>(
-        FilesContext{*keyval_, *videos_, *queue_, *preferences_, *recent_, projectFile_, *prompts_, toasts_},
-        std::move(hooks));
-}
-
-FilesSession::~FilesSession() {
-    // Runs still queued finish before the stores they write go away.
-    if (queue_) queue_->waitForIdle();
 }
 
 }  // namespace tovasco::engine

@@ -67,10 +67,6 @@ struct ProjectHooks {
         loadProjectBytes;
 };
 
-// The document half of the hooks, on the editor's document store and dirty
-// state; `remountEditor` starts the editor afresh (resetEditor and a new view key).
-ProjectHooks documentStoreHooks(std::function<void()> remountEditor);
-
 struct FilesContext {
     KeyvalStore& keyval;
     VideoStore& videos;
@@ -141,42 +137,6 @@ private:
     bool closePromptOpen_ = false;
     bool recoveryInProgress_ = false;
     bool keepRecoveryCopy_ = false;
-};
-
-// Everything this part of the program keeps for the running editor: the two
-// databases in the data folder, the stores that live in them, the prompt
-// store, the toasts, the autosave queue and the flows. When a database can't
-// be opened the session keeps its values in memory for this run.
-class FilesSession {
-public:
-    // `dataFolder` empty: the application data folder.
-    FilesSession(ProjectHooks hooks, const QString& dataFolder = {});
-    ~FilesSession();
-    FilesSession(const FilesSession&) = delete;
-    FilesSession& operator=(const FilesSession&) = delete;
-
-    KeyvalStore& keyval() { return *keyval_; }
-    LocalStorage& localStorage() { return *local_; }
-    VideoStore& storedVideos() { return *videos_; }
-    AutosaveQueue& autosave() { return *queue_; }
-    PreferencesStore& preferences() { return *preferences_; }
-    RecentFilesStore& recentFiles() { return *recent_; }
-    ProjectFileStore& projectFile() { return projectFile_; }
-    PromptStore& prompts() { return *prompts_; }
-    Toasts& toasts() { return toasts_; }
-    ProjectFlows& flows() { return *flows_; }
-
-private:
-    std::unique_ptr<KeyvalStore> keyval_;
-    std::unique_ptr<LocalStorage> local_;
-    std::unique_ptr<VideoStore> videos_;
-    std::unique_ptr<AutosaveQueue> queue_;
-    std::unique_ptr<PreferencesStore> preferences_;
-    std::unique_ptr<RecentFilesStore> recent_;
-    ProjectFileStore projectFile_;
-    std::unique_ptr<PromptStore> prompts_;
-    Toasts toasts_;
-    std::unique_ptr<ProjectFlows> flows_;
 };
 
 }  // namespace tovasco::engine

@@ -1,8 +1,8 @@
 #include "files/project_hooks.h"
 
-#include "document/dirty.h"
-#include "document/history.h"
-#include "document/ui_state.h"
+#include "document/layer_tree.h"
+#include "files/editor_actions.h"
+#include "files/editor_context.h"
 #include "files/project_archive.h"
 #include "media/asset_store.h"
 
@@ -32,23 +32,34 @@ AutosaveSnapshot takeAutosaveSnapshot(const model::ProjectPtr& project, const As
     return snapshot;
 }
 
-ProjectHooks defaultProjectHooks(std::function<void()> remountEditor) {
-    ProjectHooks hooks = documentStoreHooks(std::move(remountEditor));
-    hooks.writeProjectArchive = [](const model::ProjectPtr& project) {
-        return writeProjectArchive(*project, {}, useAssetStore());
+ProjectHooks projectHooksFor(EditorContext& context) {
+    ProjectHooks hooks;
+    hooks.currentProject = [&context] { return context.project().project(); };
+    hooks.isDirty = [&context] { return context.dirty().isProjectDirty(context.project().project()); };
+    hooks.markSaved = [&context](const model::ProjectPtr& project) { context.dirty().markSaved(*project); };
+    hooks.markUnsaved = [&context] { context.dirty().markUnsaved(); };
+    hooks.renameProject = [&context](const QString& name) { model::renameProject(context.project(), name); };
+    hooks.remountEditor = [&context] {
+        resetEditor(context);
+        context.remounted.emit();
     };
-    hooks.autosaveSnapshot = [](const model::ProjectPtr& project) {
-        return takeAutosaveSnapshot(project, useAssetStore());
+    hooks.writeProjectArchive = [&context](const model::ProjectPtr& project) {
+        return writeProjectArchive(*project, {}, context.assets());
     };
-    hooks.loadProjectBytes = [](const QByteArray& bytes, const GetExternalVideo& getExternalVideo,
-                                const std::optional<QString>& fileName, const std::function<void()>& beforeRestore) {
+    hooks.autosaveSnapshot = [&context](const model::ProjectPtr& project) {
+        return takeAutosaveSnapshot(project, context.assets());
+    };
+    hooks.loadProjectBytes = [&context](const QByteArray& bytes, const GetExternalVideo& getExternalVideo,
+                                        const std::optional<QString>& fileName,
+                                        const std::function<void()>& beforeRestore) {
         LoadOptions options;
         if (fileName) options.fileName = *fileName;
+        options.store = &context.assets();
         options.clearFileRef = beforeRestore;
-        options.install = [](const model::ProjectPtr& project, const QString&) {
-            model::projectStore().reset(project);
-            model::editorUiStore().reset();
-            model::markSaved(*project);
+        options.install = [&context](const model::ProjectPtr& project, const QString&) {
+            context.project().reset(project);
+            context.ui().reset();
+            context.dirty().markSaved(*project);
         };
         return loadProjectBytes(bytes, getExternalVideo, options);
     };

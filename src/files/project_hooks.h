@@ -1,7 +1,7 @@
 #pragma once
-// The project hooks of the running editor: the document store for the
-// document half, the project archive and the open project's asset store for
-// the file half.
+// The project hooks of one editor window: its document store and dirty state
+// for the document half, the project archive and its asset store for the
+// file half.
 
 #include "files/project_flows.h"
 
@@ -10,13 +10,15 @@
 namespace tovasco::engine {
 
 class AssetStore;
+class EditorContext;
 
-// The editor's hooks: saves write the archive with every file of the asset
+// A window's hooks: saves write the archive with every file of its asset
 // store, autosave runs write it with the videos kept outside, and opening
 // goes through the archive reader (the assets reach the store only once the
-// whole file was read), then resets the document store and the editor's
-// state and marks the project saved.
-ProjectHooks defaultProjectHooks(std::function<void()> remountEditor);
+// whole file was read), then resets the document store and the UI state and
+// marks the project saved. Starting afresh is resetEditor, then the
+// context's `remounted`.
+ProjectHooks projectHooksFor(EditorContext& context);
 
 // An autosave snapshot of `project` with the assets of `store`, taken on the
 // interface thread: the asset records and their bytes are shared, not copied,

@@ -260,4 +260,22 @@ std::optional<QString> LocalStorage::getItem(const QString& key) const {
 void LocalStorage::setItem(const QString& key, const QString& value) { table_.set(key, value.toUtf8()); }
 void LocalStorage::removeItem(const QString& key) { table_.remove(key); }
 
+namespace {
+template <typename Store>
+std::unique_ptr<Store> openOrKeepInMemory(const QString& path) {
+    try {
+        return std::make_unique<Store>(path);
+    } catch (const StorageError& error) {
+        qWarning("%s; keeping values in memory for this run", error.what());
+        return std::make_unique<Store>(QStringLiteral(":memory:"));
+    }
+}
+}  // namespace
+
+EditorStorage::EditorStorage(const QString& dataFolder)
+    : keyval_(openOrKeepInMemory<KeyvalStore>(dataFolder.isEmpty() ? KeyvalStore::defaultPath()
+                                                                    : dataFolder + "/keyval-store.sqlite")),
+      local_(openOrKeepInMemory<LocalStorage>(dataFolder.isEmpty() ? LocalStorage::defaultPath()
+                                                                    : dataFolder + "/local-storage.sqlite")) {}
+
 }  // namespace tovasco::engine

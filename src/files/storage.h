@@ -114,4 +114,22 @@ private:
     detail::SqliteTable table_;
 };
 
+// The two databases of the data folder, shared by every window of the
+// program. A database that can't be opened keeps its values in memory for
+// this run.
+class EditorStorage {
+public:
+    // `dataFolder` empty: the application data folder.
+    explicit EditorStorage(const QString& dataFolder = {});
+    EditorStorage(const EditorStorage&) = delete;
+    EditorStorage& operator=(const EditorStorage&) = delete;
+
+    KeyvalStore& keyval() { return *keyval_; }
+    LocalStorage& localStorage() { return *local_; }
+
+private:
+    std::unique_ptr<KeyvalStore> keyval_;
+    std::unique_ptr<LocalStorage> local_;
+};
+
 }  // namespace tovasco::engine

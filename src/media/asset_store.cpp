@@ -109,11 +109,6 @@ void AssetStore::replaceWith(AssetStore& other) {
     changed.emit();
 }
 
-AssetStore& useAssetStore() {
-    static AssetStore store;
-    return store;
-}
-
 QString createAssetId() { return model::createId(); }
 
 }  // namespace tovasco::engine

@@ -114,9 +114,6 @@ private:
     std::vector<FontAssetPtr> fonts_;
 };
 
-// The asset store of the open project.
-AssetStore& useAssetStore();
-
 // A new asset id.
 QString createAssetId();
 

@@ -217,9 +217,9 @@ BeatAnalysis beatsForBuffer(const AudioBufferPtr& sound) {
     return analysis;
 }
 
-bool storeClipBeats(const QString& clipId, const BeatAnalysis& analysis) {
-    if (!model::audioClipById(*model::getProject(), clipId)) return false;
-    model::apply([&](model::Project& p) {
+bool storeClipBeats(model::ProjectStore& store, const QString& clipId, const BeatAnalysis& analysis) {
+    if (!model::audioClipById(*store.project(), clipId)) return false;
+    store.apply([&](model::Project& p) {
         const model::ProjectPtr current = std::make_shared<const model::Project>(p);
         p = *model::editAudioClip(current, clipId, [&](model::AudioClip& c) {
             c.beats = analysis.beats;
@@ -229,10 +229,10 @@ bool storeClipBeats(const QString& clipId, const BeatAnalysis& analysis) {
     return true;
 }
 
-void clearClipBeats(const QString& clipId) {
-    const model::AudioClip* clip = model::audioClipById(*model::getProject(), clipId);
+void clearClipBeats(model::ProjectStore& store, const QString& clipId) {
+    const model::AudioClip* clip = model::audioClipById(*store.project(), clipId);
     if (!clip || (!clip->beats && !clip->bpm)) return;
-    model::apply([&](model::Project& p) {
+    store.apply([&](model::Project& p) {
         const model::ProjectPtr current = std::make_shared<const model::Project>(p);
         p = *model::editAudioClip(current, clipId, [](model::AudioClip& c) {
             c.beats.reset();
@@ -241,21 +241,23 @@ void clearClipBeats(const QString& clipId) {
     });
 }
 
-void analyzeClipBeats(const QString& clipId, const std::function<AudioBufferPtr(const QString& assetId)>& getSource,
+void analyzeClipBeats(model::ProjectStore& store, QObject* owner, const QString& clipId,
+                      const std::function<AudioBufferPtr(const QString& assetId)>& getSource,
                       std::function<void(std::optional<BeatAnalysis>)> done) {
-    const model::AudioClip* clip = model::audioClipById(*model::getProject(), clipId);
+    const model::AudioClip* clip = model::audioClipById(*store.project(), clipId);
     AudioBufferPtr sound = clip && getSource ? getSource(clip->assetId) : nullptr;
     if (!sound) {
         done(std::nullopt);
         return;
     }
-    auto* context = QCoreApplication::instance();
     auto future = QtConcurrent::run([sound] { return beatsForBuffer(sound); });
-    auto* watcher = new QFutureWatcher<BeatAnalysis>(context);
-    QObject::connect(watcher, &QFutureWatcher<BeatAnalysis>::finished, context, [watcher, clipId, done] {
+    // Owned by `owner`: once it is gone, so is the watcher, and nothing
+    // reaches the store.
+    auto* watcher = new QFutureWatcher<BeatAnalysis>(owner);
+    QObject::connect(watcher, &QFutureWatcher<BeatAnalysis>::finished, watcher, [&store, watcher, clipId, done] {
         const BeatAnalysis analysis = watcher->result();
         watcher->deleteLater();
-        if (storeClipBeats(clipId, analysis)) done(analysis);
+        if (storeClipBeats(store, clipId, analysis)) done(analysis);
         else done(std::nullopt);
     });
     watcher->setFuture(future);

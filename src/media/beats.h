@@ -3,6 +3,7 @@
 // autocorrelation with a preference for 120 BPM, beats tracked along the
 // sound at that period and snapped to nearby onsets.
 
+#include "document/history.h"
 #include "document/records.h"
 #include "media/audio_engine.h"
 
@@ -40,13 +41,16 @@ QFuture<BeatAnalysis> detectBeats(std::vector<float> samples, double sampleRate)
 BeatAnalysis beatsForBuffer(const AudioBufferPtr& sound);
 
 // Stores an analysis on a clip in one undoable change; false when the clip is gone.
-bool storeClipBeats(const QString& clipId, const BeatAnalysis& analysis);
+bool storeClipBeats(model::ProjectStore& store, const QString& clipId, const BeatAnalysis& analysis);
 // Removes a clip's beats and tempo in one undoable change.
-void clearClipBeats(const QString& clipId);
-// Analyses the sound of a clip in the background and stores the result on
-// the calling thread's event loop; `done` gets nothing when the clip or its
-// sound is gone (also when the clip was deleted during the analysis).
-void analyzeClipBeats(const QString& clipId, const std::function<AudioBufferPtr(const QString& assetId)>& getSource,
+void clearClipBeats(model::ProjectStore& store, const QString& clipId);
+// Analyses the sound of a clip in the background and stores the result in
+// `store` on the calling thread's event loop; `done` gets nothing when the
+// clip or its sound is gone (also when the clip was deleted during the
+// analysis). `owner` (the window the store belongs to) bounds the analysis:
+// once it is destroyed, neither the store nor `done` is reached.
+void analyzeClipBeats(model::ProjectStore& store, QObject* owner, const QString& clipId,
+                      const std::function<AudioBufferPtr(const QString& assetId)>& getSource,
                       std::function<void(std::optional<BeatAnalysis>)> done);
 
 // The project times of a clip's beats inside its used part.

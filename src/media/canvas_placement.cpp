@@ -22,28 +22,29 @@ model::Layer placedAt(model::Layer layer, std::optional<model::Point> point) {
 }
 
 // Without the video command of the editor: a plain video layer, one step.
-void addPlainVideoLayer(const VideoAsset& asset, std::optional<model::Point> point, bool) {
-    const auto& canvas = model::getProject()->canvas;
-    model::addLayer(placedAt(
+void addPlainVideoLayer(model::ProjectStore& store, model::EditorUiStore& ui, const VideoAsset& asset, std::optional<model::Point> point, bool) {
+    const auto& canvas = store.project()->canvas;
+    model::addLayer(store, ui, placedAt(
         model::createVideoLayer(canvas, infoOf(asset.id, asset.name, asset.width, asset.height)), point));
 }
 
 }  // namespace
 
-model::LayerPtr insertImageLayer(const ImageAsset& asset, std::optional<model::Point> point) {
-    const auto& canvas = model::getProject()->canvas;
-    return model::addLayer(
+model::LayerPtr insertImageLayer(model::ProjectStore& store, model::EditorUiStore& ui, const ImageAsset& asset, std::optional<model::Point> point) {
+    const auto& canvas = store.project()->canvas;
+    return model::addLayer(store, ui, 
         placedAt(model::createImageLayer(canvas, infoOf(asset.id, asset.name, asset.width, asset.height)), point));
 }
 
-model::LayerPtr insertImageLayerById(const QString& assetId, std::optional<model::Point> point) {
-    const ImageAssetPtr asset = useAssetStore().getImageAsset(assetId);
-    return asset ? insertImageLayer(*asset, point) : nullptr;
+model::LayerPtr insertImageLayerById(model::ProjectStore& store, model::EditorUiStore& ui, const AssetStore& assets,
+                                     const QString& assetId, std::optional<model::Point> point) {
+    const ImageAssetPtr asset = assets.getImageAsset(assetId);
+    return asset ? insertImageLayer(store, ui, *asset, point) : nullptr;
 }
 
-void replaceLayerImage(const QString& layerId, const ImageAsset& asset) {
+void replaceLayerImage(model::ProjectStore& store, const model::EditorUiStore& ui, const QString& layerId, const ImageAsset& asset) {
     if (asset.width <= 0 || asset.height <= 0) return;
-    model::updateLayers({layerId}, [&](model::Layer& l) {
+    model::updateLayers(store, ui, {layerId}, [&](model::Layer& l) {
         if (l.type != model::LayerType::Image) return;
         const double height = std::max(1.0, base::roundHalfUp(l.width * asset.height / asset.width));
         l.y = base::roundToHundredths(l.y + l.height / 2 - height / 2);
@@ -53,9 +54,10 @@ void replaceLayerImage(const QString& layerId, const ImageAsset& asset) {
     });
 }
 
-void setLayerImageFill(const QString& layerId, const QString& assetId) {
-    if (!useAssetStore().getImageAsset(assetId)) return;
-    model::updateLayers({layerId}, [&](model::Layer& l) {
+void setLayerImageFill(model::ProjectStore& store, const model::EditorUiStore& ui, const AssetStore& assets,
+                       const QString& layerId, const QString& assetId) {
+    if (!assets.getImageAsset(assetId)) return;
+    model::updateLayers(store, ui, {layerId}, [&](model::Layer& l) {
         using T = model::LayerType;
         if (l.type == T::Image || l.type == T::Video || l.type == T::Line || l.type == T::Icon || l.type == T::Group)
             return;
@@ -67,15 +69,19 @@ void setLayerImageFill(const QString& layerId, const QString& assetId) {
     });
 }
 
-MediaImportResult importFilesToCanvas(const std::vector<MediaFile>& files, std::optional<model::Point> point,
+MediaImportResult importFilesToCanvas(model::ProjectStore& store, model::EditorUiStore& ui, AssetStore& assets,
+                                      const std::vector<MediaFile>& files, std::optional<model::Point> point,
                                       const VideoLayerAdder& addVideoLayer) {
-    MediaImportResult result = importFiles(files);
+    MediaImportResult result = importFiles(files, assets);
     auto step = [&](size_t i) -> std::optional<model::Point> {
         if (!point) return std::nullopt;
         return model::Point{point->x + 24.0 * i, point->y + 24.0 * i};
     };
-    for (size_t i = 0; i < result.added.size(); ++i) insertImageLayer(*result.added[i], step(i));
-    const VideoLayerAdder& add = addVideoLayer ? addVideoLayer : VideoLayerAdder(addPlainVideoLayer);
+    for (size_t i = 0; i < result.added.size(); ++i) insertImageLayer(store, ui, *result.added[i], step(i));
+    const VideoLayerAdder plain = [&](const VideoAsset& asset, std::optional<model::Point> at, bool offer) {
+        addPlainVideoLayer(store, ui, asset, at, offer);
+    };
+    const VideoLayerAdder& add = addVideoLayer ? addVideoLayer : plain;
     for (size_t j = 0; j < result.video.size(); ++j)
         add(*result.video[j], step(result.added.size() + j), result.video.size() == 1);
     return result;

@@ -34,7 +34,7 @@ struct ImportOptions {
 
 // Imports the files one after another, in order, adding each asset to `store`
 // (first in its list). One refused file never stops the others.
-MediaImportResult importFiles(const std::vector<MediaFile>& files, AssetStore& store = useAssetStore(),
+MediaImportResult importFiles(const std::vector<MediaFile>& files, AssetStore& store,
                               const ImportOptions& options = {});
 
 }  // namespace tovasco::engine

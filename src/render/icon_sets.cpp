@@ -391,6 +391,12 @@ std::function<void()> onIconSetsLoaded(std::function<void()> listener) {
     };
 }
 
+size_t iconSetsListenerCount() {
+    IconState& s = state();
+    std::lock_guard lock(s.listenersMutex);
+    return s.listeners.size();
+}
+
 QFuture<OutlineIconSetPtr> loadOutlineIcons() {
     return startLoad(&IconState::outlineLoad, &IconState::outline, &readOutlineIcons);
 }

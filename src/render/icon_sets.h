@@ -70,6 +70,8 @@ using FilledIconSetPtr = std::shared_ptr<const FilledIconSet>;
 // Registers a listener called whenever a set or the category data has
 // loaded. Returns the function that removes it.
 std::function<void()> onIconSetsLoaded(std::function<void()> listener);
+// How many listeners are registered.
+size_t iconSetsListenerCount();
 
 // Start loading once; later calls get the same pending (or finished) result.
 // A set that cannot be read finishes as an empty set.

@@ -5,6 +5,8 @@
 #include "document/layer_tree.h"
 #include "document/ui_state.h"
 
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,21 +49,21 @@ AnimationBlock block(const char* id, const char* property, double start, double 
     return b;
 }
 
-class PresetCommands : public ::testing::Test {
+class PresetCommands : public tovasco::testing::EditorStoresTest {
 protected:
     void load(std::vector<Layer> layers, double durationMs = 3000) {
         LayerList list;
         for (Layer& l : layers) list.push_back(freeze(std::move(l)));
-        projectStore().reset(createProject([&](Project& p) {
+        store.reset(createProject([&](Project& p) {
             p.frames = {createFrame([&](Frame& f) {
                 f.durationMs = durationMs;
                 f.layers = list;
             })};
         }));
-        editorUiStore().reset();
+        ui.reset();
     }
-    static LayerPtr layer(const char* id) { return findActiveLayer(QString::fromLatin1(id)); }
-    static std::vector<double> starts(const char* id) {
+    LayerPtr layer(const char* id) { return findActiveLayer(store, ui, QString::fromLatin1(id)); }
+    std::vector<double> starts(const char* id) {
         std::vector<double> out;
         for (const AnimationBlock& b : layer(id)->animations) out.push_back(b.startMs);
         return out;
@@ -88,7 +90,7 @@ TEST_F(PresetCommands, AddingAPropertyAtThePlayhead) {
         Layer r = rect("r");
         r.animations = c.existing;
         load({r});
-        const auto added = addPropertyAnimation("r", "opacity", c.playhead);
+        const auto added = addPropertyAnimation(store, ui, "r", "opacity", c.playhead);
         ASSERT_TRUE(added.has_value());
         EXPECT_EQ(added->startMs, c.start) << c.playhead;
         EXPECT_EQ(added->durationMs, c.duration) << c.playhead;
@@ -97,18 +99,18 @@ TEST_F(PresetCommands, AddingAPropertyAtThePlayhead) {
     }
 
     load({rect("r", 0, 0, 200, 120), text("t")});
-    EXPECT_EQ(addPropertyAnimation("r", "cornerRadius", 0)->to, AnimationValue::absolute(60));
+    EXPECT_EQ(addPropertyAnimation(store, ui, "r", "cornerRadius", 0)->to, AnimationValue::absolute(60));
     EXPECT_FALSE(layer("r")->motionPath.has_value());
-    addPropertyAnimation("r", "followPath", 0);
+    addPropertyAnimation(store, ui, "r", "followPath", 0);
     ASSERT_TRUE(layer("r")->motionPath.has_value());
     EXPECT_EQ(*layer("r")->motionPath, motionPathPreset("arc"));
-    EXPECT_EQ(addPropertyAnimation("r", "hideShow", 100)->durationMs, 0);
+    EXPECT_EQ(addPropertyAnimation(store, ui, "r", "hideShow", 100)->durationMs, 0);
 
     // A property the layer lacks, or an unknown layer, changes nothing and adds no undo step.
-    const ProjectPtr before = getProject();
-    EXPECT_FALSE(addPropertyAnimation("t", "drawOn", 0).has_value());
-    EXPECT_FALSE(addPropertyAnimation("nobody", "opacity", 0).has_value());
-    EXPECT_EQ(getProject(), before);
+    const ProjectPtr before = store.project();
+    EXPECT_FALSE(addPropertyAnimation(store, ui, "t", "drawOn", 0).has_value());
+    EXPECT_FALSE(addPropertyAnimation(store, ui, "nobody", "opacity", 0).has_value());
+    EXPECT_EQ(store.project(), before);
 }
 
 TEST_F(PresetCommands, PresetsStartOnTheGrid) {
@@ -129,7 +131,7 @@ TEST_F(PresetCommands, PresetsStartOnTheGrid) {
     };
     for (const Case& c : cases) {
         load({rect("r")}, c.frameMs);
-        const std::vector<AnimationBlock> blocks = applyPreset("r", c.preset, c.playhead);
+        const std::vector<AnimationBlock> blocks = applyPreset(store, ui, "r", c.preset, c.playhead);
         ASSERT_FALSE(blocks.empty()) << c.preset;
         EXPECT_EQ(blocks.front().startMs, c.start) << c.preset << " on " << c.frameMs;
         EXPECT_EQ(presetStartMs(rect("r"), *findPreset(c.preset), c.playhead, c.frameMs), c.start);
@@ -137,8 +139,8 @@ TEST_F(PresetCommands, PresetsStartOnTheGrid) {
 
     // The same entrance twice at 0: the second group follows the first.
     load({rect("r")});
-    const auto first = applyPreset("r", "fade-in", 0);
-    const auto second = applyPreset("r", "fade-in", 0);
+    const auto first = applyPreset(store, ui, "r", "fade-in", 0);
+    const auto second = applyPreset(store, ui, "r", "fade-in", 0);
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second.front().startMs, 500);
@@ -148,17 +150,17 @@ TEST_F(PresetCommands, PresetsStartOnTheGrid) {
 
 TEST_F(PresetCommands, PresetsApplyOnlyWhereTheyCan) {
     load({rect("r"), text("t")});
-    EXPECT_TRUE(applyPreset("r", "typewriter", 0).empty());
-    EXPECT_TRUE(applyPreset("t", "draw-on", 0).empty());
-    EXPECT_FALSE(applyPreset("r", "draw-on", 0).empty());
-    EXPECT_TRUE(applyPreset("r", "no-such-preset", 0).empty());
-    EXPECT_FALSE(applyPreset("t", "weight-in", 0).empty());  // Inter is a variable family
+    EXPECT_TRUE(applyPreset(store, ui, "r", "typewriter", 0).empty());
+    EXPECT_TRUE(applyPreset(store, ui, "t", "draw-on", 0).empty());
+    EXPECT_FALSE(applyPreset(store, ui, "r", "draw-on", 0).empty());
+    EXPECT_TRUE(applyPreset(store, ui, "r", "no-such-preset", 0).empty());
+    EXPECT_FALSE(applyPreset(store, ui, "t", "weight-in", 0).empty());  // Inter is a variable family
     Layer fixed = text("f");
     fixed.font.family = "Not A Variable Family";
     EXPECT_FALSE(presetAppliesTo(*findPreset("weight-in"), fixed));
 
     // An alias is applied as itself.
-    const auto alias = applyPreset("r", "slide-in-left", 1000);
+    const auto alias = applyPreset(store, ui, "r", "slide-in-left", 1000);
     ASSERT_FALSE(alias.empty());
     EXPECT_EQ(alias.front().presetId, "slide-in-left");
     EXPECT_EQ(alias.front().from, AnimationValue::offset(Json::array({160, 0})));
@@ -182,7 +184,7 @@ TEST_F(PresetCommands, StaggerOrdersOnThreeLayers) {
     };
     for (const Case& c : cases) {
         load({rect("a", 200, 0), rect("b", 0, 200), rect("c", 100, 100)});
-        const auto blocks = applyPresetToLayers(ids, "fade-in", 0, 100, c.order);
+        const auto blocks = applyPresetToLayers(store, ui, ids, "fade-in", 0, 100, c.order);
         EXPECT_EQ(blocks.size(), 3u);
         for (size_t i = 0; i < c.sequence.size(); ++i)
             EXPECT_EQ(starts(c.sequence[i]), std::vector<double>{100.0 * i}) << c.order << " " << c.sequence[i];
@@ -192,16 +194,16 @@ TEST_F(PresetCommands, StaggerOrdersOnThreeLayers) {
     Layer locked = rect("b", 0, 200);
     locked.locked = true;
     load({rect("a", 200, 0), locked, rect("c", 100, 100)});
-    const size_t stepsBefore = projectStore().history().past.size();
-    applyPresetToLayers(ids, "fade-in", 0, 100, "left-to-right");
+    const size_t stepsBefore = store.history().past.size();
+    applyPresetToLayers(store, ui, ids, "fade-in", 0, 100, "left-to-right");
     EXPECT_EQ(starts("c"), std::vector<double>{0});
     EXPECT_EQ(starts("a"), std::vector<double>{100});
     EXPECT_TRUE(layer("b")->animations.empty());
-    EXPECT_EQ(projectStore().history().past.size(), stepsBefore + 1);
+    EXPECT_EQ(store.history().past.size(), stepsBefore + 1);
 
     // Property blocks: staggered on the grid, 600 ms each, not shortened to the frame.
     load({rect("a", 200, 0), rect("b", 0, 200), rect("c", 100, 100)}, 1000);
-    addPropertyAnimationToLayers(ids, "scale", 940, 50, "layers");
+    addPropertyAnimationToLayers(store, ui, ids, "scale", 940, 50, "layers");
     EXPECT_EQ(starts("a"), std::vector<double>{933});
     EXPECT_EQ(starts("b"), std::vector<double>{1000});
     EXPECT_EQ(starts("c"), std::vector<double>{1033});
@@ -221,20 +223,20 @@ TEST(PresetLayerOrder, HashWrapsLikeASigned32BitInteger) {
 
 TEST_F(PresetCommands, StaggeredExitsEndWithTheFrame) {
     load({rect("a", 0, 0), rect("b", 100, 0), rect("c", 200, 0)}, 3000);
-    applyPresetToLayers({"a", "b", "c"}, "fade-out", 0, 100, "left-to-right");
+    applyPresetToLayers(store, ui, {"a", "b", "c"}, "fade-out", 0, 100, "left-to-right");
     EXPECT_EQ(starts("a"), std::vector<double>{2300});
     EXPECT_EQ(starts("b"), std::vector<double>{2400});
     EXPECT_EQ(starts("c"), std::vector<double>{2500});
 
     // Never before the frame's start, even when the sequence cannot fit.
     load({rect("a", 0, 0), rect("b", 100, 0), rect("c", 200, 0)}, 600);
-    applyPresetToLayers({"a", "b", "c"}, "fade-out", 0, 300, "left-to-right");
+    applyPresetToLayers(store, ui, {"a", "b", "c"}, "fade-out", 0, 300, "left-to-right");
     EXPECT_EQ(starts("a"), std::vector<double>{0});
     EXPECT_EQ(starts("b"), std::vector<double>{300});
 
     // Entrances are left where they are.
     load({rect("a", 0, 0), rect("b", 100, 0), rect("c", 200, 0)}, 1000);
-    applyPresetToLayers({"a", "b", "c"}, "fade-in", 500, 200, "left-to-right");
+    applyPresetToLayers(store, ui, {"a", "b", "c"}, "fade-in", 500, 200, "left-to-right");
     EXPECT_EQ(starts("c"), std::vector<double>{900});
 }
 
@@ -249,26 +251,26 @@ TEST_F(PresetCommands, RetimingGroupsAndBlocks) {
     r.animations = {a, b, repeated, instant};
     load({r}, 5000);
 
-    retimeAnimationItem("r", "g", 0, 1200);
+    retimeAnimationItem(store, ui, "r", "g", 0, 1200);
     auto blocks = layer("r")->animations;
     EXPECT_EQ(blocks[0].startMs, 0);
     EXPECT_EQ(blocks[0].durationMs, 800);
     EXPECT_EQ(blocks[1].startMs, 400);
     EXPECT_EQ(blocks[1].durationMs, 800);
 
-    retimePresetGroup("r", "g", -100, 20);  // the shortest group span is 50 ms, never before 0
+    retimePresetGroup(store, ui, "r", "g", -100, 20);  // the shortest group span is 50 ms, never before 0
     blocks = layer("r")->animations;
     EXPECT_EQ(blocks[0].startMs, 0);
     EXPECT_EQ(blocks[0].durationMs, 33);
     EXPECT_EQ(blocks[1].startMs, 17);
     EXPECT_EQ(blocks[1].durationMs, 33);
 
-    retimeAnimationItem("r", "x", 0, 1500);
+    retimeAnimationItem(store, ui, "r", "x", 0, 1500);
     EXPECT_EQ(layer("r")->animations[2].durationMs, 500);
-    retimeAnimationItem("r", "x", 700, 730);
+    retimeAnimationItem(store, ui, "r", "x", 700, 730);
     EXPECT_EQ(layer("r")->animations[2].startMs, 700);
     EXPECT_EQ(layer("r")->animations[2].durationMs, 50);
-    retimeAnimationItem("r", "h", -40, 900);
+    retimeAnimationItem(store, ui, "r", "h", -40, 900);
     EXPECT_EQ(layer("r")->animations[3].startMs, 0);
     EXPECT_EQ(layer("r")->animations[3].durationMs, 0);
 }
@@ -280,26 +282,26 @@ TEST_F(PresetCommands, RetimingSplitBlocksKeepsTheStaggerTail) {
     t.animations = {typing};
     load({t}, 5000);
     EXPECT_EQ(presetBlockEndMs(layer("t")->animations[0], *layer("t")), 40 + 9 * 60);
-    retimeAnimationItem("t", "k", 100, 100 + 540 + 200);
+    retimeAnimationItem(store, ui, "t", "k", 100, 100 + 540 + 200);
     EXPECT_EQ(layer("t")->animations[0].durationMs, 200);
 }
 
 TEST_F(PresetCommands, GroupWithAForeverLoopSpansToTheFrameEnd) {
     load({rect("r")}, 4000);
-    const auto blocks = applyPreset("r", "spin-loop", 1000);
+    const auto blocks = applyPreset(store, ui, "r", "spin-loop", 1000);
     ASSERT_EQ(blocks.size(), 1u);
     const QString group = *blocks[0].presetGroupId;
     // Moving it keeps the durations; the old span runs from its start to the frame's end.
-    retimePresetGroup("r", group, 2000, 3000);
+    retimePresetGroup(store, ui, "r", group, 2000, 3000);
     EXPECT_EQ(layer("r")->animations[0].startMs, 2000);
     EXPECT_EQ(layer("r")->animations[0].durationMs, 3000);
-    retimePresetGroup("r", group, 2000, 1000);
+    retimePresetGroup(store, ui, "r", group, 2000, 1000);
     EXPECT_EQ(layer("r")->animations[0].durationMs, 1500);
 }
 
 TEST_F(PresetCommands, ChangingAGroupsSplitAndStagger) {
     load({text("t", "Make it move")}, 5000);
-    const auto blocks = applyPreset("t", "word-fade", 0);
+    const auto blocks = applyPreset(store, ui, "t", "word-fade", 0);
     ASSERT_EQ(blocks.size(), 2u);
     const QString group = *blocks[0].presetGroupId;
     auto settings = presetGroupSettings(*layer("t"), groupBlocks(*layer("t"), group));
@@ -310,10 +312,10 @@ TEST_F(PresetCommands, ChangingAGroupsSplitAndStagger) {
 
     // Stretch the group to twice its length, then switch to lines without a stagger.
     const double span = 500 + 2 * 120;  // three words
-    retimePresetGroup("t", group, 0, 2 * span);
+    retimePresetGroup(store, ui, "t", group, 0, 2 * span);
     PresetSettingsChange change;
     change.settings.by = "line";
-    updatePresetGroupSettings("t", group, change);
+    updatePresetGroupSettings(store, ui, "t", group, change);
     auto after = layer("t")->animations;
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0].presetGroupId, group);
@@ -325,27 +327,27 @@ TEST_F(PresetCommands, ChangingAGroupsSplitAndStagger) {
     // A stagger given with the change is used as it is.
     change.settings.by = "char";
     change.settings.staggerMs = 25;
-    updatePresetGroupSettings("t", group, change);
+    updatePresetGroupSettings(store, ui, "t", group, change);
     EXPECT_EQ(layer("t")->animations[0].textSplit->staggerMs, 25);
     EXPECT_EQ(layer("t")->animations[0].textSplit->by, "char");
 
     // Changing the split on a plain text layer to "whole" drops the split.
     PresetSettingsChange whole;
     whole.settings.by = "whole";
-    updatePresetGroupSettings("t", group, whole);
+    updatePresetGroupSettings(store, ui, "t", group, whole);
     EXPECT_FALSE(layer("t")->animations[0].textSplit.has_value());
 }
 
 TEST_F(PresetCommands, ChangingSettingsKeepsAnEasingThePersonChose) {
     // A one-block preset: its own blocks trivially share one easing.
     load({rect("r")}, 3000);
-    const auto blocks = applyPreset("r", "mask-slide-in", 0);
+    const auto blocks = applyPreset(store, ui, "r", "mask-slide-in", 0);
     ASSERT_EQ(blocks.size(), 1u);
     const QString group = *blocks[0].presetGroupId;
-    setPresetGroupEasing("r", group, Easing::spring(0.6));
+    setPresetGroupEasing(store, ui, "r", group, Easing::spring(0.6));
     PresetSettingsChange change;
     change.settings.direction = "left";
-    updatePresetGroupSettings("r", group, change);
+    updatePresetGroupSettings(store, ui, "r", group, change);
     auto after = layer("r")->animations;
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].easing, Easing::spring(0.6));
@@ -353,18 +355,18 @@ TEST_F(PresetCommands, ChangingSettingsKeepsAnEasingThePersonChose) {
     EXPECT_EQ(after[0].options->mask, "rest");
 
     // A preset of mixed easings keeps the chosen one too, and an untouched group keeps its own.
-    const auto pop = applyPreset("r", "slide-in", 1000);
+    const auto pop = applyPreset(store, ui, "r", "slide-in", 1000);
     const QString popGroup = *pop[0].presetGroupId;
     PresetSettingsChange farther;
     farther.settings.distance = 60;
-    updatePresetGroupSettings("r", popGroup, farther);
+    updatePresetGroupSettings(store, ui, "r", popGroup, farther);
     auto rebuilt = groupBlocks(*layer("r"), popGroup);
     ASSERT_EQ(rebuilt.size(), 2u);
     EXPECT_EQ(rebuilt[0].easing, Easing::preset("cubic-out"));
     EXPECT_EQ(rebuilt[1].easing, Easing::preset("sine-out"));
     EXPECT_EQ(rebuilt[0].from, AnimationValue::offset(Json::array({0, 60})));
-    setPresetGroupEasing("r", popGroup, Easing::preset("back-out"));
-    updatePresetGroupSettings("r", popGroup, farther);
+    setPresetGroupEasing(store, ui, "r", popGroup, Easing::preset("back-out"));
+    updatePresetGroupSettings(store, ui, "r", popGroup, farther);
     for (const AnimationBlock& b : groupBlocks(*layer("r"), popGroup)) EXPECT_EQ(b.easing, Easing::preset("back-out"));
 }
 
@@ -381,7 +383,7 @@ TEST_F(PresetCommands, OlderGroupsAndAliasesRecoverTheirSettings) {
     EXPECT_EQ(recovered->settings.direction, "up");
 
     // Rebuilding an alias group makes it a group of its target with the alias's settings.
-    updatePresetGroupSettings("t", group, {});
+    updatePresetGroupSettings(store, ui, "t", group, {});
     for (const AnimationBlock& b : layer("t")->animations) {
         EXPECT_EQ(b.presetId, "mask-reveal-in");
         EXPECT_EQ(b.presetGroupId, group);
@@ -408,9 +410,9 @@ TEST_F(PresetCommands, OlderGroupsAndAliasesRecoverTheirSettings) {
 
 TEST_F(PresetCommands, DuplicateDetachDeleteAndSplit) {
     load({rect("r"), text("t")}, 5000);
-    const auto blocks = applyPreset("r", "pop-in", 0);  // 0-500 and 0-200
+    const auto blocks = applyPreset(store, ui, "r", "pop-in", 0);  // 0-500 and 0-200
     const QString group = *blocks[0].presetGroupId;
-    const auto copy = duplicateAnimationItem("r", group);
+    const auto copy = duplicateAnimationItem(store, ui, "r", group);
     ASSERT_TRUE(copy.has_value());
     EXPECT_NE(*copy, group);
     auto all = layer("r")->animations;
@@ -420,12 +422,12 @@ TEST_F(PresetCommands, DuplicateDetachDeleteAndSplit) {
     EXPECT_EQ(all[2].presetGroupId, copy);
     EXPECT_NE(all[2].id, all[0].id);
 
-    const auto single = duplicateAnimationItem("r", all[1].id);
+    const auto single = duplicateAnimationItem(store, ui, "r", all[1].id);
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(layer("r")->animations.back().id, *single);
     EXPECT_EQ(layer("r")->animations.back().startMs, 700);  // after the latest opacity block
 
-    detachPresetGroup("r", group);
+    detachPresetGroup(store, ui, "r", group);
     for (size_t i = 0; i < 2; ++i) {
         const AnimationBlock& b = layer("r")->animations[i];
         EXPECT_FALSE(b.presetGroupId.has_value());
@@ -433,20 +435,20 @@ TEST_F(PresetCommands, DuplicateDetachDeleteAndSplit) {
         EXPECT_TRUE(b.presetSettings.has_value());
         EXPECT_EQ(b.startMs, all[i].startMs);
     }
-    deleteAnimationItem("r", *copy);
+    deleteAnimationItem(store, ui, "r", *copy);
     EXPECT_EQ(layer("r")->animations.size(), 3u);
-    deleteAnimationItem("r", *single);
+    deleteAnimationItem(store, ui, "r", *single);
     EXPECT_EQ(layer("r")->animations.size(), 2u);
 
-    const auto typed = applyPreset("t", "fade-in", 0);
+    const auto typed = applyPreset(store, ui, "t", "fade-in", 0);
     const TextSplit byWord{"word", 120, "forward", std::nullopt, std::nullopt, Json::object()};
-    setBlocksTextSplit("t", {typed[0].id}, byWord);
+    setBlocksTextSplit(store, ui, "t", {typed[0].id}, byWord);
     EXPECT_EQ(layer("t")->animations[0].textSplit, byWord);
-    setBlocksTextSplit("t", {typed[0].id}, std::nullopt);
+    setBlocksTextSplit(store, ui, "t", {typed[0].id}, std::nullopt);
     EXPECT_FALSE(layer("t")->animations[0].textSplit.has_value());
-    const ProjectPtr before = getProject();
-    setBlocksTextSplit("r", {layer("r")->animations[0].id}, byWord);  // not a text layer
-    EXPECT_EQ(getProject(), before);
+    const ProjectPtr before = store.project();
+    setBlocksTextSplit(store, ui, "r", {layer("r")->animations[0].id}, byWord);  // not a text layer
+    EXPECT_EQ(store.project(), before);
 }
 
 TEST_F(PresetCommands, EditingOneBlockNormalisesIt) {
@@ -454,19 +456,19 @@ TEST_F(PresetCommands, EditingOneBlockNormalisesIt) {
     AnimationBlock toggle = block("h", "hideShow", 100, 0);
     r.animations = {block("a", "opacity", 0, 400), toggle};
     load({r});
-    updateAnimationBlock("r", "a", [](AnimationBlock& b) {
+    updateAnimationBlock(store, ui, "r", "a", [](AnimationBlock& b) {
         b.startMs = -30;
         b.durationMs = 10;
     });
     EXPECT_EQ(layer("r")->animations[0].startMs, 0);
     EXPECT_EQ(layer("r")->animations[0].durationMs, 50);
-    updateAnimationBlock("r", "h", [](AnimationBlock& b) {
+    updateAnimationBlock(store, ui, "r", "h", [](AnimationBlock& b) {
         b.durationMs = 300;
         b.repeat = AnimationRepeat{2, false, true};
     });
     EXPECT_EQ(layer("r")->animations[1].durationMs, 0);
     EXPECT_FALSE(layer("r")->animations[1].repeat.has_value());
-    deleteAnimationBlock("r", "a");
+    deleteAnimationBlock(store, ui, "r", "a");
     EXPECT_EQ(layer("r")->animations.size(), 1u);
 }
 
@@ -485,10 +487,10 @@ TEST_F(PresetCommands, GradientLoops) {
     EXPECT_EQ(gradientLoopKinds(*layer("lin")), (std::vector<QString>{"spin", "shift"}));
     EXPECT_EQ(gradientLoopKinds(*layer("rad")), (std::vector<QString>{"pulse", "shift"}));
     EXPECT_TRUE(gradientLoopKinds(*layer("solid")).empty());
-    EXPECT_FALSE(addGradientLoop("solid", "spin").has_value());
-    EXPECT_FALSE(addGradientLoop("lin", "pulse").has_value());
+    EXPECT_FALSE(addGradientLoop(store, ui, "solid", "spin").has_value());
+    EXPECT_FALSE(addGradientLoop(store, ui, "lin", "pulse").has_value());
 
-    const auto spin = addGradientLoop("lin", "spin");
+    const auto spin = addGradientLoop(store, ui, "lin", "spin");
     ASSERT_TRUE(spin.has_value());
     EXPECT_EQ(spin->durationMs, 4000);
     EXPECT_EQ(spin->easing, Easing::preset("linear"));
@@ -496,7 +498,7 @@ TEST_F(PresetCommands, GradientLoops) {
     EXPECT_EQ(spin->to.value["angle"], 390);
     EXPECT_FALSE(spin->presetGroupId.has_value());
 
-    const auto pulse = addGradientLoop("rad", "pulse");
+    const auto pulse = addGradientLoop(store, ui, "rad", "pulse");
     ASSERT_TRUE(pulse.has_value());
     ASSERT_EQ(layer("rad")->animations.size(), 1u);  // the old gradient block is replaced
     EXPECT_EQ(pulse->durationMs, 2000);

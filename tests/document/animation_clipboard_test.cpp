@@ -6,6 +6,8 @@
 #include "document/ui_state.h"
 
 #include <QStringList>
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 using namespace tovasco::model;
@@ -21,11 +23,11 @@ AnimationBlock block(QString id, QString property, std::optional<QString> group 
     return b;
 }
 
-void openEditorWith(LayerList layers) {
-    projectStore().reset(createProject([&](Project& p) {
+void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
+    store.reset(createProject([&](Project& p) {
         p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
     }));
-    editorUiStore().reset();
+    ui.reset();
     animationClipboardStore().set(std::nullopt);
 }
 
@@ -38,51 +40,53 @@ LayerPtr rect(QString id, std::vector<AnimationBlock> blocks) {
 
 }  // namespace
 
-TEST(AnimationClipboard, CopyCountsAnimationsNotBlocks) {
-    openEditorWith({rect("a", {block("1", "opacity", QString("g")), block("2", "scale", QString("g")),
+class AnimationClipboard : public tovasco::testing::EditorStoresTest {};
+
+TEST_F(AnimationClipboard, CopyCountsAnimationsNotBlocks) {
+    openEditorWith(store, ui, {rect("a", {block("1", "opacity", QString("g")), block("2", "scale", QString("g")),
                                block("3", "position", QString("g")), block("4", "rotation")}),
                     rect("b", {})});
     QStringList titles;
     auto conn = noticeRaised().connect([&](const Notice& n) { titles << n.title; });
-    selectLayers({"a"});
-    EXPECT_EQ(copyAnimations(), 2);
-    selectLayers({"b"});
-    EXPECT_EQ(copyAnimations(), 0);
+    selectLayers(ui, {"a"});
+    EXPECT_EQ(copyAnimations(store, ui), 2);
+    selectLayers(ui, {"b"});
+    EXPECT_EQ(copyAnimations(store, ui), 0);
     EXPECT_EQ(titles, (QStringList{"Copied 2 animations", "This layer has no animations to copy"}));
 }
 
-TEST(AnimationClipboard, PasteReplacesBlocksOfTheSameProperty) {
-    openEditorWith({rect("src", {block("p", "position")}), rect("dst", {block("old", "position"), block("keep", "scale")})});
-    selectLayers({"src"});
-    copyAnimations();
-    selectLayers({"dst"});
-    AnimationPasteResult r = pasteAnimations();
+TEST_F(AnimationClipboard, PasteReplacesBlocksOfTheSameProperty) {
+    openEditorWith(store, ui, {rect("src", {block("p", "position")}), rect("dst", {block("old", "position"), block("keep", "scale")})});
+    selectLayers(ui, {"src"});
+    copyAnimations(store, ui);
+    selectLayers(ui, {"dst"});
+    AnimationPasteResult r = pasteAnimations(store, ui);
     EXPECT_EQ(r.layers, 1);
     EXPECT_EQ(r.pasted, 1);
-    const auto& anims = findActiveLayer("dst")->animations;
+    const auto& anims = findActiveLayer(store, ui, "dst")->animations;
     ASSERT_EQ(anims.size(), 2u);
     EXPECT_EQ(anims[0].id, "keep");
     EXPECT_EQ(anims[1].property, "position");
     EXPECT_NE(anims[1].id, "p");
 }
 
-TEST(AnimationClipboard, TextChangesNeverPaste) {
+TEST_F(AnimationClipboard, TextChangesNeverPaste) {
     Layer text = createTextLayer(defaultCanvas());
     text.id = "t";
     text.animations = {block("x", "text")};
-    openEditorWith({std::make_shared<const Layer>(text), rect("r", {})});
-    selectLayers({"t"});
-    copyAnimations();
+    openEditorWith(store, ui, {std::make_shared<const Layer>(text), rect("r", {})});
+    selectLayers(ui, {"t"});
+    copyAnimations(store, ui);
     QString last;
     auto conn = noticeRaised().connect([&](const Notice& n) { last = n.title; });
-    selectLayers({"r", "t"});
-    AnimationPasteResult r = pasteAnimations();
+    selectLayers(ui, {"r", "t"});
+    AnimationPasteResult r = pasteAnimations(store, ui);
     EXPECT_EQ(r.layers, 0);
     EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(last, "None of these animations apply to the selected layers");
 }
 
-TEST(AnimationClipboard, PresetGroupsGetOneNewIdEach) {
+TEST_F(AnimationClipboard, PresetGroupsGetOneNewIdEach) {
     Layer target = createRectLayer(defaultCanvas());
     CopiedAnimations clip{{block("1", "opacity", QString("g")), block("2", "scale", QString("g")),
                            block("3", "count", QString("h"))},

@@ -3,6 +3,8 @@
 #include "document/history.h"
 #include "document/ui_state.h"
 
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 using namespace tovasco::model;
@@ -29,11 +31,11 @@ LayerPtr group(QString id, LayerList children, std::function<void(Layer&)> more 
     });
 }
 
-void openEditorWith(LayerList layers) {
-    projectStore().reset(createProject([&](Project& p) {
+void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
+    store.reset(createProject([&](Project& p) {
         p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
     }));
-    editorUiStore().reset();
+    ui.reset();
 }
 
 std::vector<QString> ids(const LayerList& list) {
@@ -65,13 +67,15 @@ void expectSameCorners(const std::array<Point, 4>& a, const std::array<Point, 4>
 
 }  // namespace
 
-TEST(Arrange, GroupTakesThePlaceOfTheTopMember) {
-    openEditorWith({box("A", 0, 0, 10, 10), box("B", 10, 10, 10, 10), box("C", 0, 0, 10, 10),
+class Arrange : public tovasco::testing::EditorStoresTest {};
+
+TEST_F(Arrange, GroupTakesThePlaceOfTheTopMember) {
+    openEditorWith(store, ui, {box("A", 0, 0, 10, 10), box("B", 10, 10, 10, 10), box("C", 0, 0, 10, 10),
                     box("D", 40, 30, 10, 10), box("E", 0, 0, 10, 10)});
-    selectLayers({"D", "B"});
-    LayerPtr g = groupSelectedLayers();
+    selectLayers(ui, {"D", "B"});
+    LayerPtr g = groupSelectedLayers(store, ui);
     ASSERT_TRUE(g);
-    const LayerList& layers = getActiveFrame()->layers;
+    const LayerList& layers = getActiveFrame(store, ui)->layers;
     EXPECT_EQ(ids(layers), (std::vector<QString>{"A", "C", g->id, "E"}));
     EXPECT_EQ(ids(g->children), (std::vector<QString>{"B", "D"}));
     EXPECT_EQ((Rect{g->x, g->y, g->width, g->height}), (Rect{10, 10, 40, 30}));
@@ -79,43 +83,43 @@ TEST(Arrange, GroupTakesThePlaceOfTheTopMember) {
     EXPECT_EQ(g->children[1]->x, 30);
     EXPECT_EQ(g->name, "Group");
     EXPECT_EQ(g->fill.color, "#000000");
-    EXPECT_EQ(editorUiStore().state().selectedLayerIds, std::vector<QString>{g->id});
+    EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{g->id});
 }
 
-TEST(Arrange, GroupingAcrossParentsOrWithALockedLayerDoesNothing) {
-    openEditorWith({group("g", {box("in", 0, 0, 1, 1)}), box("out", 0, 0, 1, 1),
+TEST_F(Arrange, GroupingAcrossParentsOrWithALockedLayerDoesNothing) {
+    openEditorWith(store, ui, {group("g", {box("in", 0, 0, 1, 1)}), box("out", 0, 0, 1, 1),
                     box("locked", 0, 0, 1, 1, [](Layer& l) { l.locked = true; })});
-    const ProjectPtr before = getProject();
-    selectLayers({"in", "out"});
-    EXPECT_FALSE(groupSelectedLayers());
-    selectLayers({"out", "locked"});
-    EXPECT_FALSE(groupSelectedLayers());
-    EXPECT_EQ(getProject(), before);
+    const ProjectPtr before = store.project();
+    selectLayers(ui, {"in", "out"});
+    EXPECT_FALSE(groupSelectedLayers(store, ui));
+    selectLayers(ui, {"out", "locked"});
+    EXPECT_FALSE(groupSelectedLayers(store, ui));
+    EXPECT_EQ(store.project(), before);
 }
 
-TEST(Arrange, StackingOrder) {
-    openEditorWith({box("a", 0, 0, 1, 1), box("b", 0, 0, 1, 1),
+TEST_F(Arrange, StackingOrder) {
+    openEditorWith(store, ui, {box("a", 0, 0, 1, 1), box("b", 0, 0, 1, 1),
                     group("g", {box("x", 0, 0, 1, 1), box("y", 0, 0, 1, 1)})});
-    selectLayers({"g"});
-    EXPECT_FALSE(arrangeSelectedLayers("forward"));  // already on top
+    selectLayers(ui, {"g"});
+    EXPECT_FALSE(arrangeSelectedLayers(store, ui, "forward"));  // already on top
 
-    const size_t steps = projectStore().history().past.size();
-    selectLayers({"a", "x"});
-    EXPECT_TRUE(arrangeSelectedLayers("front"));
-    EXPECT_EQ(projectStore().history().past.size(), steps + 1);
-    EXPECT_EQ(ids(getActiveFrame()->layers), (std::vector<QString>{"b", "g", "a"}));
-    EXPECT_EQ(ids(getActiveFrame()->layers[1]->children), (std::vector<QString>{"y", "x"}));
+    const size_t steps = store.history().past.size();
+    selectLayers(ui, {"a", "x"});
+    EXPECT_TRUE(arrangeSelectedLayers(store, ui, "front"));
+    EXPECT_EQ(store.history().past.size(), steps + 1);
+    EXPECT_EQ(ids(getActiveFrame(store, ui)->layers), (std::vector<QString>{"b", "g", "a"}));
+    EXPECT_EQ(ids(getActiveFrame(store, ui)->layers[1]->children), (std::vector<QString>{"y", "x"}));
 
-    selectLayers({"a"});
-    EXPECT_TRUE(arrangeSelectedLayers("backward"));
-    EXPECT_EQ(ids(getActiveFrame()->layers), (std::vector<QString>{"b", "a", "g"}));
-    EXPECT_TRUE(arrangeSelectedLayers("back"));
-    EXPECT_EQ(ids(getActiveFrame()->layers), (std::vector<QString>{"a", "b", "g"}));
-    reorderLayer("a", 99);
-    EXPECT_EQ(ids(getActiveFrame()->layers), (std::vector<QString>{"b", "g", "a"}));
+    selectLayers(ui, {"a"});
+    EXPECT_TRUE(arrangeSelectedLayers(store, ui, "backward"));
+    EXPECT_EQ(ids(getActiveFrame(store, ui)->layers), (std::vector<QString>{"b", "a", "g"}));
+    EXPECT_TRUE(arrangeSelectedLayers(store, ui, "back"));
+    EXPECT_EQ(ids(getActiveFrame(store, ui)->layers), (std::vector<QString>{"a", "b", "g"}));
+    reorderLayer(store, ui, "a", 99);
+    EXPECT_EQ(ids(getActiveFrame(store, ui)->layers), (std::vector<QString>{"b", "g", "a"}));
 }
 
-TEST(Arrange, UngroupKeepsTheDrawingWithRotationScaleOpacityAndFlips) {
+TEST_F(Arrange, UngroupKeepsTheDrawingWithRotationScaleOpacityAndFlips) {
     struct Case {
         const char* what;
         std::function<void(Layer&)> setup;
@@ -135,83 +139,83 @@ TEST(Arrange, UngroupKeepsTheDrawingWithRotationScaleOpacityAndFlips) {
             l.y = 50;
             c.setup(l);
         });
-        openEditorWith({g});
+        openEditorWith(store, ui, {g});
         const auto want = drawn(*child, {g});
-        auto freed = ungroupLayer("g");
+        auto freed = ungroupLayer(store, ui, "g");
         ASSERT_EQ(freed, std::vector<QString>{"c"}) << c.what;
-        LayerPtr out = getActiveFrame()->layers.at(0);
+        LayerPtr out = getActiveFrame(store, ui)->layers.at(0);
         expectSameCorners(drawn(*out, {}), want);
         EXPECT_DOUBLE_EQ(out->opacity, 0.25) << c.what;
     }
 }
 
-TEST(Arrange, AlignDistributeNudge) {
+TEST_F(Arrange, AlignDistributeNudge) {
     LayerPtr inner = box("in", 10, 10, 20, 20);
-    openEditorWith({group("g", {inner}, [](Layer& g) { g.x = 500; }), box("a", 0, 0, 10, 10),
+    openEditorWith(store, ui, {group("g", {inner}, [](Layer& g) { g.x = 500; }), box("a", 0, 0, 10, 10),
                     box("b", 50, 0, 20, 10), box("c", 70, 0, 30, 10)});
-    selectLayers({"in"});
-    alignSelectedLayers("right");
-    EXPECT_EQ(findActiveLayer("in")->x, 180);  // the group's box, not the canvas
+    selectLayers(ui, {"in"});
+    alignSelectedLayers(store, ui, "right");
+    EXPECT_EQ(findActiveLayer(store, ui, "in")->x, 180);  // the group's box, not the canvas
 
-    selectLayers({"a", "b", "c"});
-    distributeSelectedLayers("x");
-    EXPECT_EQ(findActiveLayer("b")->x, 30);  // gaps of 20
-    EXPECT_EQ(findActiveLayer("c")->x, 70);
+    selectLayers(ui, {"a", "b", "c"});
+    distributeSelectedLayers(store, ui, "x");
+    EXPECT_EQ(findActiveLayer(store, ui, "b")->x, 30);  // gaps of 20
+    EXPECT_EQ(findActiveLayer(store, ui, "c")->x, 70);
 
-    openEditorWith({group("g", {box("n", 10, 10, 20, 20)}, [](Layer& g) { g.rotation = 90; })});
-    selectLayers({"n"});
-    nudgeSelection(1, 0);
-    EXPECT_EQ(findActiveLayer("n")->y, 9);
-    EXPECT_EQ(findActiveLayer("n")->x, 10);
+    openEditorWith(store, ui, {group("g", {box("n", 10, 10, 20, 20)}, [](Layer& g) { g.rotation = 90; })});
+    selectLayers(ui, {"n"});
+    nudgeSelection(store, ui, 1, 0);
+    EXPECT_EQ(findActiveLayer(store, ui, "n")->y, 9);
+    EXPECT_EQ(findActiveLayer(store, ui, "n")->x, 10);
 }
 
-TEST(Arrange, FlipTwiceReturnsExactly) {
+TEST_F(Arrange, FlipTwiceReturnsExactly) {
     LayerPtr l = box("f", 100, 40, 60, 30, [](Layer& l) {
         l.rotation = 25;
     });
-    openEditorWith({l});
-    selectLayers({"f"});
-    flipSelection("horizontal");
-    LayerPtr once = findActiveLayer("f");
+    openEditorWith(store, ui, {l});
+    selectLayers(ui, {"f"});
+    flipSelection(store, ui, "horizontal");
+    LayerPtr once = findActiveLayer(store, ui, "f");
     EXPECT_TRUE(once->flippedX());
     EXPECT_NEAR(once->x, 100, 1e-9);
-    flipSelection("horizontal");
-    LayerPtr twice = findActiveLayer("f");
+    flipSelection(store, ui, "horizontal");
+    LayerPtr twice = findActiveLayer(store, ui, "f");
     EXPECT_FALSE(twice->flippedX());
     EXPECT_NEAR(twice->x, 100, 1e-9);
     EXPECT_NEAR(twice->y, 40, 1e-9);
 }
 
-TEST(Arrange, ReparentKeepsPlaceAndRefusesCycles) {
+TEST_F(Arrange, ReparentKeepsPlaceAndRefusesCycles) {
     LayerPtr g = group("g", {box("kid", 0, 0, 10, 10)}, [](Layer& g) {
         g.x = 100;
         g.y = 100;
         g.scale = 2;
     });
-    openEditorWith({g, box("free", 300, 300, 10, 10)});
-    const auto before = drawn(*findActiveLayer("free"), {});
-    dropLayerOnto("free", "g");
-    auto loc = findLayerLocation(getActiveFrame()->layers, "free");
+    openEditorWith(store, ui, {g, box("free", 300, 300, 10, 10)});
+    const auto before = drawn(*findActiveLayer(store, ui, "free"), {});
+    dropLayerOnto(store, ui, "free", "g");
+    auto loc = findLayerLocation(getActiveFrame(store, ui)->layers, "free");
     ASSERT_TRUE(loc && loc->parent);
     EXPECT_EQ(loc->parent->id, "g");
     expectSameCorners(drawn(*loc->layer, loc->ancestors), before);
 
-    const ProjectPtr p = getProject();
-    dropLayerOnto("g", "kid");  // onto its own child
-    reparentLayer("g", QString("g"), 0);
-    EXPECT_EQ(getProject(), p);
+    const ProjectPtr p = store.project();
+    dropLayerOnto(store, ui, "g", "kid");  // onto its own child
+    reparentLayer(store, ui, "g", QString("g"), 0);
+    EXPECT_EQ(store.project(), p);
 }
 
-TEST(Arrange, MaskNeedsTwoSelectableLayers) {
-    openEditorWith({box("a", 0, 0, 10, 10), box("b", 5, 5, 10, 10)});
-    selectLayers({"a"});
-    EXPECT_FALSE(maskSelectedLayers());
-    selectLayers({"a", "b"});
-    const size_t steps = projectStore().history().past.size();
-    LayerPtr g = maskSelectedLayers();
+TEST_F(Arrange, MaskNeedsTwoSelectableLayers) {
+    openEditorWith(store, ui, {box("a", 0, 0, 10, 10), box("b", 5, 5, 10, 10)});
+    selectLayers(ui, {"a"});
+    EXPECT_FALSE(maskSelectedLayers(store, ui));
+    selectLayers(ui, {"a", "b"});
+    const size_t steps = store.history().past.size();
+    LayerPtr g = maskSelectedLayers(store, ui);
     ASSERT_TRUE(g);
     EXPECT_TRUE(g->mask.has_value());
-    EXPECT_EQ(projectStore().history().past.size(), steps + 1);
-    releaseMask(g->id);
-    EXPECT_FALSE(findActiveLayer(g->id)->mask.has_value());
+    EXPECT_EQ(store.history().past.size(), steps + 1);
+    releaseMask(store, ui, g->id);
+    EXPECT_FALSE(findActiveLayer(store, ui, g->id)->mask.has_value());
 }

@@ -2,6 +2,8 @@
 #include "document/factories.h"
 #include "document/history.h"
 
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 using namespace tovasco::model;
@@ -32,25 +34,27 @@ const Layer& layerOf(const ProjectPtr& p, size_t i) { return *p->frames[0]->laye
 
 }  // namespace
 
-TEST(CanvasResize, SameSizeOnlyTouchesThePreset) {
-    projectStore().reset(projectOf(1080, 1080, {}));
-    resizeCanvas({1080, 1080, QString("square")}, "scale");
-    EXPECT_EQ(getProject()->canvas.presetId, QString("square"));
-    EXPECT_EQ(projectStore().history().past.size(), 1u);
-    resizeCanvas({1080, 1080, QString("square")}, "scale");
-    EXPECT_EQ(projectStore().history().past.size(), 1u);
+class CanvasResize : public tovasco::testing::EditorStoresTest {};
+
+TEST_F(CanvasResize, SameSizeOnlyTouchesThePreset) {
+    store.reset(projectOf(1080, 1080, {}));
+    resizeCanvas(store, {1080, 1080, QString("square")}, "scale");
+    EXPECT_EQ(store.project()->canvas.presetId, QString("square"));
+    EXPECT_EQ(store.history().past.size(), 1u);
+    resizeCanvas(store, {1080, 1080, QString("square")}, "scale");
+    EXPECT_EQ(store.history().past.size(), 1u);
     EXPECT_EQ(clampCanvasSide(10), 16);
     EXPECT_EQ(clampCanvasSide(5000), 4096);
 }
 
-TEST(CanvasResize, KeepMovesByHalfTheChange) {
+TEST_F(CanvasResize, KeepMovesByHalfTheChange) {
     ProjectPtr p = resizedProject(projectOf(1080, 1080, {rect("a", 10, 20, 100, 50)}), {1920, 1080, {}}, "keep");
     EXPECT_EQ(layerOf(p, 0).x, 430);
     EXPECT_EQ(layerOf(p, 0).y, 20);
     EXPECT_EQ(layerOf(p, 0).width, 100);
 }
 
-TEST(CanvasResize, ScaleFitsUniformly) {
+TEST_F(CanvasResize, ScaleFitsUniformly) {
     LayerPtr g = rect("g", 100, 100, 400, 200, [](Layer& l) { l.type = LayerType::Group; });
     ProjectPtr p = resizedProject(projectOf(1920, 1080, {rect("a", 100, 0, 200, 100, [](Layer& l) {
                                                              l.stroke.width = 10;
@@ -74,7 +78,7 @@ TEST(CanvasResize, ScaleFitsUniformly) {
     EXPECT_DOUBLE_EQ(group.scale, 0.5625);
 }
 
-TEST(CanvasResize, SmartAnchorsStretchesAndCentres) {
+TEST_F(CanvasResize, SmartAnchorsStretchesAndCentres) {
     ProjectPtr p = resizedProject(projectOf(1080, 1080, {rect("bg", 0, 0, 1080, 1080), rect("logo", 500, 40, 80, 80),
                                                          rect("title", 240, 500, 600, 80)}),
                                   {1080, 1920, {}}, "smart");
@@ -87,7 +91,7 @@ TEST(CanvasResize, SmartAnchorsStretchesAndCentres) {
     EXPECT_DOUBLE_EQ(layerOf(wide, 0).x, 10);
 }
 
-TEST(CanvasResize, TextSizeStaysWithinEditLimits) {
+TEST_F(CanvasResize, TextSizeStaysWithinEditLimits) {
     ProjectPtr p = resizedProject(projectOf(4096, 4096, {rect("t", 0, 0, 100, 40, [](Layer& l) {
                                                              l.type = LayerType::Text;
                                                              l.font.size = 10;

@@ -4,6 +4,8 @@
 #include "document/layer_tree.h"
 #include "document/ui_state.h"
 
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 using namespace tovasco::model;
@@ -20,50 +22,52 @@ LayerPtr make(QString id, LayerType type, std::function<void(Layer&)> more = {})
     return std::make_shared<const Layer>(std::move(l));
 }
 
-void openEditorWith(LayerList layers) {
-    projectStore().reset(createProject([&](Project& p) {
+void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
+    store.reset(createProject([&](Project& p) {
         p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
     }));
-    editorUiStore().reset();
+    ui.reset();
     clearLayerClipboard();
 }
 
 }  // namespace
 
-TEST(LayerClipboard, EachPasteLandsFurther) {
-    openEditorWith({make("a", LayerType::Rect)});
-    selectLayers({"a"});
-    copySelection();
+class LayerClipboardTest : public tovasco::testing::EditorStoresTest {};
+
+TEST_F(LayerClipboardTest, EachPasteLandsFurther) {
+    openEditorWith(store, ui, {make("a", LayerType::Rect)});
+    selectLayers(ui, {"a"});
+    copySelection(store, ui);
     for (double expected : {124.0, 148.0, 172.0}) {
-        pasteClipboard();
-        LayerPtr pasted = getActiveFrame()->layers.back();
+        pasteClipboard(store, ui);
+        LayerPtr pasted = getActiveFrame(store, ui)->layers.back();
         EXPECT_EQ(pasted->x, expected);
         EXPECT_EQ(pasted->y, expected);
         EXPECT_NE(pasted->id, "a");
-        EXPECT_EQ(editorUiStore().state().selectedLayerIds, std::vector<QString>{pasted->id});
+        EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{pasted->id});
     }
-    selectLayers({"a"});
-    copySelection();
-    pasteClipboard();
-    EXPECT_EQ(getActiveFrame()->layers.back()->x, 124);
+    selectLayers(ui, {"a"});
+    copySelection(store, ui);
+    pasteClipboard(store, ui);
+    EXPECT_EQ(getActiveFrame(store, ui)->layers.back()->x, 124);
 }
 
-TEST(LayerClipboard, PasteIntoEnteredGroupAndDuplicateMain) {
+TEST_F(LayerClipboardTest, PasteIntoEnteredGroupAndDuplicateMain) {
     LayerPtr group = make("g", LayerType::Group, [](Layer& g) {
         g.component = ComponentLink{"c", true, std::nullopt, Json::object()};
     });
-    openEditorWith({make("a", LayerType::Rect), group});
-    selectLayers({"a"});
-    copySelection();
-    editorUiStore().setEnteredGroupId("g");
-    pasteClipboard();
-    ASSERT_EQ(findActiveLayer("g")->children.size(), 1u);
-    EXPECT_EQ(findActiveLayer("g")->children[0]->x, 124);
+    openEditorWith(store, ui, {make("a", LayerType::Rect), group});
+    selectLayers(ui, {"a"});
+    copySelection(store, ui);
+    ui.setEnteredGroupId("g");
+    pasteClipboard(store, ui);
+    ASSERT_EQ(findActiveLayer(store, ui, "g")->children.size(), 1u);
+    EXPECT_EQ(findActiveLayer(store, ui, "g")->children[0]->x, 124);
 
-    editorUiStore().setEnteredGroupId(std::nullopt);
-    selectLayers({"g"});
-    duplicateSelection();
-    const LayerList& layers = getActiveFrame()->layers;
+    ui.setEnteredGroupId(std::nullopt);
+    selectLayers(ui, {"g"});
+    duplicateSelection(store, ui);
+    const LayerList& layers = getActiveFrame(store, ui)->layers;
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layers[1]->id, "g");
     EXPECT_FALSE(layers[2]->component->main);  // the copy is an instance, right above the main
@@ -112,16 +116,18 @@ TEST(InspectorSections, PerKind) {
               (std::vector<QString>{"layout", "layer", "effects"}));
 }
 
-TEST(UngroupPrompt, AsksOnlyForAnimatedGroups) {
+class UngroupPrompt : public tovasco::testing::EditorStoresTest {};
+
+TEST_F(UngroupPrompt, AsksOnlyForAnimatedGroups) {
     LayerPtr animated = make("g", LayerType::Group, [](Layer& g) {
         g.children = {make("c", LayerType::Rect)};
         AnimationBlock b;
         b.id = "b";
         g.animations = {b};
     });
-    openEditorWith({animated});
-    const size_t steps = projectStore().history().past.size();
-    requestUngroup({"g"});
+    openEditorWith(store, ui, {animated});
+    const size_t steps = store.history().past.size();
+    requestUngroup(store, ui, {"g"});
     ASSERT_EQ(ungroupPromptStore().groupIds(), std::vector<QString>{"g"});
     EXPECT_EQ(ungroupPromptText(1).title, "Ungroup and remove its animations?");
     EXPECT_EQ(ungroupPromptText(2).text,
@@ -129,13 +135,13 @@ TEST(UngroupPrompt, AsksOnlyForAnimatedGroups) {
               "theirs. You can undo this.");
     keepGroup();
     EXPECT_TRUE(ungroupPromptStore().groupIds().empty());
-    EXPECT_EQ(projectStore().history().past.size(), steps);
-    requestUngroup({"g"});
-    confirmUngroup();
-    EXPECT_EQ(getActiveFrame()->layers.at(0)->id, "c");
+    EXPECT_EQ(store.history().past.size(), steps);
+    requestUngroup(store, ui, {"g"});
+    confirmUngroup(store, ui);
+    EXPECT_EQ(getActiveFrame(store, ui)->layers.at(0)->id, "c");
 }
 
-TEST(LayerClipboard, SystemClipboardPayloadRoundTrips) {
+TEST_F(LayerClipboardTest, SystemClipboardPayloadRoundTrips) {
     Layer text = createTextLayer(defaultCanvas());
     text.text = "Big sale";
     LayerList layers = {make("r", LayerType::Rect, [](Layer& l) { l.name = "Box"; }),
@@ -152,8 +158,8 @@ TEST(LayerClipboard, SystemClipboardPayloadRoundTrips) {
 
     int copies = 0;
     auto conn = layersCopied().connect([&](const LayerList& l) { copies += static_cast<int>(l.size()); });
-    openEditorWith({layers[0]});
-    selectLayers({"r"});
-    copySelection();
+    openEditorWith(store, ui, {layers[0]});
+    selectLayers(ui, {"r"});
+    copySelection(store, ui);
     EXPECT_EQ(copies, 1);
 }

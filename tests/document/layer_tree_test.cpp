@@ -3,6 +3,8 @@
 #include "document/layer_tree.h"
 #include "document/ui_state.h"
 
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,11 +34,11 @@ LayerPtr group(QString id, LayerList children, std::function<void(Layer&)> more 
 }
 
 // A fresh editor with one frame holding `layers`.
-void openEditorWith(LayerList layers) {
-    projectStore().reset(createProject([&](Project& p) {
+void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
+    store.reset(createProject([&](Project& p) {
         p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
     }));
-    editorUiStore().reset();
+    ui.reset();
 }
 
 void expectNear(Point a, Point b, double tol = 1e-6) {
@@ -143,113 +145,115 @@ TEST(Transforms, GroupRoundTrip) {
     EXPECT_NEAR(back.scale, t.scale, 1e-9);
 }
 
-TEST(Commands, PivotMoveKeepsTheDrawing) {
+class Commands : public tovasco::testing::EditorStoresTest {};
+
+TEST_F(Commands, PivotMoveKeepsTheDrawing) {
     LayerPtr l = box("a", 100, 200, 120, 60, [](Layer& l) {
         l.rotation = 37;
         l.scale = 1.7;
         l.flipX = true;
     });
-    openEditorWith({l});
+    openEditorWith(store, ui, {l});
     const auto before = layerCorners(*l);
-    setLayerPivot({"a"}, Point{0.1, 3});  // y clamps to 2
-    LayerPtr moved = findActiveLayer("a");
+    setLayerPivot(store, ui, {"a"}, Point{0.1, 3});  // y clamps to 2
+    LayerPtr moved = findActiveLayer(store, ui, "a");
     EXPECT_EQ(moved->pivot, (Point{0.1, 2}));
     const auto after = layerCorners(*moved);
     for (int i = 0; i < 4; ++i) expectNear(after[size_t(i)], before[size_t(i)], 1e-6);
 }
 
-TEST(Commands, AddLayerIntoRotatedScaledGroupShowsWhereGiven) {
+TEST_F(Commands, AddLayerIntoRotatedScaledGroupShowsWhereGiven) {
     LayerPtr g = group("g", {}, [](Layer& l) {
         l.x = 300;
         l.y = 100;
         l.rotation = 90;
         l.scale = 2;
     });
-    openEditorWith({g});
-    editorUiStore().setEnteredGroupId("g");
+    openEditorWith(store, ui, {g});
+    ui.setEnteredGroupId("g");
     Layer given = *box("new", 500, 500, 40, 20);
     const auto want = layerCorners(given);
-    LayerPtr added = addLayer(given);
-    auto loc = findLayerLocation(getActiveFrame()->layers, added->id);
+    LayerPtr added = addLayer(store, ui, given);
+    auto loc = findLayerLocation(getActiveFrame(store, ui)->layers, added->id);
     ASSERT_TRUE(loc);
     EXPECT_EQ(loc->parent->id, "g");
     const auto got = drawnCorners(*loc->layer, loc->ancestors);
     for (int i = 0; i < 4; ++i) expectNear(got[size_t(i)], want[size_t(i)], 1e-6);
-    EXPECT_EQ(editorUiStore().state().selectedLayerIds, std::vector<QString>{added->id});
+    EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{added->id});
 }
 
-TEST(Commands, AddLayerIntoMirroredGroupIsNotMirrored) {
+TEST_F(Commands, AddLayerIntoMirroredGroupIsNotMirrored) {
     LayerPtr g = group("g", {}, [](Layer& l) {
         l.x = 300;
         l.y = 100;
         l.rotation = 30;
         l.flipX = true;
     });
-    openEditorWith({g});
-    editorUiStore().setEnteredGroupId("g");
+    openEditorWith(store, ui, {g});
+    ui.setEnteredGroupId("g");
     Layer given = *box("new", 500, 500, 40, 20, [](Layer& l) { l.rotation = 15; });
     const auto want = layerCorners(given);
-    LayerPtr added = addLayer(given);
-    auto loc = findLayerLocation(getActiveFrame()->layers, added->id);
+    LayerPtr added = addLayer(store, ui, given);
+    auto loc = findLayerLocation(getActiveFrame(store, ui)->layers, added->id);
     const auto got = drawnCorners(*loc->layer, loc->ancestors);
     // Same corners in the same order: same place and not mirrored.
     for (int i = 0; i < 4; ++i) expectNear(got[size_t(i)], want[size_t(i)], 1e-6);
 }
 
-TEST(Commands, UniqueNamesRenameAndLock) {
-    openEditorWith({box("a", 0, 0, 1, 1, [](Layer& l) { l.name = "Group"; }),
+TEST_F(Commands, UniqueNamesRenameAndLock) {
+    openEditorWith(store, ui, {box("a", 0, 0, 1, 1, [](Layer& l) { l.name = "Group"; }),
                     box("b", 0, 0, 1, 1, [](Layer& l) { l.name = "Group 2"; })});
-    EXPECT_EQ(uniqueLayerName(*getActiveFrame(), "Group"), "Group 3");
-    EXPECT_EQ(uniqueLayerName(*getActiveFrame(), "Star"), "Star");
+    EXPECT_EQ(uniqueLayerName(*getActiveFrame(store, ui), "Group"), "Group 3");
+    EXPECT_EQ(uniqueLayerName(*getActiveFrame(store, ui), "Star"), "Star");
 
-    const ProjectPtr before = getProject();
-    renameLayer("a", "   ");
-    renameLayer("a", "Group");
-    EXPECT_EQ(getProject(), before);
-    renameLayer("a", "  " + QString(100, 'x') + " ");
-    EXPECT_EQ(findActiveLayer("a")->name, QString(80, 'x'));
+    const ProjectPtr before = store.project();
+    renameLayer(store, ui, "a", "   ");
+    renameLayer(store, ui, "a", "Group");
+    EXPECT_EQ(store.project(), before);
+    renameLayer(store, ui, "a", "  " + QString(100, 'x') + " ");
+    EXPECT_EQ(findActiveLayer(store, ui, "a")->name, QString(80, 'x'));
 
-    renameProject(QString(150, 'p'));
-    EXPECT_EQ(getProject()->name.size(), 100);
+    renameProject(store, QString(150, 'p'));
+    EXPECT_EQ(store.project()->name.size(), 100);
 
-    editorUiStore().setEditingTextId("b");
-    setLayerLocked("b", true);
-    EXPECT_FALSE(editorUiStore().state().editingTextId.has_value());
-    selectLayers({"a", "b", "a"});
-    EXPECT_EQ(editorUiStore().state().selectedLayerIds, (std::vector<QString>{"a", "b"}));
-    ASSERT_EQ(getSelectedLayers().size(), 1u);  // the locked one is left out
-    deleteSelection();
-    EXPECT_EQ(getActiveFrame()->layers.size(), 1u);
-    EXPECT_EQ(editorUiStore().state().selectedLayerIds, std::vector<QString>{"b"});
-    projectStore().undo();
-    pruneEditorState();
-    EXPECT_EQ(getActiveFrame()->layers.size(), 2u);
+    ui.setEditingTextId("b");
+    setLayerLocked(store, ui, "b", true);
+    EXPECT_FALSE(ui.state().editingTextId.has_value());
+    selectLayers(ui, {"a", "b", "a"});
+    EXPECT_EQ(ui.state().selectedLayerIds, (std::vector<QString>{"a", "b"}));
+    ASSERT_EQ(getSelectedLayers(store, ui).size(), 1u);  // the locked one is left out
+    deleteSelection(store, ui);
+    EXPECT_EQ(getActiveFrame(store, ui)->layers.size(), 1u);
+    EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{"b"});
+    store.undo();
+    pruneEditorState(store, ui);
+    EXPECT_EQ(getActiveFrame(store, ui)->layers.size(), 2u);
 }
 
-TEST(Commands, NormalizeClampsRadiiAndLineBoxes) {
-    openEditorWith({box("r", 0, 0, 100, 40), box("l", 0, 100, 300, 12, [](Layer& l) {
+TEST_F(Commands, NormalizeClampsRadiiAndLineBoxes) {
+    openEditorWith(store, ui, {box("r", 0, 0, 100, 40), box("l", 0, 100, 300, 12, [](Layer& l) {
                         l.type = LayerType::Line;
                         l.stroke.width = 12;
                     })});
-    updateLayers({"r"}, [](Layer& l) {
+    updateLayers(store, ui, {"r"}, [](Layer& l) {
         l.cornerRadius = 90;
         l.corners = std::array<double, 4>{-5, 10, 30, 25};
     });
-    LayerPtr r = findActiveLayer("r");
+    LayerPtr r = findActiveLayer(store, ui, "r");
     EXPECT_EQ(r->cornerRadius, 20);
     EXPECT_EQ(*r->corners, (std::array<double, 4>{0, 10, 20, 20}));
-    updateLayers({"l"}, [](Layer& l) { l.endHead = "triangle"; });
-    LayerPtr line = findActiveLayer("l");
+    updateLayers(store, ui, {"l"}, [](Layer& l) { l.endHead = "triangle"; });
+    LayerPtr line = findActiveLayer(store, ui, "l");
     EXPECT_EQ(line->height, 36);
     EXPECT_EQ(line->y + line->height / 2, 106);  // the vertical centre stays
 
-    setActiveFrameDuration(99999);
-    EXPECT_EQ(getActiveFrame()->durationMs, 60000);
-    setActiveFrameDuration(12.5);
-    EXPECT_EQ(getActiveFrame()->durationMs, 100);
+    setActiveFrameDuration(store, ui, 99999);
+    EXPECT_EQ(getActiveFrame(store, ui)->durationMs, 60000);
+    setActiveFrameDuration(store, ui, 12.5);
+    EXPECT_EQ(getActiveFrame(store, ui)->durationMs, 100);
 }
 
-TEST(Commands, TransformerGestureIsOneStep) {
+TEST_F(Commands, TransformerGestureIsOneStep) {
     LayerPtr text = box("t", 100, 100, 200, 50, [](Layer& l) {
         l.type = LayerType::Text;
         l.text = "Hi";
@@ -257,34 +261,34 @@ TEST(Commands, TransformerGestureIsOneStep) {
         l.font.letterSpacing = 2;
         l.autoWidth = true;
     });
-    openEditorWith({text, box("r", 0, 0, 100, 100), group("g", {})});
-    const size_t steps = projectStore().history().past.size();
-    const LayerList layers = getActiveFrame()->layers;
-    applyTransformResults({{"t", 200, 125, 2, 2, 0},            // corner drag: uniform
+    openEditorWith(store, ui, {text, box("r", 0, 0, 100, 100), group("g", {})});
+    const size_t steps = store.history().past.size();
+    const LayerList layers = getActiveFrame(store, ui)->layers;
+    applyTransformResults(store, ui, {{"t", 200, 125, 2, 2, 0},            // corner drag: uniform
                            {"r", 50, 50, 1.5, 0.5, 190},        // stretch
                            {"g", 100, 50, -3, 1, 0}},           // groups scale uniformly
                           layers);
-    EXPECT_EQ(projectStore().history().past.size(), steps + 1);
-    LayerPtr t = findActiveLayer("t");
+    EXPECT_EQ(store.history().past.size(), steps + 1);
+    LayerPtr t = findActiveLayer(store, ui, "t");
     EXPECT_EQ(t->font.size, 80);
     EXPECT_EQ(t->font.letterSpacing, 4);
     EXPECT_TRUE(t->autoWidth);
-    LayerPtr r = findActiveLayer("r");
+    LayerPtr r = findActiveLayer(store, ui, "r");
     EXPECT_EQ(r->width, 150);
     EXPECT_EQ(r->height, 50);
     EXPECT_EQ(r->x, -25);
     EXPECT_EQ(r->rotation, -170);
-    LayerPtr g = findActiveLayer("g");
+    LayerPtr g = findActiveLayer(store, ui, "g");
     EXPECT_EQ(g->scale, 3);
 
     // A side handle on text turns auto width off and keeps the font.
-    applyTransformResults({{"t", 200, 125, 1.5, 1, 0}}, getActiveFrame()->layers);
-    t = findActiveLayer("t");
+    applyTransformResults(store, ui, {{"t", 200, 125, 1.5, 1, 0}}, getActiveFrame(store, ui)->layers);
+    t = findActiveLayer(store, ui, "t");
     EXPECT_FALSE(t->autoWidth);
     EXPECT_EQ(t->font.size, 80);
 }
 
-TEST(Commands, CloneGivesNewIdsAtEveryDepth) {
+TEST_F(Commands, CloneGivesNewIdsAtEveryDepth) {
     LayerPtr g = group("g", {box("c", 0, 0, 1, 1)}, [](Layer& l) {
         l.component = ComponentLink{"comp", true, std::nullopt, Json::object()};
         AnimationBlock b;

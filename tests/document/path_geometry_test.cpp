@@ -5,6 +5,8 @@
 #include "document/layer_tree.h"
 #include "document/ui_state.h"
 
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -271,24 +273,26 @@ TEST(PathLayers, ConvertAndWriteBack) {
 
 namespace {
 
-void openEditorWith(LayerList layers) {
-    projectStore().reset(createProject([&](Project& p) {
+void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
+    store.reset(createProject([&](Project& p) {
         p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
     }));
-    editorUiStore().reset();
+    ui.reset();
 }
 
 LayerPtr frozen(Layer l) { return std::make_shared<const Layer>(std::move(l)); }
 
 }  // namespace
 
-TEST(PathCommands, PenPathsOpenAndClosed) {
-    openEditorWith({});
-    EXPECT_EQ(addPenPath({PathContour{{pathPoint(5, 5)}, false}}), nullptr);
+class PathCommands : public tovasco::testing::EditorStoresTest {};
+
+TEST_F(PathCommands, PenPathsOpenAndClosed) {
+    openEditorWith(store, ui, {});
+    EXPECT_EQ(addPenPath(store, ui, {PathContour{{pathPoint(5, 5)}, false}}), nullptr);
 
     PathContour stroke;
     stroke.points = {pathPoint(100, 100), pathPoint(300, 200)};
-    const LayerPtr line = addPenPath({stroke, PathContour{{pathPoint(1, 1)}, false}});
+    const LayerPtr line = addPenPath(store, ui, {stroke, PathContour{{pathPoint(1, 1)}, false}});
     ASSERT_TRUE(line);
     EXPECT_EQ(line->name, "Line path");
     EXPECT_EQ(line->type, LayerType::Path);
@@ -299,20 +303,20 @@ TEST(PathCommands, PenPathsOpenAndClosed) {
     EXPECT_EQ(line->stroke.width, 6);
     EXPECT_EQ(line->x, 100);
     EXPECT_EQ(line->width, 200);
-    EXPECT_EQ(getActiveFrame()->layers.back()->id, line->id);
-    EXPECT_EQ(editorUiStore().state().selectedLayerIds, std::vector<QString>{line->id});
+    EXPECT_EQ(getActiveFrame(store, ui)->layers.back()->id, line->id);
+    EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{line->id});
 
     PathContour closed = stroke;
     closed.points.push_back(pathPoint(100, 300));
     closed.closed = true;
-    const LayerPtr shapeLayer = addPenPath({closed});
+    const LayerPtr shapeLayer = addPenPath(store, ui, {closed});
     ASSERT_TRUE(shapeLayer);
     EXPECT_EQ(shapeLayer->name, "Path");
     EXPECT_EQ(shapeLayer->fill.color, "#84cc16");
     EXPECT_FALSE(shapeLayer->stroke.enabled);
 }
 
-TEST(PathCommands, EditConvertAndPermissions) {
+TEST_F(PathCommands, EditConvertAndPermissions) {
     Layer path = shape(LayerType::Path, 100, 50);
     path.id = "p";
     path.path = "M0 0 L100 100";
@@ -329,28 +333,28 @@ TEST(PathCommands, EditConvertAndPermissions) {
     Layer group = shape(LayerType::Group, 200, 200);
     group.id = "g";
     group.children = {frozen(inner)};
-    openEditorWith({frozen(path), frozen(locked), frozen(rect), frozen(text), frozen(group)});
+    openEditorWith(store, ui, {frozen(path), frozen(locked), frozen(rect), frozen(text), frozen(group)});
 
-    EXPECT_TRUE(canEditPathPoints("p"));
-    EXPECT_FALSE(canEditPathPoints("locked"));
-    EXPECT_FALSE(canEditPathPoints("r"));
-    EXPECT_FALSE(canEditPathPoints("inner"));
+    EXPECT_TRUE(canEditPathPoints(store, ui, "p"));
+    EXPECT_FALSE(canEditPathPoints(store, ui, "locked"));
+    EXPECT_FALSE(canEditPathPoints(store, ui, "r"));
+    EXPECT_FALSE(canEditPathPoints(store, ui, "inner"));
 
     PathContour edited;
     edited.points = {pathPoint(30, 40), pathPoint(130, 90)};
-    EXPECT_TRUE(setPathLayerContours("inner", {edited}, false));
-    EXPECT_FALSE(setPathLayerContours("r", {edited}, true));
-    EXPECT_FALSE(setPathLayerContours("missing", {edited}, true));
-    EXPECT_TRUE(setPathLayerContours("p", {edited}, true));
-    const LayerPtr after = findActiveLayer("p");
+    EXPECT_TRUE(setPathLayerContours(store, ui, "inner", {edited}, false));
+    EXPECT_FALSE(setPathLayerContours(store, ui, "r", {edited}, true));
+    EXPECT_FALSE(setPathLayerContours(store, ui, "missing", {edited}, true));
+    EXPECT_TRUE(setPathLayerContours(store, ui, "p", {edited}, true));
+    const LayerPtr after = findActiveLayer(store, ui, "p");
     EXPECT_EQ(after->x, 30);
     EXPECT_EQ(after->path, "M0 0 L100 100");
-    projectStore().undo();
-    EXPECT_EQ(findActiveLayer("p")->x, 10);
+    store.undo();
+    EXPECT_EQ(findActiveLayer(store, ui, "p")->x, 10);
 
-    EXPECT_FALSE(convertToPath("t"));
-    EXPECT_FALSE(convertToPath("missing"));
-    EXPECT_TRUE(convertToPath("r"));
-    EXPECT_EQ(findActiveLayer("r")->type, LayerType::Path);
-    EXPECT_EQ(findActiveLayer("r")->shapeId, "pen");
+    EXPECT_FALSE(convertToPath(store, ui, "t"));
+    EXPECT_FALSE(convertToPath(store, ui, "missing"));
+    EXPECT_TRUE(convertToPath(store, ui, "r"));
+    EXPECT_EQ(findActiveLayer(store, ui, "r")->type, LayerType::Path);
+    EXPECT_EQ(findActiveLayer(store, ui, "r")->shapeId, "pen");
 }

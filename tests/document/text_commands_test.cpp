@@ -4,6 +4,8 @@
 #include "document/text_commands.h"
 #include "document/ui_state.h"
 
+#include "support/editor_stores.h"
+
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -26,7 +28,7 @@ LayerPtr textLayer(const QString& id, const QString& text, std::function<void(La
     return std::make_shared<const Layer>(l);
 }
 
-class TextCommandsTest : public ::testing::Test {
+class TextCommandsTest : public tovasco::testing::EditorStoresTest {
 protected:
     void SetUp() override {
         installTextMeasurer(nullptr);
@@ -37,77 +39,77 @@ protected:
         rect.id = "r1";
         rect.type = LayerType::Rect;
         layers.push_back(std::make_shared<const Layer>(rect));
-        projectStore().reset(createProject([&](Project& p) {
+        store.reset(createProject([&](Project& p) {
             p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
         }));
-        editorUiStore().reset();
+        ui.reset();
     }
     void TearDown() override { setFontLoader(nullptr); }
 };
 
 TEST_F(TextCommandsTest, CommittingBlankTextDeletesTheLayerInOneStep) {
-    startTextEditing("t1");
-    EXPECT_EQ(editorUiStore().state().editingTextId, QString("t1"));
-    EXPECT_EQ(editorUiStore().state().selectedLayerIds, (std::vector<QString>{"t1"}));
-    const ProjectPtr before = getProject();
-    commitTextEdit("t1", "  \n\t ");
-    EXPECT_FALSE(findActiveLayer("t1"));
-    EXPECT_FALSE(editorUiStore().state().editingTextId);
-    EXPECT_TRUE(editorUiStore().state().selectedLayerIds.empty());
-    projectStore().undo();
-    EXPECT_EQ(getProject(), before);
+    startTextEditing(store, ui, "t1");
+    EXPECT_EQ(ui.state().editingTextId, QString("t1"));
+    EXPECT_EQ(ui.state().selectedLayerIds, (std::vector<QString>{"t1"}));
+    const ProjectPtr before = store.project();
+    commitTextEdit(store, ui, "t1", "  \n\t ");
+    EXPECT_FALSE(findActiveLayer(store, ui, "t1"));
+    EXPECT_FALSE(ui.state().editingTextId);
+    EXPECT_TRUE(ui.state().selectedLayerIds.empty());
+    store.undo();
+    EXPECT_EQ(store.project(), before);
 }
 
 TEST_F(TextCommandsTest, CommittingWritesTextAndMarksOnlyWhenTheyChange) {
-    const ProjectPtr before = getProject();
-    commitTextEdit("t1", "Hello", std::vector<TextMark>{});
-    EXPECT_EQ(getProject(), before);  // nothing changed, no step
-    commitTextEdit("t1", "Hello there", std::vector<TextMark>{{0, 99, MarkStyle{.weight = 700}, Json::object()}});
-    const LayerPtr layer = findActiveLayer("t1");
+    const ProjectPtr before = store.project();
+    commitTextEdit(store, ui, "t1", "Hello", std::vector<TextMark>{});
+    EXPECT_EQ(store.project(), before);  // nothing changed, no step
+    commitTextEdit(store, ui, "t1", "Hello there", std::vector<TextMark>{{0, 99, MarkStyle{.weight = 700}, Json::object()}});
+    const LayerPtr layer = findActiveLayer(store, ui, "t1");
     EXPECT_EQ(layer->text, "Hello there");
     ASSERT_TRUE(layer->marks);
     EXPECT_EQ(layer->marks->at(0).to, 11);
     EXPECT_EQ(layer->width, 110);  // the box follows the new text
-    projectStore().undo();
-    EXPECT_EQ(getProject(), before);
+    store.undo();
+    EXPECT_EQ(store.project(), before);
 }
 
 TEST_F(TextCommandsTest, EditingStartsOnlyOnVisibleUnlockedTextAndCancelChangesNothing) {
-    startTextEditing("hidden");
-    startTextEditing("r1");
-    EXPECT_FALSE(editorUiStore().state().editingTextId);
-    startTextEditing("t2");
-    const ProjectPtr before = getProject();
-    cancelTextEdit("t1");  // not the one being edited
-    EXPECT_EQ(editorUiStore().state().editingTextId, QString("t2"));
-    cancelTextEdit("t2");
-    EXPECT_FALSE(editorUiStore().state().editingTextId);
-    EXPECT_EQ(getProject(), before);
+    startTextEditing(store, ui, "hidden");
+    startTextEditing(store, ui, "r1");
+    EXPECT_FALSE(ui.state().editingTextId);
+    startTextEditing(store, ui, "t2");
+    const ProjectPtr before = store.project();
+    cancelTextEdit(ui, "t1");  // not the one being edited
+    EXPECT_EQ(ui.state().editingTextId, QString("t2"));
+    cancelTextEdit(ui, "t2");
+    EXPECT_FALSE(ui.state().editingTextId);
+    EXPECT_EQ(store.project(), before);
 }
 
 TEST_F(TextCommandsTest, SetTextFontLoadsTheFontAndSnapsWeights) {
     std::vector<FontSpec> loaded;
     setFontLoader([&](const FontSpec& f) { loaded.push_back(f); });
-    updateLayers({"t1"}, [](Layer& l) { l.font.weight = 650; });
-    setTextFont({"r1", "t1", "t2"}, {.family = QString("Poppins")});
+    updateLayers(store, ui, {"t1"}, [](Layer& l) { l.font.weight = 650; });
+    setTextFont(store, ui, {"r1", "t1", "t2"}, {.family = QString("Poppins")});
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].family, "Poppins");
     EXPECT_EQ(loaded[0].weight, 600);
-    EXPECT_EQ(findActiveLayer("t1")->font.weight, 600);
-    EXPECT_EQ(findActiveLayer("t2")->font.weight, 400);
-    EXPECT_EQ(findActiveLayer("t2")->font.family, "Poppins");
+    EXPECT_EQ(findActiveLayer(store, ui, "t1")->font.weight, 600);
+    EXPECT_EQ(findActiveLayer(store, ui, "t2")->font.weight, 400);
+    EXPECT_EQ(findActiveLayer(store, ui, "t2")->font.family, "Poppins");
 
     // Sizes are clamped and the box re-fitted.
-    setTextFont({"t2"}, {.size = 2000.0});
-    EXPECT_EQ(findActiveLayer("t2")->font.size, 800);
-    EXPECT_EQ(findActiveLayer("t2")->height, std::ceil(800 * 1.2));
+    setTextFont(store, ui, {"t2"}, {.size = 2000.0});
+    EXPECT_EQ(findActiveLayer(store, ui, "t2")->font.size, 800);
+    EXPECT_EQ(findActiveLayer(store, ui, "t2")->height, std::ceil(800 * 1.2));
 
     // No text layer among the ids: nothing happens.
     loaded.clear();
-    const ProjectPtr before = getProject();
-    setTextFont({"r1"}, {.family = QString("Lato")});
+    const ProjectPtr before = store.project();
+    setTextFont(store, ui, {"r1"}, {.family = QString("Lato")});
     EXPECT_TRUE(loaded.empty());
-    EXPECT_EQ(getProject(), before);
+    EXPECT_EQ(store.project(), before);
 }
 
 }  // namespace

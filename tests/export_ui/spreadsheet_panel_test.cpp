@@ -68,7 +68,8 @@ void waitFor(const std::function<void(std::function<void()>)>& start) {
 }  // namespace
 
 TEST(SpreadsheetPanel, HintOnlyWhenTheDesignHasNoSlots) {
-    SpreadsheetPanel panel;
+    AssetStore store;
+    SpreadsheetPanel panel(store);
     panel.setProject(promo(false));
     EXPECT_TRUE(labelText(panel, "spreadsheet-hint").contains("<code>{{title}}</code>"));
     EXPECT_EQ(panel.findChild<QPushButton*>("spreadsheet-add-pictures"), nullptr);
@@ -79,7 +80,8 @@ TEST(SpreadsheetPanel, HintOnlyWhenTheDesignHasNoSlots) {
 
 TEST(SpreadsheetPanel, LoadingMapsColumnsAndReportsErrors) {
     QTemporaryDir dir;
-    SpreadsheetPanel panel;
+    AssetStore store;
+    SpreadsheetPanel panel(store);
     panel.setProject(promo());
     std::vector<QString> toasts;
     QObject::connect(&panel, &SpreadsheetPanel::toast, [&](const QString&, const QString& t) { toasts.push_back(t); });
@@ -115,8 +117,7 @@ TEST(SpreadsheetPanel, LoadingMapsColumnsAndReportsErrors) {
 TEST(SpreadsheetPanel, PicturesAreReadAwayFromTheWindow) {
     QTemporaryDir dir;
     AssetStore store;
-    SpreadsheetPanel panel;
-    panel.store = &store;
+    SpreadsheetPanel panel(store);
     panel.setProject(promo());
     std::vector<QString> toasts;
     QObject::connect(&panel, &SpreadsheetPanel::toast, [&](const QString&, const QString& t) { toasts.push_back(t); });

@@ -191,3 +191,23 @@ TEST(EditorActions, UndoAndRedoWaitForAnOpenTransaction) {
     EXPECT_EQ(w.context.ui().state().selectedLayerIds, std::vector<QString>{"ghost"});
     EXPECT_EQ(changes, 0);
 }
+
+TEST(EditorContext, ThePlayheadCallsOnlyWhenItMoves) {
+    Window w;
+    w.context.project().apply([](model::Project& p) {
+        p.frames = {model::createFrame([](model::Frame& f) {
+                        f.id = "f1";
+                        f.durationMs = 2000;
+                    }),
+                    model::createFrame([](model::Frame& f) { f.id = "f2"; })};
+    });
+    std::vector<double> seen;
+    auto c = watchPlayhead(w.context, [&](const double& ms) { seen.push_back(ms); });
+    w.context.clock().seek(500);
+    w.context.clock().seek(500);
+    w.context.ui().setSelection({"x"});
+    w.context.clock().setLoop(false);
+    addToFirstFrame(w.context.project(), rect("r"));
+    w.context.ui().setActiveFrame("f2");  // the same clock time, now in the second frame
+    EXPECT_EQ(seen, (std::vector<double>{500, 2500}));
+}

@@ -358,8 +358,7 @@ TEST(ProjectArchive, MissingExternalVideoIsNamed) {
 }
 
 TEST(ProjectArchive, FailedOpenLeavesTheOpenProjectsAssetsAlone) {
-    AssetStore& open = useAssetStore();
-    open.reset();
+    AssetStore open;
     fillStore(open);
     const auto before = std::make_tuple(open.assets(), open.audioAssets(), open.videoAssets(), open.fontAssets());
     const QStringList familiesBefore = importedFontRegistry().fontFamilies();
@@ -376,6 +375,7 @@ TEST(ProjectArchive, FailedOpenLeavesTheOpenProjectsAssetsAlone) {
                                              {"assets/b.wav", "RIFF but not really"}});
     bool cleared = false;
     LoadOptions lo;
+    lo.store = &open;
     lo.clearFileRef = [&] { cleared = true; };
     EXPECT_EQ(failureOf([&] { loadProjectBytes(bytes, {}, lo); }),
               "Some imported files couldn't be restored: Noise.wav couldn't be read as sound. Try an MP3, WAV, M4A "
@@ -402,7 +402,6 @@ TEST(ProjectArchive, FailedOpenLeavesTheOpenProjectsAssetsAlone) {
     ASSERT_EQ(open.fontAssets().size(), 1u);
     EXPECT_FALSE(importedFontRegistry().fontFamilies().contains("Brand Sans"));
     EXPECT_TRUE(importedFontRegistry().fontFamilies().contains("Newcomer"));
-    open.reset();
 }
 
 TEST(ProjectArchive, TemplatesJoinTheOpenAssets) {
@@ -422,12 +421,14 @@ TEST(ProjectArchive, FileNameNamesTheProject) {
     EXPECT_EQ(stripProjectExtension("  Summer Sale.TOVMO"), "Summer Sale");
     EXPECT_EQ(stripProjectExtension("a.tovmo.zip"), "a.tovmo.zip");
     const QByteArray bytes = projectArchive(sampleProject());
-    const auto project = openProjectFile({"Summer Sale.TOVMO", bytes}, "ref");
+    AssetStore store;
+    LoadOptions options;
+    options.store = &store;
+    const auto project = openProjectFile({"Summer Sale.TOVMO", bytes}, "ref", options);
     EXPECT_EQ(project->name, "Summer Sale");
     EXPECT_EQ(project->version, 3);
-    EXPECT_EQ(openProjectFile({".tovmo", bytes}, "ref")->name, "Sample");
-    EXPECT_EQ(openProjectFile({QString(120, 'n') + ".tovmo", bytes}, "ref")->name, QString(100, 'n'));
-    useAssetStore().reset();
+    EXPECT_EQ(openProjectFile({".tovmo", bytes}, "ref", options)->name, "Sample");
+    EXPECT_EQ(openProjectFile({QString(120, 'n') + ".tovmo", bytes}, "ref", options)->name, QString(100, 'n'));
 }
 
 // ---------------------------------------------------------------- a ZIP bomb

@@ -3,6 +3,7 @@
 #include "document/dirty.h"
 #include "document/factories.h"
 #include "document/history.h"
+#include "files/editor_context.h"
 
 #include <gtest/gtest.h>
 
@@ -255,65 +256,56 @@ TEST(ProjectFromPreferences, CanvasAndFrameLength) {
     EXPECT_EQ(square->frames[0]->durationMs, 3000);
 }
 
-TEST(DocumentStoreHooks, DriveTheEditorsStore) {
-    int remounts = 0;
-    const ProjectHooks hooks = documentStoreHooks([&] { ++remounts; });
-    model::projectStore().reset(model::createProject());
-    hooks.markSaved(hooks.currentProject());
-    EXPECT_FALSE(hooks.isDirty());
-    hooks.renameProject("Renamed");
-    EXPECT_EQ(hooks.currentProject()->name, "Renamed");
-    EXPECT_TRUE(hooks.isDirty());
-    hooks.markSaved(hooks.currentProject());
-    EXPECT_FALSE(hooks.isDirty());
-    hooks.markUnsaved();
-    EXPECT_TRUE(hooks.isDirty());
-    hooks.remountEditor();
-    EXPECT_EQ(remounts, 1);
-}
-
 }  // namespace
 
 namespace {
 
-TEST(FilesSessionTest, KeepsItsStoresInTheDataFolder) {
+TEST(EditorStorageTest, KeepsItsStoresInTheDataFolder) {
     QTemporaryDir dir;
     {
-        FilesSession session(documentStoreHooks([] {}), dir.path());
-        session.preferences().update(tovasco::model::Json{{"launch", "last"}});
-        session.recentFiles().add(FileRef{"a.tovmo", "/projects/a.tovmo"});
+        EditorStorage storage(dir.path());
+        EditorContext context(EditorContextDependencies{storage.keyval(), storage.localStorage()});
+        context.preferences().update(tovasco::model::Json{{"launch", "last"}});
+        context.recentFiles().add(FileRef{"a.tovmo", "/projects/a.tovmo"});
     }
-    FilesSession again(documentStoreHooks([] {}), dir.path());
-    EXPECT_EQ(again.preferences().preferences().launch, "last");
-    EXPECT_EQ(again.recentFiles().load().size(), 1u);
+    EditorStorage again(dir.path());
+    EditorContext context(EditorContextDependencies{again.keyval(), again.localStorage()});
+    EXPECT_EQ(context.preferences().preferences().launch, "last");
+    EXPECT_EQ(context.recentFiles().load().size(), 1u);
 }
 
-TEST(FilesSessionTest, UnusableStorageKeepsValuesForTheRun) {
+TEST(EditorStorageTest, UnusableStorageKeepsValuesForTheRun) {
     QTemporaryDir dir;
     QFile blocker(dir.path() + "/blocked");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    FilesSession session(documentStoreHooks([] {}), dir.path() + "/blocked");
-    session.preferences().update(tovasco::model::Json{{"autosave", "30s"}});
-    EXPECT_EQ(session.preferences().autosaveDelayMs(), 30000);
-    session.keyval().set("k", "v");
-    EXPECT_EQ(session.keyval().get("k"), QByteArray("v"));
+    EditorStorage storage(dir.path() + "/blocked");
+    EditorContext context(EditorContextDependencies{storage.keyval(), storage.localStorage()});
+    context.preferences().update(tovasco::model::Json{{"autosave", "30s"}});
+    EXPECT_EQ(context.preferences().autosaveDelayMs(), 30000);
+    storage.keyval().set("k", "v");
+    EXPECT_EQ(storage.keyval().get("k"), QByteArray("v"));
 }
 
 TEST(AutosaveWatcherWiring, DocumentChangesRestartTheTimer) {
     QTemporaryDir dir;
     FilesHarness app(dir.path());
+    model::ProjectStore store;
+    model::DirtyTracker dirty;
     auto clock = std::make_unique<ManualClock>();
     ManualClock* time = clock.get();
     AutosaveWatcher watcher(app.flows, std::move(clock));
-    const auto connections = watchDocumentStore(watcher);
+    const auto connections = watchDocumentStore(watcher, store, dirty);
     time->advance(1500);
-    model::projectStore().apply([](model::Project& p) { p.name = "Changed by the store"; });
+    store.apply([](model::Project& p) { p.name = "Changed by the store"; });
     EXPECT_EQ(time->due, 3500);
-    model::markUnsaved();
+    dirty.markUnsaved();
     EXPECT_EQ(time->due, 3500);  // the same burst: due 2 s after the last change
     time->advance(1000);
-    model::markUnsaved();
+    dirty.markUnsaved();
+    EXPECT_EQ(time->due, 4500);
+    store.beginTransaction();  // no change yet: nothing to save
+    store.cancelTransaction();
     EXPECT_EQ(time->due, 4500);
 }
 

@@ -1,12 +1,11 @@
-// The editor's own hooks under the file flows: real archives written from the
+// A window's own hooks under the file flows: real archives written from the
 // asset store, opened through the archive reader, autosave snapshots that
 // share the assets' bytes.
 
 #include "project_flows_fixture.h"
 
-#include "document/dirty.h"
 #include "document/factories.h"
-#include "document/history.h"
+#include "files/editor_context.h"
 #include "files/project_archive.h"
 #include "files/project_hooks.h"
 #include "media/asset_store.h"
@@ -23,39 +22,36 @@ namespace {
 
 class RealProjectHooks : public ::testing::Test {
 protected:
-    void SetUp() override {
-        useAssetStore().reset();
-        model::projectStore().reset(model::createProject());
-        model::markSaved(*model::projectStore().project());
-    }
-    void TearDown() override {
-        harness.queue.waitForIdle();
-        useAssetStore().reset();
-    }
+    void SetUp() override { dirty.markSaved(*store.project()); }
+    void TearDown() override { harness.queue.waitForIdle(); }
 
     QString importPhoto() {
         const MediaImportResult r =
-            importFiles({MediaFile{"photo.png", {}, fixtures::makeImage(30, 20), {}}}, useAssetStore());
+            importFiles({MediaFile{"photo.png", {}, fixtures::makeImage(30, 20), {}}}, assets);
         EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
-        EXPECT_EQ(useAssetStore().assets().size(), 1u);
-        return useAssetStore().assets().empty() ? QString() : useAssetStore().assets()[0]->id;
+        EXPECT_EQ(assets.assets().size(), 1u);
+        return assets.assets().empty() ? QString() : assets.assets()[0]->id;
     }
 
     QTemporaryDir dir;
     FilesHarness harness{dir.path()};
+    EditorContext context{EditorContextDependencies{harness.keyval, harness.local}};
+    model::ProjectStore& store = context.project();
+    model::DirtyTracker& dirty = context.dirty();
+    AssetStore& assets = context.assets();
     ProjectFlows flows{FilesContext{harness.keyval, harness.videos, harness.queue, harness.preferences,
                                     harness.recent, harness.projectFile, harness.prompts, harness.toasts},
-                       defaultProjectHooks([] {})};
+                       projectHooksFor(context)};
 };
 
 TEST_F(RealProjectHooks, SaveThenOpenRestoresTheImage) {
     importPhoto();
-    const QByteArray original = useAssetStore().assets()[0]->bytes;
+    const QByteArray original = assets.assets()[0]->bytes;
 
     harness.dialogs->saveAnswers.push_back(QStringLiteral("/projects/Poster.tovmo"));
     ASSERT_TRUE(flows.saveProject(true));
-    EXPECT_EQ(model::projectStore().project()->name, "Poster");
-    EXPECT_FALSE(model::isProjectDirty(model::projectStore().project()));
+    EXPECT_EQ(store.project()->name, "Poster");
+    EXPECT_FALSE(dirty.isProjectDirty(store.project()));
 
     // The file on disk is a real project archive holding the image.
     const QByteArray written = harness.disk.files.at("/projects/Poster.tovmo");
@@ -67,9 +63,9 @@ TEST_F(RealProjectHooks, SaveThenOpenRestoresTheImage) {
     EXPECT_EQ(check.assets()[0]->bytes, original);
 
     // A fresh editor opens it again.
-    useAssetStore().reset();
-    model::projectStore().reset(model::createProject());
-    model::markSaved(*model::projectStore().project());
+    assets.reset();
+    store.reset(model::createProject());
+    dirty.markSaved(*store.project());
     harness.projectFile.setRef(std::nullopt);
 
     harness.dialogs->openAnswers.push_back(QStringLiteral("/projects/Poster.tovmo"));
@@ -77,31 +73,33 @@ TEST_F(RealProjectHooks, SaveThenOpenRestoresTheImage) {
     ASSERT_FALSE(harness.shown.empty());
     EXPECT_EQ(harness.shown.back().title, "Project opened");
 
-    ASSERT_EQ(useAssetStore().assets().size(), 1u);
-    const ImageAssetPtr image = useAssetStore().assets()[0];
+    ASSERT_EQ(assets.assets().size(), 1u);
+    const ImageAssetPtr image = assets.assets()[0];
     // Restored assets get ids of their own; the bytes are the imported file's.
     EXPECT_EQ(image->bytes, original);
     EXPECT_EQ(image->width, 30);
     EXPECT_EQ(image->height, 20);
     EXPECT_FALSE(image->image.isNull());
-    EXPECT_EQ(model::projectStore().project()->name, "Poster");
-    EXPECT_FALSE(model::isProjectDirty(model::projectStore().project()));
+    EXPECT_EQ(store.project()->name, "Poster");
+    EXPECT_FALSE(dirty.isProjectDirty(store.project()));
     ASSERT_TRUE(harness.projectFile.ref().has_value());
     EXPECT_EQ(harness.projectFile.ref()->handle, "/projects/Poster.tovmo");
 }
 
 TEST_F(RealProjectHooks, ADamagedFileLeavesTheOpenProjectAsItWas) {
     const QString id = importPhoto();
-    const model::ProjectPtr before = model::projectStore().project();
+    EXPECT_TRUE(dirty.isProjectDirty(store.project()));  // an imported file is a change
+    dirty.markSaved(*store.project());
+    const model::ProjectPtr before = store.project();
     harness.disk.files["/projects/Broken.tovmo"] = "not a project";
     harness.dialogs->openAnswers.push_back(QStringLiteral("/projects/Broken.tovmo"));
     flows.openProjectDialog();
     ASSERT_FALSE(harness.shown.empty());
     EXPECT_EQ(harness.shown.back().title, "Couldn't open project");
     EXPECT_TRUE(harness.shown.back().description.has_value());
-    EXPECT_EQ(model::projectStore().project(), before);
-    ASSERT_EQ(useAssetStore().assets().size(), 1u);
-    EXPECT_EQ(useAssetStore().assets()[0]->id, id);
+    EXPECT_EQ(store.project(), before);
+    ASSERT_EQ(assets.assets().size(), 1u);
+    EXPECT_EQ(assets.assets()[0]->id, id);
 }
 
 TEST_F(RealProjectHooks, AutosaveSnapshotSharesTheBytesAndWritesAReadableCopy) {
@@ -111,19 +109,19 @@ TEST_F(RealProjectHooks, AutosaveSnapshotSharesTheBytesAndWritesAReadableCopy) {
     video->name = "Clip";
     video->mime = "video/mp4";
     video->bytes = QByteArray(4096, 'v');
-    useAssetStore().addVideo(video);
+    assets.addVideo(video);
 
-    const AutosaveSnapshot snapshot = takeAutosaveSnapshot(model::projectStore().project(), useAssetStore());
+    const AutosaveSnapshot snapshot = takeAutosaveSnapshot(store.project(), assets);
     ASSERT_EQ(snapshot.videos.size(), 1u);
     EXPECT_EQ(snapshot.videos[0].id, "clip");
     EXPECT_EQ(snapshot.videos[0].bytes.constData(), video->bytes.constData());  // shared, not copied
 
     // Editing the store afterwards doesn't reach the snapshot.
-    useAssetStore().removeVideo("clip");
+    assets.removeVideo("clip");
     const QByteArray archive = snapshot.writeArchive();
-    const auto assets = readZipEntry(archive, "assets.json");
-    ASSERT_TRUE(assets.has_value());
-    const Json list = Json::parse(assets->toStdString());
+    const auto listed = readZipEntry(archive, "assets.json");
+    ASSERT_TRUE(listed.has_value());
+    const Json list = Json::parse(listed->toStdString());
     ASSERT_EQ(list.size(), 2u);
     bool externalVideo = false;
     for (const Json& entry : list)
@@ -133,7 +131,7 @@ TEST_F(RealProjectHooks, AutosaveSnapshotSharesTheBytesAndWritesAReadableCopy) {
 
 TEST_F(RealProjectHooks, AutosaveRunStoresACopyTheReaderAccepts) {
     importPhoto();
-    const QByteArray original = useAssetStore().assets()[0]->bytes;
+    const QByteArray original = assets.assets()[0]->bytes;
     const AutosaveOutcome outcome = flows.autosaveNow().result();
     ASSERT_TRUE(outcome.ok);
     const auto copy = readAutosave(harness.keyval);
@@ -141,7 +139,7 @@ TEST_F(RealProjectHooks, AutosaveRunStoresACopyTheReaderAccepts) {
     AssetStore check;
     ReadOptions read;
     read.store = &check;
-    EXPECT_EQ(readProjectArchive(*copy, read)->id, model::projectStore().project()->id);
+    EXPECT_EQ(readProjectArchive(*copy, read)->id, store.project()->id);
     ASSERT_EQ(check.assets().size(), 1u);
     EXPECT_EQ(check.assets()[0]->bytes, original);
 }

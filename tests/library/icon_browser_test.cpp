@@ -275,11 +275,14 @@ TEST_F(IconBrowserTest, TileMakerGetsNameLabelAndMarkup) {
 }
 
 TEST_F(IconBrowserTest, ForgetsItsListenerWhenDestroyed) {
+    const size_t before = engine::iconSetsListenerCount();
     auto* browser = new IconBrowser;
+    EXPECT_EQ(engine::iconSetsListenerCount(), before + 1);
     delete browser;
+    EXPECT_EQ(engine::iconSetsListenerCount(), before);
     // Loads finishing after the browser is gone must not reach it.
     waitForSets();
-    SUCCEED();
+    EXPECT_EQ(engine::iconSetsListenerCount(), before);
 }
 
 TEST_F(IconBrowserTest, AutofocusPutsTheCaretInTheSearchField) {

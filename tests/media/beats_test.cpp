@@ -1,5 +1,7 @@
 #include "media/beats.h"
 
+#include "support/engine_stores.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,14 +32,16 @@ std::vector<float> clickTrack(double bpm, double rate, double seconds, double fi
 
 }  // namespace
 
-TEST(Beats, MonoMixHalvesHighRates) {
+class Beats : public tovasco::testing::EngineStoresTest {};
+
+TEST_F(Beats, MonoMixHalvesHighRates) {
     MonoSound m = mixToMono({{1, 1, 0, 0, 1}, {1, 1, 0, 0, 1}}, 44100);
     EXPECT_EQ(m.sampleRate, 22050);
     EXPECT_EQ(m.samples, (std::vector<float>{1, 0}));
     EXPECT_EQ(mixToMono({{0.5f, 1}}, 32000).sampleRate, 32000);
 }
 
-TEST(Beats, ClickTracksGiveTheirTempo) {
+TEST_F(Beats, ClickTracksGiveTheirTempo) {
     for (double bpm : {120.0, 90.0, 150.0}) {
         std::vector<double> clicks;
         auto track = clickTrack(bpm, 44100, 12, 250, &clicks);
@@ -54,7 +58,7 @@ TEST(Beats, ClickTracksGiveTheirTempo) {
     }
 }
 
-TEST(Beats, SilenceAndShortSoundsHaveNoBeats) {
+TEST_F(Beats, SilenceAndShortSoundsHaveNoBeats) {
     EXPECT_EQ(analyzeBeats(std::vector<float>(22050 * 5, 0.0f), 22050), BeatAnalysis{});
     auto shortSound = clickTrack(120, 22050, 1, 10);
     shortSound.resize(4607);
@@ -63,7 +67,7 @@ TEST(Beats, SilenceAndShortSoundsHaveNoBeats) {
     EXPECT_EQ(analyzeBeats(std::vector<float>(10000, 0.1f), 0), BeatAnalysis{});
 }
 
-TEST(Beats, AlwaysEndsAtOddRates) {
+TEST_F(Beats, AlwaysEndsAtOddRates) {
     // At a very low rate every window is long: the smallest lag is one window,
     // where an unbounded refinement or a snap back could stall the tracking.
     for (double rate : {600.0, 1000.0, 2000.0, 8000.0}) {
@@ -75,7 +79,7 @@ TEST(Beats, AlwaysEndsAtOddRates) {
     }
 }
 
-TEST(Beats, BeatsOnTheTimeline) {
+TEST_F(Beats, BeatsOnTheTimeline) {
     tovasco::model::AudioClip clip;
     clip.startMs = 1000;
     clip.trimStartMs = 2000;
@@ -91,7 +95,7 @@ TEST(Beats, BeatsOnTheTimeline) {
     EXPECT_EQ(projectBeatTimes({clip, other, muted}), (std::vector<double>{1000, 1200, 1500, 3999}));
 }
 
-TEST(Beats, RunsInTheBackground) {
+TEST_F(Beats, RunsInTheBackground) {
     auto track = clickTrack(120, 22050, 6, 250);
     auto future = detectBeats(track, 22050);
     future.waitForFinished();
@@ -103,6 +107,7 @@ TEST(Beats, RunsInTheBackground) {
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 namespace {
 
@@ -114,8 +119,8 @@ AudioBufferPtr clickSound() {
     return b;
 }
 
-void openWithClip() {
-    tovasco::model::projectStore().reset(tovasco::model::createProject([](tovasco::model::Project& p) {
+void openWithClip(tovasco::model::ProjectStore& store) {
+    store.reset(tovasco::model::createProject([](tovasco::model::Project& p) {
         tovasco::model::AudioClip c;
         c.id = "clip";
         c.assetId = "song";
@@ -134,45 +139,65 @@ bool waitUntil(Pred pred) {
 
 }  // namespace
 
-TEST(Beats, AnalysisIsStoredOnTheClipInOneStep) {
-    openWithClip();
+TEST_F(Beats, AnalysisIsStoredOnTheClipInOneStep) {
+    QObject owner;
+    openWithClip(store);
     AudioBufferPtr sound = clickSound();
     EXPECT_EQ(beatsForBuffer(sound), beatsForBuffer(sound));  // the second comes from the cache
     bool finished = false;
     std::optional<BeatAnalysis> result;
-    analyzeClipBeats("clip", [&](const QString& id) { return id == "song" ? sound : nullptr; },
+    analyzeClipBeats(store, &owner, "clip", [&](const QString& id) { return id == "song" ? sound : nullptr; },
                      [&](std::optional<BeatAnalysis> r) {
                          result = r;
                          finished = true;
                      });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     ASSERT_TRUE(result);
-    const auto& clip = tovasco::model::getProject()->audioClips[0];
+    const auto& clip = store.project()->audioClips[0];
     ASSERT_TRUE(clip.beats);
     EXPECT_EQ(*clip.beats, result->beats);
     EXPECT_EQ(clip.bpm, result->bpm);
-    EXPECT_EQ(tovasco::model::projectStore().history().past.size(), 1u);
-    clearClipBeats("clip");
-    EXPECT_FALSE(tovasco::model::getProject()->audioClips[0].beats);
-    EXPECT_EQ(tovasco::model::projectStore().history().past.size(), 2u);
+    EXPECT_EQ(store.history().past.size(), 1u);
+    clearClipBeats(store, "clip");
+    EXPECT_FALSE(store.project()->audioClips[0].beats);
+    EXPECT_EQ(store.history().past.size(), 2u);
 }
 
-TEST(Beats, ADeletedClipStoresNothing) {
-    openWithClip();
+TEST_F(Beats, ADeletedClipStoresNothing) {
+    QObject owner;
+    openWithClip(store);
     AudioBufferPtr sound = clickSound();
     bool finished = false;
     std::optional<BeatAnalysis> result{BeatAnalysis{}};
-    analyzeClipBeats("clip", [&](const QString&) { return sound; }, [&](std::optional<BeatAnalysis> r) {
+    analyzeClipBeats(store, &owner, "clip", [&](const QString&) { return sound; }, [&](std::optional<BeatAnalysis> r) {
         result = r;
         finished = true;
     });
-    tovasco::model::apply([](tovasco::model::Project& p) { p.audioClips.clear(); });  // deleted meanwhile
+    store.apply([](tovasco::model::Project& p) { p.audioClips.clear(); });  // deleted meanwhile
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_FALSE(result);
-    EXPECT_EQ(tovasco::model::projectStore().history().past.size(), 1u);
+    EXPECT_EQ(store.history().past.size(), 1u);
 
     bool noSound = false;
-    analyzeClipBeats("missing", [&](const QString&) { return sound; },
+    analyzeClipBeats(store, &owner, "missing", [&](const QString&) { return sound; },
                      [&](std::optional<BeatAnalysis> r) { noSound = !r; });
     EXPECT_TRUE(noSound);
+}
+
+TEST_F(Beats, AnAnalysisOutlivedByItsWindowReachesNothing) {
+    // A window of its own, closed while its analysis still runs.
+    auto window = std::make_unique<QObject>();
+    auto windowStore = std::make_unique<tovasco::model::ProjectStore>();
+    openWithClip(*windowStore);
+    AudioBufferPtr sound = clickSound();
+    bool called = false;
+    analyzeClipBeats(*windowStore, window.get(), "clip", [&](const QString&) { return sound; },
+                     [&](std::optional<BeatAnalysis>) { called = true; });
+    window.reset();
+    windowStore.reset();
+    // The background work finishes; nothing may reach the destroyed store.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
 }

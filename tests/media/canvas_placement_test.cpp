@@ -3,6 +3,7 @@
 #include "document/layer_tree.h"
 #include "media/canvas_placement.h"
 #include "media/media_fixtures.h"
+#include "support/engine_stores.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,8 @@ namespace model = tovasco::model;
 
 namespace {
 
-struct Placement : ::testing::Test {
-    void SetUp() override {
-        model::projectStore().reset(model::createProject());
-        useAssetStore().reset();
-    }
-    void TearDown() override { useAssetStore().reset(); }
-    const model::LayerList& layers() { return model::getActiveFrame()->layers; }
+struct Placement : tovasco::testing::EngineStoresTest {
+    const model::LayerList& layers() { return model::getActiveFrame(store, ui)->layers; }
 };
 
 }  // namespace
@@ -26,7 +22,7 @@ TEST_F(Placement, DroppedPicturesAndVideosStepDiagonally) {
     fixtures::VideoRecipe recipe;
     const QByteArray video = fixtures::makeVideo(recipe);
     std::vector<std::pair<bool, std::optional<model::Point>>> videos;
-    const auto result = importFilesToCanvas(
+    const auto result = importFilesToCanvas(store, ui, assets,
         {{"a.png", "", fixtures::makeImage(100, 50), {}}, {"b.png", "", fixtures::makeImage(100, 50), {}},
          {"c.mp4", "", video, {}}, {"d.mp4", "", video, {}}, {"s.wav", "", fixtures::makeWav(0.2), {}}},
         model::Point{500, 400},
@@ -52,24 +48,25 @@ TEST_F(Placement, DroppedPicturesAndVideosStepDiagonally) {
 
 TEST_F(Placement, ReplaceImageAndImageFill) {
     const auto r = importFiles({{"wide.png", "", fixtures::makeImage(200, 100), {}},
-                                {"tall.png", "", fixtures::makeImage(100, 300), {}}});
-    const auto layer = insertImageLayer(*r.added[0]);
+                                {"tall.png", "", fixtures::makeImage(100, 300), {}}},
+                               assets);
+    const auto layer = insertImageLayer(store, ui, *r.added[0]);
     const double centre = layer->y + layer->height / 2;
-    replaceLayerImage(layer->id, *r.added[1]);
-    const auto changed = model::findActiveLayer(layer->id);
+    replaceLayerImage(store, ui, layer->id, *r.added[1]);
+    const auto changed = model::findActiveLayer(store, ui, layer->id);
     EXPECT_EQ(changed->width, layer->width);
     EXPECT_EQ(changed->height, std::max(1.0, std::round(layer->width * 3)));
     EXPECT_DOUBLE_EQ(changed->y + changed->height / 2, centre);
     EXPECT_EQ(changed->assetId, r.added[1]->id);
     EXPECT_EQ(changed->name, "tall");
 
-    const auto rect = model::addLayer(model::createRectLayer(model::getProject()->canvas));
-    setLayerImageFill(rect->id, r.added[0]->id);
-    EXPECT_EQ(model::findActiveLayer(rect->id)->fill.type, model::FillType::Image);
-    EXPECT_EQ(model::findActiveLayer(rect->id)->fill.assetId, r.added[0]->id);
-    setLayerImageFill(layer->id, r.added[0]->id);  // image layers keep their fill
-    EXPECT_EQ(model::findActiveLayer(layer->id)->fill.type, model::FillType::Solid);
-    const auto before = model::getProject();
-    setLayerImageFill(rect->id, "unknown");
-    EXPECT_EQ(model::getProject(), before);
+    const auto rect = model::addLayer(store, ui, model::createRectLayer(store.project()->canvas));
+    setLayerImageFill(store, ui, assets, rect->id, r.added[0]->id);
+    EXPECT_EQ(model::findActiveLayer(store, ui, rect->id)->fill.type, model::FillType::Image);
+    EXPECT_EQ(model::findActiveLayer(store, ui, rect->id)->fill.assetId, r.added[0]->id);
+    setLayerImageFill(store, ui, assets, layer->id, r.added[0]->id);  // image layers keep their fill
+    EXPECT_EQ(model::findActiveLayer(store, ui, layer->id)->fill.type, model::FillType::Solid);
+    const auto before = store.project();
+    setLayerImageFill(store, ui, assets, rect->id, "unknown");
+    EXPECT_EQ(store.project(), before);
 }

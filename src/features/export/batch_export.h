@@ -64,8 +64,7 @@ qint64 importedBytesTotal(const AssetStore& store);
 // Every failure is an exception whose message is the sentence for the person:
 // ExportError for the size limit, else the archive's or the platform's.
 std::optional<QString> saveResizedCopy(const model::ProjectPtr& project, const BatchSize& size,
-                                       const std::optional<QString>& exportFolder = std::nullopt,
-                                       const AssetStore& store = useAssetStore());
+                                       const std::optional<QString>& exportFolder, const AssetStore& store);
 
 struct AllSizesOptions {
     model::ProjectPtr project;

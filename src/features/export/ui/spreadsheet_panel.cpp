@@ -46,7 +46,7 @@ std::optional<int> chosenColumn(const QString& value) {
 
 }  // namespace
 
-SpreadsheetPanel::SpreadsheetPanel(QWidget* parent) : QWidget(parent) {
+SpreadsheetPanel::SpreadsheetPanel(AssetStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     pickSpreadsheet = [this]() -> std::optional<QString> {
@@ -113,8 +113,7 @@ void SpreadsheetPanel::importInBackground(std::function<std::vector<MediaFile>()
             QCoreApplication::instance(),
             [self, added = std::move(added), done = std::move(done), staging]() mutable {
                 if (!self) return;
-                AssetStore& target = self->store ? *self->store : useAssetStore();
-                target.takeFrom(*staging);
+                self->store_.takeFrom(*staging);
                 self->reading_ = false;
                 self->pictures_ = added.images;
                 if (self->value_) {

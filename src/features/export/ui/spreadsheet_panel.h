@@ -17,7 +17,8 @@ namespace tovasco::ui {
 class SpreadsheetPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit SpreadsheetPanel(QWidget* parent = nullptr);
+    // Added pictures go into `store` (the open project's).
+    explicit SpreadsheetPanel(engine::AssetStore& store, QWidget* parent = nullptr);
     ~SpreadsheetPanel() override;
 
     void setProject(model::ProjectPtr project);
@@ -28,9 +29,6 @@ public:
     std::function<std::optional<QString>()> pickSpreadsheet;
     std::function<QStringList()> pickPictures;
     std::function<std::optional<QString>()> pickFolder;
-    // Where added pictures go; the open project's store unless replaced.
-    engine::AssetStore* store = nullptr;
-
     // What the choosers do with what was picked.
     void loadSpreadsheetFile(const QString& path);
     // Reads and imports the pictures away from the window; `done` runs on the
@@ -50,6 +48,7 @@ private:
     void update(engine::VersionsSource next);
     void importInBackground(std::function<std::vector<engine::MediaFile>()> read, std::function<void()> done);
 
+    engine::AssetStore& store_;
     model::ProjectPtr project_;
     std::optional<engine::VersionsSource> value_;
     engine::MergePictures pictures_;  // added so far, also before a sheet is chosen
