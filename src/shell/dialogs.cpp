@@ -8,6 +8,7 @@
 #include "shell/primitives/select.h"
 #include "shell/primitives/toggle_group.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -281,16 +282,15 @@ AboutDialog::AboutDialog(Editor& editor, QWidget* parent) : DialogContent(parent
     auto* version = new QLabel(QStringLiteral("Version ") + kAppVersion);
     version->setAlignment(Qt::AlignCenter);
     body()->addWidget(version);
-    logo_ = new QLabel;
-    logo_->setAlignment(Qt::AlignCenter);
-    logo_->setAccessibleName(QStringLiteral("Tovasco"));
-    body()->addWidget(logo_);
     auto* copyright = new QLabel(QStringLiteral("© 2026 Tovasco. All rights reserved."));
     copyright->setAlignment(Qt::AlignCenter);
     copyright->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont small = copyright->font();
     small.setPixelSize(12);
     copyright->setFont(small);
+    QPalette muted = copyright->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+    copyright->setPalette(muted);
     body()->addWidget(copyright);
     auto* licenses = new Button(QStringLiteral("Open-source licenses"), ButtonVariant::Link, ButtonSize::Sm);
     licenses->setAccessibleName(QStringLiteral("Open-source licenses"));
@@ -300,8 +300,13 @@ AboutDialog::AboutDialog(Editor& editor, QWidget* parent) : DialogContent(parent
 }
 
 void AboutDialog::refresh() {
-    // The maker's mark: the product icon drawn small, as no separate logo ships.
-    logo_->setPixmap(roundedIcon(56));
+    // The muted colour follows the theme.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->textInteractionFlags() & Qt::TextSelectableByMouse) {
+            QPalette muted = QApplication::palette();
+            muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+            label->setPalette(muted);
+        }
 }
 
 // ---- LicensesDialog

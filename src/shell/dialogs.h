@@ -73,7 +73,6 @@ public:
 
 private:
     Editor& editor_;
-    QLabel* logo_;
 };
 
 inline constexpr const char* kNoticesResource = ":/tovasco/THIRD_PARTY_NOTICES.txt";
