@@ -229,7 +229,11 @@ PreferencesDialog::PreferencesDialog(Editor& editor, QWidget* parent) : DialogCo
     refresh();
 }
 
-PreferencesDialog::~PreferencesDialog() = default;
+PreferencesDialog::~PreferencesDialog() {
+    // A field losing focus while the dialog goes away commits nothing.
+    for (NumberField* field : {width_, height_, frameSeconds_}) field->onCommit = nullptr;
+    subscriptions_.clear();
+}
 
 void PreferencesDialog::refresh() {
     const engine::Preferences& p = editor_.preferences().preferences();
