@@ -81,7 +81,8 @@ double latestEnd(const std::vector<AnimationBlock>& blocks, const Layer& layer, 
 }
 
 // Runs `edit` on the active frame's layer as one step; nothing for an unknown layer.
-void editLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::function<void(Layer&)>& edit) {
+void editLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+               const std::function<void(Layer&)>& edit) {
     if (!findActiveLayer(store, ui, layerId)) return;
     updateLayers(store, ui, {layerId}, [&](Layer& layer) {
         if (layer.id == layerId) edit(layer);
@@ -341,7 +342,8 @@ std::vector<QString> gradientLoopKinds(const Layer& layer) {
 
 // ---------------------------------------------------------------- commands
 
-std::optional<AnimationBlock> addPropertyAnimation(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& propertyId, double timeMs) {
+std::optional<AnimationBlock> addPropertyAnimation(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                                   const QString& propertyId, double timeMs) {
     const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer || !canAnimateProperty(*layer, propertyId)) return std::nullopt;
     const double d = frameLength(store, ui);
@@ -355,19 +357,22 @@ std::optional<AnimationBlock> addPropertyAnimation(ProjectStore& store, const Ed
     return block;
 }
 
-std::vector<AnimationBlock> applyPreset(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& presetId, double timeMs) {
+std::vector<AnimationBlock> applyPreset(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                        const QString& presetId, double timeMs) {
     const LayerPtr layer = findActiveLayer(store, ui, layerId);
     const AnimationPreset* preset = findPreset(presetId);
     if (!layer || !preset || !presetAppliesTo(*preset, *layer)) return {};
-    const std::vector<AnimationBlock> blocks =
-        instantiatePreset(*preset, presetStartMs(*layer, *preset, timeMs, frameLength(store, ui)), {layer.get(), std::nullopt});
-    editLayer(store, ui, layerId, [&](Layer& l) { l.animations.insert(l.animations.end(), blocks.begin(), blocks.end()); });
+    const std::vector<AnimationBlock> blocks = instantiatePreset(
+        *preset, presetStartMs(*layer, *preset, timeMs, frameLength(store, ui)), {layer.get(), std::nullopt});
+    editLayer(store, ui, layerId,
+              [&](Layer& l) { l.animations.insert(l.animations.end(), blocks.begin(), blocks.end()); });
     return blocks;
 }
 
 namespace {
 
-std::vector<LayerPtr> staggerTargets(const ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const QString& order,
+std::vector<LayerPtr> staggerTargets(const ProjectStore& store, const EditorUiStore& ui,
+                                     const std::vector<QString>& layerIds, const QString& order,
                                      const std::function<bool(const Layer&)>& accepts) {
     const FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return {};
@@ -381,7 +386,8 @@ std::vector<LayerPtr> staggerTargets(const ProjectStore& store, const EditorUiSt
     return orderLayersForStagger(targets, order, frame->layers);
 }
 
-void appendToLayers(ProjectStore& store, const EditorUiStore& ui, const QHash<QString, std::vector<AnimationBlock>>& added) {
+void appendToLayers(ProjectStore& store, const EditorUiStore& ui,
+                    const QHash<QString, std::vector<AnimationBlock>>& added) {
     if (added.isEmpty()) return;
     std::vector<QString> ids;
     for (auto it = added.begin(); it != added.end(); ++it) ids.push_back(it.key());
@@ -393,7 +399,8 @@ void appendToLayers(ProjectStore& store, const EditorUiStore& ui, const QHash<QS
 
 }  // namespace
 
-std::vector<AnimationBlock> addPropertyAnimationToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
+std::vector<AnimationBlock> addPropertyAnimationToLayers(ProjectStore& store, const EditorUiStore& ui,
+                                                         const std::vector<QString>& layerIds,
                                                          const QString& propertyId, double timeMs, double staggerMs,
                                                          const QString& order) {
     const std::vector<LayerPtr> targets =
@@ -414,7 +421,8 @@ std::vector<AnimationBlock> addPropertyAnimationToLayers(ProjectStore& store, co
     return all;
 }
 
-std::vector<AnimationBlock> applyPresetToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const QString& presetId,
+std::vector<AnimationBlock> applyPresetToLayers(ProjectStore& store, const EditorUiStore& ui,
+                                                const std::vector<QString>& layerIds, const QString& presetId,
                                                 double timeMs, double staggerMs, const QString& order) {
     const AnimationPreset* preset = findPreset(presetId);
     if (!preset) return {};
@@ -447,14 +455,17 @@ std::vector<AnimationBlock> applyPresetToLayers(ProjectStore& store, const Edito
     return all;
 }
 
-void retimeAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId, double startMs, double endMs) {
+void retimeAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId,
+                         double startMs, double endMs) {
     const double d = frameLength(store, ui);
     editLayer(store, ui, layerId, [&](Layer& l) { l.animations = retimedAnimationItem(l, itemId, startMs, endMs, d); });
 }
 
-void retimePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, double startMs, double durationMs) {
+void retimePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId,
+                       double startMs, double durationMs) {
     const double d = frameLength(store, ui);
-    editLayer(store, ui, layerId, [&](Layer& l) { l.animations = retimedPresetGroup(l, groupId, startMs, durationMs, d); });
+    editLayer(store, ui, layerId,
+              [&](Layer& l) { l.animations = retimedPresetGroup(l, groupId, startMs, durationMs, d); });
 }
 
 void deletePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId) {
@@ -463,10 +474,10 @@ void deletePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QStri
     });
 }
 
-void deleteAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& blockId) {
-    editLayer(store, ui, layerId, [&](Layer& l) {
-        std::erase_if(l.animations, [&](const AnimationBlock& b) { return b.id == blockId; });
-    });
+void deleteAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                          const QString& blockId) {
+    editLayer(store, ui, layerId,
+              [&](Layer& l) { std::erase_if(l.animations, [&](const AnimationBlock& b) { return b.id == blockId; }); });
 }
 
 void deleteAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId) {
@@ -476,7 +487,8 @@ void deleteAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QSt
     else deleteAnimationBlock(store, ui, layerId, itemId);
 }
 
-std::optional<QString> duplicateAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId) {
+std::optional<QString> duplicateAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                              const QString& itemId) {
     const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer) return std::nullopt;
     const bool isGroup = hasGroup(*layer, itemId);
@@ -497,12 +509,13 @@ std::optional<QString> duplicateAnimationItem(ProjectStore& store, const EditorU
         b.startMs += shift;
         if (isGroup) b.presetGroupId = newGroupId;
     }
-    editLayer(store, ui, layerId, [&](Layer& l) { l.animations.insert(l.animations.end(), items.begin(), items.end()); });
+    editLayer(store, ui, layerId,
+              [&](Layer& l) { l.animations.insert(l.animations.end(), items.begin(), items.end()); });
     return isGroup ? newGroupId : items.front().id;
 }
 
-void setBlocksTextSplit(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<QString>& blockIds,
-                        const std::optional<TextSplit>& split) {
+void setBlocksTextSplit(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                        const std::vector<QString>& blockIds, const std::optional<TextSplit>& split) {
     const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer || !isText(*layer)) return;
     editLayer(store, ui, layerId, [&](Layer& l) {
@@ -511,14 +524,16 @@ void setBlocksTextSplit(ProjectStore& store, const EditorUiStore& ui, const QStr
     });
 }
 
-void updatePresetGroupSettings(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const PresetSettingsChange& change) {
+void updatePresetGroupSettings(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                               const QString& groupId, const PresetSettingsChange& change) {
     const double d = frameLength(store, ui);
     editLayer(store, ui, layerId, [&](Layer& l) {
         if (auto blocks = updatedPresetGroupSettings(l, groupId, change, d)) l.animations = std::move(*blocks);
     });
 }
 
-void setPresetGroupEasing(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const Easing& easing) {
+void setPresetGroupEasing(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId,
+                          const Easing& easing) {
     editLayer(store, ui, layerId, [&](Layer& l) {
         for (AnimationBlock& b : l.animations)
             if (b.presetGroupId == groupId) b.easing = easing;
@@ -547,7 +562,8 @@ void updateAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QS
     });
 }
 
-std::optional<AnimationBlock> addGradientLoop(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& kind) {
+std::optional<AnimationBlock> addGradientLoop(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                              const QString& kind) {
     const LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer) return std::nullopt;
     const std::vector<QString> kinds = gradientLoopKinds(*layer);

@@ -75,29 +75,39 @@ std::vector<QString> gradientLoopKinds(const Layer& layer);
 
 // ---------------------------------------------------------------- commands on the active frame
 
-std::optional<AnimationBlock> addPropertyAnimation(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& propertyId, double timeMs);
-std::vector<AnimationBlock> applyPreset(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& presetId, double timeMs);
-std::vector<AnimationBlock> addPropertyAnimationToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
+std::optional<AnimationBlock> addPropertyAnimation(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                                   const QString& propertyId, double timeMs);
+std::vector<AnimationBlock> applyPreset(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                        const QString& presetId, double timeMs);
+std::vector<AnimationBlock> addPropertyAnimationToLayers(ProjectStore& store, const EditorUiStore& ui,
+                                                         const std::vector<QString>& layerIds,
                                                          const QString& propertyId, double timeMs,
                                                          double staggerMs = defaultLayerStaggerMs,
                                                          const QString& order = QStringLiteral("layers"));
-std::vector<AnimationBlock> applyPresetToLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const QString& presetId,
+std::vector<AnimationBlock> applyPresetToLayers(ProjectStore& store, const EditorUiStore& ui,
+                                                const std::vector<QString>& layerIds, const QString& presetId,
                                                 double timeMs, double staggerMs = defaultLayerStaggerMs,
                                                 const QString& order = QStringLiteral("layers"));
-void retimeAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId, double startMs, double endMs);
+void retimeAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId,
+                         double startMs, double endMs);
 void deleteAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId);
 // The new group id or block id.
-std::optional<QString> duplicateAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& itemId);
-void setBlocksTextSplit(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<QString>& blockIds,
-                        const std::optional<TextSplit>& split);
-void updatePresetGroupSettings(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const PresetSettingsChange& change);
-void retimePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, double startMs, double durationMs);
-void setPresetGroupEasing(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId, const Easing& easing);
+std::optional<QString> duplicateAnimationItem(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                              const QString& itemId);
+void setBlocksTextSplit(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                        const std::vector<QString>& blockIds, const std::optional<TextSplit>& split);
+void updatePresetGroupSettings(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                               const QString& groupId, const PresetSettingsChange& change);
+void retimePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId,
+                       double startMs, double durationMs);
+void setPresetGroupEasing(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId,
+                          const Easing& easing);
 void detachPresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId);
 void deletePresetGroup(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& groupId);
 void updateAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& blockId,
                           const std::function<void(AnimationBlock&)>& recipe);
 void deleteAnimationBlock(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& blockId);
-std::optional<AnimationBlock> addGradientLoop(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& kind);
+std::optional<AnimationBlock> addGradientLoop(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                                              const QString& kind);
 
 }  // namespace tovasco::model

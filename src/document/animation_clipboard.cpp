@@ -77,12 +77,12 @@ AnimationPastePlan planAnimationPaste(const Layer& layer, const CopiedAnimations
     return plan;
 }
 
-int copyAnimations(const ProjectStore& store, const EditorUiStore& ui) {
+int copyAnimations(const ProjectStore& store, const EditorUiStore& ui, Notices& notices) {
     auto selected = getSelectedLayers(store, ui);
     if (selected.empty()) return 0;
     const Layer& layer = *selected.front();
     if (layer.animations.empty()) {
-        raiseNotice({Notice::Kind::Info, "This layer has no animations to copy", {}, {}, {}});
+        notices.raise({Notice::Kind::Info, "This layer has no animations to copy", {}, {}, {}});
         return 0;
     }
     CopiedAnimations clip{layer.animations, std::nullopt};
@@ -91,11 +91,11 @@ int copyAnimations(const ProjectStore& store, const EditorUiStore& ui) {
     if (follows && layer.motionPath) clip.motionPath = layer.motionPath;
     const int n = distinctKeys(layer.animations);
     animationClipboardStore().set(std::move(clip));
-    raiseNotice({Notice::Kind::Success, "Copied " + animationCount(n), {}, {}, {}});
+    notices.raise({Notice::Kind::Success, "Copied " + animationCount(n), {}, {}, {}});
     return n;
 }
 
-AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& ui) {
+AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& ui, Notices& notices) {
     const auto& clip = animationClipboardStore().clip();
     auto selected = getSelectedLayers(store, ui);
     if (!clip || selected.empty()) return {};
@@ -111,7 +111,7 @@ AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& u
         }
     }
     if (plans.empty()) {
-        raiseNotice({Notice::Kind::Info, "None of these animations apply to the selected layers", {}, {}, {}});
+        notices.raise({Notice::Kind::Info, "None of these animations apply to the selected layers", {}, {}, {}});
         return {0, 0, mostSkipped};
     }
     std::vector<QString> ids;
@@ -127,7 +127,7 @@ AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& u
     if (mostSkippedOnTargets > 0)
         notice.description = animationCount(mostSkippedOnTargets) + " didn't apply to every layer and " +
                              (mostSkippedOnTargets == 1 ? "was" : "were") + " skipped.";
-    raiseNotice(std::move(notice));
+    notices.raise(std::move(notice));
     return {targets, mostPasted, mostSkippedOnTargets};
 }
 

@@ -19,7 +19,9 @@ bool contains(const std::vector<QString>& ids, const QString& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-FramePtr activeFrameOf(const EditorUiStore& ui, const Project& p) { return findFrameOrFirst(p, ui.state().activeFrameId); }
+FramePtr activeFrameOf(const EditorUiStore& ui, const Project& p) {
+    return findFrameOrFirst(p, ui.state().activeFrameId);
+}
 
 void onActiveFrame(const EditorUiStore& ui, Project& p, const FrameRecipe& recipe) {
     if (FramePtr f = activeFrameOf(ui, p)) updateFrameById(p, f->id, recipe);
@@ -250,7 +252,8 @@ void setGroupCollapsed(ProjectStore& store, const EditorUiStore& ui, const QStri
 
 // ---------------------------------------------------------------- moving between groups
 
-void reparentLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::optional<QString>& newParentId, int index) {
+void reparentLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                   const std::optional<QString>& newParentId, int index) {
     FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     auto loc = findLayerLocation(frame->layers, layerId);
@@ -299,7 +302,8 @@ void dropLayerOnto(ProjectStore& store, const EditorUiStore& ui, const QString& 
     reparentLayer(store, ui, draggedId, parentIdOf(*target), static_cast<int>(target->index) + 1);
 }
 
-void enterGroup(const ProjectStore& store, EditorUiStore& ui, const QString& groupId, const std::optional<QString>& childId) {
+void enterGroup(const ProjectStore& store, EditorUiStore& ui, const QString& groupId,
+                const std::optional<QString>& childId) {
     FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     LayerPtr g = findLayer(frame->layers, groupId);

@@ -323,11 +323,6 @@ void UngroupPromptStore::close() {
     changed.emit();
 }
 
-UngroupPromptStore& ungroupPromptStore() {
-    static UngroupPromptStore store;
-    return store;
-}
-
 UngroupPromptText ungroupPromptText(size_t groupCount) {
     const QString tail = " Ungrouping removes them; the layers inside keep theirs. You can undo this.";
     if (groupCount > 1)
@@ -335,7 +330,8 @@ UngroupPromptText ungroupPromptText(size_t groupCount) {
     return {"Ungroup and remove its animations?", "This group has its own animations." + tail};
 }
 
-void requestUngroup(ProjectStore& store, EditorUiStore& ui, const std::vector<QString>& groupIds) {
+void requestUngroup(ProjectStore& store, EditorUiStore& ui, UngroupPromptStore& prompt,
+                    const std::vector<QString>& groupIds) {
     FramePtr frame = getActiveFrame(store, ui);
     if (!frame) return;
     std::vector<QString> groups;
@@ -347,23 +343,23 @@ void requestUngroup(ProjectStore& store, EditorUiStore& ui, const std::vector<QS
         animated = animated || !l->animations.empty();
     }
     if (groups.empty()) return;
-    if (animated) ungroupPromptStore().open(groups);
+    if (animated) prompt.open(groups);
     else ungroupLayers(store, ui, groups);
 }
 
-void ungroupSelection(ProjectStore& store, EditorUiStore& ui) {
+void ungroupSelection(ProjectStore& store, EditorUiStore& ui, UngroupPromptStore& prompt) {
     std::vector<QString> ids;
     for (const LayerPtr& l : getSelectedLayers(store, ui))
         if (l->isGroup()) ids.push_back(l->id);
-    requestUngroup(store, ui, ids);
+    requestUngroup(store, ui, prompt, ids);
 }
 
-void confirmUngroup(ProjectStore& store, EditorUiStore& ui) {
-    const auto ids = ungroupPromptStore().groupIds();
-    ungroupPromptStore().close();
+void confirmUngroup(ProjectStore& store, EditorUiStore& ui, UngroupPromptStore& prompt) {
+    const auto ids = prompt.groupIds();
+    prompt.close();
     if (!ids.empty()) ungroupLayers(store, ui, ids);
 }
 
-void keepGroup() { ungroupPromptStore().close(); }
+void keepGroup(UngroupPromptStore& prompt) { prompt.close(); }
 
 }  // namespace tovasco::model

@@ -5,6 +5,7 @@
 
 #include "base/signal.h"
 #include "document/history.h"
+#include "document/notices.h"
 #include "document/records.h"
 #include "document/ui_state.h"
 
@@ -97,7 +98,6 @@ public:
 private:
     std::vector<QString> groupIds_;
 };
-UngroupPromptStore& ungroupPromptStore();
 
 struct UngroupPromptText {
     QString title;
@@ -105,10 +105,11 @@ struct UngroupPromptText {
 };
 UngroupPromptText ungroupPromptText(size_t groupCount);
 
-void requestUngroup(ProjectStore& store, EditorUiStore& ui, const std::vector<QString>& groupIds);
-void ungroupSelection(ProjectStore& store, EditorUiStore& ui);
-void confirmUngroup(ProjectStore& store, EditorUiStore& ui);  // "Ungroup"
-void keepGroup();       // "Keep group"
+void requestUngroup(ProjectStore& store, EditorUiStore& ui, UngroupPromptStore& prompt,
+                    const std::vector<QString>& groupIds);
+void ungroupSelection(ProjectStore& store, EditorUiStore& ui, UngroupPromptStore& prompt);
+void confirmUngroup(ProjectStore& store, EditorUiStore& ui, UngroupPromptStore& prompt);  // "Ungroup"
+void keepGroup(UngroupPromptStore& prompt);                                               // "Keep group"
 
 }  // namespace tovasco::model
 
@@ -142,12 +143,12 @@ struct AnimationPastePlan {
 };
 AnimationPastePlan planAnimationPaste(const Layer& layer, const CopiedAnimations& clip);
 
-int copyAnimations(const ProjectStore& store, const EditorUiStore& ui);
+int copyAnimations(const ProjectStore& store, const EditorUiStore& ui, Notices& notices);
 struct AnimationPasteResult {
     int layers = 0;
     int pasted = 0;
     int skipped = 0;
 };
-AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& ui);
+AnimationPasteResult pasteAnimations(ProjectStore& store, const EditorUiStore& ui, Notices& notices);
 
 }  // namespace tovasco::model

@@ -210,7 +210,8 @@ std::vector<LayerPtr> findComponentInstances(const Project& project, const QStri
 
 // ---------------------------------------------------------------- commands
 
-void updateGroupAnywhere(ProjectStore& store, const QString& groupId, const std::function<void(Layer&, const Project&)>& recipe) {
+void updateGroupAnywhere(ProjectStore& store, const QString& groupId,
+                         const std::function<void(Layer&, const Project&)>& recipe) {
     store.apply([&](Project& p) {
         const Project snapshot = p;
         for (FramePtr& frame : p.frames) {

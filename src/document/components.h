@@ -35,7 +35,8 @@ std::optional<GroupInFrame> findGroupWhere(const Project& project, const std::fu
 std::optional<GroupInFrame> findMainComponent(const Project& project, const QString& componentId);
 std::vector<LayerPtr> findComponentInstances(const Project& project, const QString& componentId);
 
-void updateGroupAnywhere(ProjectStore& store, const QString& groupId, const std::function<void(Layer&, const Project&)>& recipe);
+void updateGroupAnywhere(ProjectStore& store, const QString& groupId,
+                         const std::function<void(Layer&, const Project&)>& recipe);
 std::optional<QString> createComponent(ProjectStore& store, EditorUiStore& ui);
 LayerPtr addComponentInstance(ProjectStore& store, EditorUiStore& ui, const QString& componentId);
 void detachInstance(ProjectStore& store, EditorUiStore& ui, const QString& groupId);

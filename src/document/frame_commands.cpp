@@ -284,8 +284,10 @@ std::optional<MatchFrameOffer> matchFrameLengthOffer(const Layer& layer, const F
     return offer;
 }
 
-LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset, std::optional<Point> point) {
-    Layer l = createVideoLayer(store.project()->canvas, ImageAssetInfo{asset.id, asset.name, asset.width, asset.height});
+LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset,
+                       std::optional<Point> point) {
+    Layer l =
+        createVideoLayer(store.project()->canvas, ImageAssetInfo{asset.id, asset.name, asset.width, asset.height});
     if (point) {
         l.x = roundHalfUp(point->x - l.width / 2);
         l.y = roundHalfUp(point->y - l.height / 2);
@@ -364,7 +366,8 @@ void updateLayerAnywhere(Project& p, const QString& layerId, const LayerRecipe& 
 
 }  // namespace
 
-void setVideoSettings(ProjectStore& store, const QString& layerId, const VideoSettingsPatch& patch, std::optional<double> assetDurationMs) {
+void setVideoSettings(ProjectStore& store, const QString& layerId, const VideoSettingsPatch& patch,
+                      std::optional<double> assetDurationMs) {
     store.apply([&](Project& p) {
         updateLayerAnywhere(p, layerId, [&](Layer& l) {
             if (l.type != LayerType::Video) return;

@@ -95,7 +95,8 @@ struct MatchFrameOffer {
 };
 std::optional<MatchFrameOffer> matchFrameLengthOffer(const Layer& layer, const Frame& frame,
                                                      const VideoAssetInfo& asset);
-LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset, std::optional<Point> point = std::nullopt);
+LayerPtr addVideoLayer(ProjectStore& store, EditorUiStore& ui, const VideoAssetInfo& asset,
+                       std::optional<Point> point = std::nullopt);
 bool matchFrameToVideo(ProjectStore& store, const QString& layerId, double assetDurationMs);
 void replaceLayerVideo(ProjectStore& store, const QString& layerId, const VideoAssetInfo& asset);
 
@@ -107,7 +108,8 @@ struct VideoUses {
 VideoUses findVideoUses(const Project& project, const QString& assetId);
 bool acceptsVideoFill(const Layer& layer);
 
-void setVideoSettings(ProjectStore& store, const QString& layerId, const VideoSettingsPatch& patch, std::optional<double> assetDurationMs);
+void setVideoSettings(ProjectStore& store, const QString& layerId, const VideoSettingsPatch& patch,
+                      std::optional<double> assetDurationMs);
 void setLayerVideoFill(ProjectStore& store, const QString& layerId, const QString& assetId);
 void setFrameVideoBackground(ProjectStore& store, const QString& frameId, const QString& assetId,
                              const std::function<void(Fill&)>& settings = {});

@@ -108,7 +108,9 @@ void ProjectStore::cancelTransaction() { setHistory(cancelHistoryTransaction(his
 void ProjectStore::undo() { setHistory(undoHistory(history_)); }
 void ProjectStore::redo() { setHistory(redoHistory(history_)); }
 
-void ProjectStore::reset(ProjectPtr project) { setHistory(createHistory(project ? std::move(project) : createProject())); }
+void ProjectStore::reset(ProjectPtr project) {
+    setHistory(createHistory(project ? std::move(project) : createProject()));
+}
 
 TransactionGuard::TransactionGuard(ProjectStore& store) : store_(store) {
     opened_ = !store_.inTransaction();

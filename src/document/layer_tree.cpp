@@ -308,7 +308,9 @@ FramePtr findFrameOrFirst(const Project& project, const std::optional<QString>& 
     return project.frames.empty() ? nullptr : project.frames.front();
 }
 
-FramePtr getActiveFrame(const ProjectStore& store, const EditorUiStore& ui) { return findFrameOrFirst(*store.project(), ui.state().activeFrameId); }
+FramePtr getActiveFrame(const ProjectStore& store, const EditorUiStore& ui) {
+    return findFrameOrFirst(*store.project(), ui.state().activeFrameId);
+}
 
 LayerPtr findActiveLayer(const ProjectStore& store, const EditorUiStore& ui, const QString& id) {
     FramePtr frame = getActiveFrame(store, ui);
@@ -404,7 +406,8 @@ void renameProject(ProjectStore& store, const QString& name) {
     store.apply([&](Project& p) { p.name = next; });
 }
 
-void updateLayerInActiveFrame(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const LayerRecipe& recipe) {
+void updateLayerInActiveFrame(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                              const LayerRecipe& recipe) {
     store.apply([&](Project& p) {
         onActiveFrame(ui, p, [&](Frame& f) { f.layers = updateLayerById(f.layers, layerId, recipe); });
     });
@@ -454,7 +457,8 @@ void normalizeLayer(Layer& layer, std::optional<double> previousWidth) {
     }
 }
 
-void updateLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const LayerRecipe& recipe) {
+void updateLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
+                  const LayerRecipe& recipe) {
     if (layerIds.empty()) return;
     store.apply([&](Project& p) {
         onActiveFrame(ui, p, [&](Frame& f) {
@@ -494,7 +498,9 @@ void setLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vect
     });
 }
 
-void resetLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds) { setLayerPivot(store, ui, layerIds, Point{0.5, 0.5}); }
+void resetLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds) {
+    setLayerPivot(store, ui, layerIds, Point{0.5, 0.5});
+}
 
 void updateActiveFrame(ProjectStore& store, const EditorUiStore& ui, const FrameRecipe& recipe) {
     store.apply([&](Project& p) { onActiveFrame(ui, p, recipe); });
@@ -582,7 +588,8 @@ Layer cloneLayerAt(const Layer& layer, double offset) {
     return out;
 }
 
-void applyTransformResults(ProjectStore& store, const EditorUiStore& ui, const std::vector<TransformResult>& results, const LayerList& layers) {
+void applyTransformResults(ProjectStore& store, const EditorUiStore& ui, const std::vector<TransformResult>& results,
+                           const LayerList& layers) {
     std::vector<std::pair<TransformResult, LayerPtr>> texts, groups, others;
     for (const TransformResult& r : results) {
         LayerPtr l = findLayer(layers, r.id);

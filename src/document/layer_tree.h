@@ -91,11 +91,13 @@ void pruneEditorState(const ProjectStore& store, EditorUiStore& ui);
 
 // ---- layer commands (each one undo step unless stated)
 void renameProject(ProjectStore& store, const QString& name);
-void updateLayerInActiveFrame(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const LayerRecipe& recipe);
+void updateLayerInActiveFrame(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                              const LayerRecipe& recipe);
 void renameLayer(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const QString& name);
 void setLayerVisible(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, bool visible);
 void setLayerLocked(ProjectStore& store, EditorUiStore& ui, const QString& layerId, bool locked);
-void updateLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const LayerRecipe& recipe);
+void updateLayers(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
+                  const LayerRecipe& recipe);
 void normalizeLayer(Layer& layer, std::optional<double> previousWidth = std::nullopt);
 void setLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, Point pivot);
 void resetLayerPivot(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds);
@@ -116,7 +118,8 @@ void setLayerBoxes(ProjectStore& store, const EditorUiStore& ui, const std::vect
 void deleteSelection(ProjectStore& store, EditorUiStore& ui);
 Layer cloneLayer(const Layer& layer);
 Layer cloneLayerAt(const Layer& layer, double offset);
-void applyTransformResults(ProjectStore& store, const EditorUiStore& ui, const std::vector<TransformResult>& results, const LayerList& layers);
+void applyTransformResults(ProjectStore& store, const EditorUiStore& ui, const std::vector<TransformResult>& results,
+                           const LayerList& layers);
 
 // Moves the pivot of one layer without moving its drawing (pure).
 void movePivotKeepingDrawing(Layer& layer, Point pivot);

@@ -1,6 +1,7 @@
 #pragma once
 // Short notices that commands raise for the person (shown as toasts by the
-// interface). Commands never show anything themselves.
+// interface). Commands never show anything themselves. Each window has its
+// own notices, so a command's notice shows in the window that ran it.
 
 #include "base/signal.h"
 
@@ -18,7 +19,10 @@ struct Notice {
     std::function<void()> action;
 };
 
-base::Signal<const Notice&>& noticeRaised();
-void raiseNotice(Notice notice);
+class Notices {
+public:
+    void raise(const Notice& notice) { raised.emit(notice); }
+    base::Signal<const Notice&> raised;
+};
 
 }  // namespace tovasco::model

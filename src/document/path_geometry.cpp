@@ -575,24 +575,25 @@ LayerPtr addPenPath(ProjectStore& store, EditorUiStore& ui, const std::vector<Pa
     if (!fitted) return nullptr;
     const bool open = !fitted->path.contains(u'Z');
     const QString label = open ? QStringLiteral("Line path") : QStringLiteral("Path");
-    const Layer layer = createPathLayer(store.project()->canvas, ShapeDef{QStringLiteral("pen"), label, fitted->path},
-                                        [&](Layer& l) {
-                                            l.x = fitted->x;
-                                            l.y = fitted->y;
-                                            l.width = fitted->width;
-                                            l.height = fitted->height;
-                                            if (open) {
-                                                l.fill = Fill::solid(QStringLiteral("#00000000"));
-                                                l.stroke = Stroke{true, QStringLiteral("#0f172a"), 6, Json::object()};
-                                            } else {
-                                                l.fill = Fill::solid(QStringLiteral("#84cc16"));
-                                                l.stroke = Stroke{false, QStringLiteral("#0f172a"), 2, Json::object()};
-                                            }
-                                        });
+    const Layer layer =
+        createPathLayer(store.project()->canvas, ShapeDef{QStringLiteral("pen"), label, fitted->path}, [&](Layer& l) {
+            l.x = fitted->x;
+            l.y = fitted->y;
+            l.width = fitted->width;
+            l.height = fitted->height;
+            if (open) {
+                l.fill = Fill::solid(QStringLiteral("#00000000"));
+                l.stroke = Stroke{true, QStringLiteral("#0f172a"), 6, Json::object()};
+            } else {
+                l.fill = Fill::solid(QStringLiteral("#84cc16"));
+                l.stroke = Stroke{false, QStringLiteral("#0f172a"), 2, Json::object()};
+            }
+        });
     return addLayer(store, ui, layer);
 }
 
-bool setPathLayerContours(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<PathContour>& contours, bool refit) {
+bool setPathLayerContours(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                          const std::vector<PathContour>& contours, bool refit) {
     const FramePtr frame = getActiveFrame(store, ui);
     const LayerPtr layer = frame ? findLayer(frame->layers, layerId) : nullptr;
     if (!layer || layer->type != LayerType::Path) return false;

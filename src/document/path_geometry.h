@@ -103,7 +103,8 @@ Layer pathLayerWithContours(const Layer& layer, const std::vector<PathContour>& 
 LayerPtr addPenPath(ProjectStore& store, EditorUiStore& ui, const std::vector<PathContour>& contours);
 // Writes edited contours back into a path layer of the active frame (any
 // depth); false when there is no such layer.
-bool setPathLayerContours(ProjectStore& store, const EditorUiStore& ui, const QString& layerId, const std::vector<PathContour>& contours, bool refit);
+bool setPathLayerContours(ProjectStore& store, const EditorUiStore& ui, const QString& layerId,
+                          const std::vector<PathContour>& contours, bool refit);
 // True for an unlocked path layer among the active frame's top-level layers.
 bool canEditPathPoints(const ProjectStore& store, const EditorUiStore& ui, const QString& layerId);
 // "Convert to path" for a rect, ellipse, polygon or star layer of the active frame.

@@ -16,9 +16,8 @@ base::Connection watchSelection(EditorUiStore& ui, std::function<void(const std:
 
 base::Connection watchLayer(ProjectStore& store, EditorUiStore& ui, QString layerId,
                             std::function<void(const LayerPtr&)> slot) {
-    return base::watch<LayerPtr>(
-        [&store, &ui, id = std::move(layerId)] { return findActiveLayer(store, ui, id); }, std::move(slot),
-        store.changed, ui.changed);
+    return base::watch<LayerPtr>([&store, &ui, id = std::move(layerId)] { return findActiveLayer(store, ui, id); },
+                                 std::move(slot), store.changed, ui.changed);
 }
 
 base::Connection watchViewport(EditorUiStore& ui, std::function<void(const Viewport&)> slot) {

@@ -33,7 +33,8 @@ void setFontLoader(FontLoader loader) {
     loaderSlot() = std::move(loader);
 }
 
-void setTextFont(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const TextFontPatch& patch) {
+void setTextFont(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
+                 const TextFontPatch& patch) {
     LayerPtr first;
     for (const QString& id : layerIds) {
         LayerPtr layer = findActiveLayer(store, ui, id);
@@ -61,7 +62,8 @@ void startTextEditing(const ProjectStore& store, EditorUiStore& ui, const QStrin
     ui.setEditingTextId(layerId);
 }
 
-void commitTextEdit(ProjectStore& store, EditorUiStore& ui, const QString& layerId, const QString& text, const std::optional<std::vector<TextMark>>& marks) {
+void commitTextEdit(ProjectStore& store, EditorUiStore& ui, const QString& layerId, const QString& text,
+                    const std::optional<std::vector<TextMark>>& marks) {
     endEditingOf(ui, layerId);
     LayerPtr layer = findActiveLayer(store, ui, layerId);
     if (!layer || layer->type != LayerType::Text) return;

@@ -19,7 +19,8 @@ void setFontLoader(FontLoader loader);
 // Loads the font of the first text layer among the ids merged with the patch,
 // then gives every text layer among them the patch's keys (a new family moves
 // the weight to the nearest one it has), as one step.
-void setTextFont(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds, const TextFontPatch& patch);
+void setTextFont(ProjectStore& store, const EditorUiStore& ui, const std::vector<QString>& layerIds,
+                 const TextFontPatch& patch);
 
 // Starts editing a visible, unlocked text layer of the active frame: selects
 // it alone and makes it the layer being edited.

@@ -95,10 +95,9 @@ void AutosaveWatcher::pageHidden() {
 }
 
 std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher, model::ProjectStore& store,
-                                                model::DirtyTracker& dirty) {
+                                                 model::DirtyTracker& dirty) {
     std::vector<base::Connection> connections;
-    connections.push_back(
-        store.changed.connect([&watcher](const model::ProjectPtr&) { watcher.documentChanged(); }));
+    connections.push_back(store.changed.connect([&watcher](const model::ProjectPtr&) { watcher.documentChanged(); }));
     connections.push_back(dirty.revisionChanged.connect([&watcher] { watcher.documentChanged(); }));
     return connections;
 }

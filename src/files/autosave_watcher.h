@@ -67,6 +67,6 @@ private:
 
 // Connects the watcher to a window's document store and dirty state.
 std::vector<base::Connection> watchDocumentStore(AutosaveWatcher& watcher, model::ProjectStore& store,
-                                                model::DirtyTracker& dirty);
+                                                 model::DirtyTracker& dirty);
 
 }  // namespace tovasco::engine

@@ -9,8 +9,10 @@
 // for the process.
 
 #include "base/signal.h"
+#include "document/clipboard.h"
 #include "document/dirty.h"
 #include "document/history.h"
+#include "document/notices.h"
 #include "document/ui_state.h"
 #include "files/project_flows.h"
 #include "files/recent_files.h"
@@ -67,6 +69,10 @@ public:
     TransitionPreview& transitionPreview() { return transitionPreview_; }
     AssetStore& assets() { return assets_; }
     const AssetStore& assets() const { return assets_; }
+    // Groups waiting for the ungroup confirmation of this window.
+    model::UngroupPromptStore& ungroupPrompt() { return ungroupPrompt_; }
+    // What this window's commands have to tell the person.
+    model::Notices& notices() { return notices_; }
 
     PreferencesStore& preferences() { return *preferences_; }
     RecentFilesStore& recentFiles() { return *recentFiles_; }
@@ -106,6 +112,8 @@ private:
     AssetStore assets_;
     PlaybackClock clock_;
     TransitionPreview transitionPreview_;
+    model::UngroupPromptStore ungroupPrompt_;
+    model::Notices notices_;
 
     std::unique_ptr<PreferencesStore> preferences_;
     std::unique_ptr<RecentFilesStore> recentFiles_;

@@ -274,8 +274,8 @@ std::unique_ptr<Store> openOrKeepInMemory(const QString& path) {
 
 EditorStorage::EditorStorage(const QString& dataFolder)
     : keyval_(openOrKeepInMemory<KeyvalStore>(dataFolder.isEmpty() ? KeyvalStore::defaultPath()
-                                                                    : dataFolder + "/keyval-store.sqlite")),
+                                                                   : dataFolder + "/keyval-store.sqlite")),
       local_(openOrKeepInMemory<LocalStorage>(dataFolder.isEmpty() ? LocalStorage::defaultPath()
-                                                                    : dataFolder + "/local-storage.sqlite")) {}
+                                                                   : dataFolder + "/local-storage.sqlite")) {}
 
 }  // namespace tovasco::engine

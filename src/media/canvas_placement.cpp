@@ -22,17 +22,21 @@ model::Layer placedAt(model::Layer layer, std::optional<model::Point> point) {
 }
 
 // Without the video command of the editor: a plain video layer, one step.
-void addPlainVideoLayer(model::ProjectStore& store, model::EditorUiStore& ui, const VideoAsset& asset, std::optional<model::Point> point, bool) {
+void addPlainVideoLayer(model::ProjectStore& store, model::EditorUiStore& ui, const VideoAsset& asset,
+                        std::optional<model::Point> point, bool) {
     const auto& canvas = store.project()->canvas;
-    model::addLayer(store, ui, placedAt(
-        model::createVideoLayer(canvas, infoOf(asset.id, asset.name, asset.width, asset.height)), point));
+    model::addLayer(
+        store, ui,
+        placedAt(model::createVideoLayer(canvas, infoOf(asset.id, asset.name, asset.width, asset.height)), point));
 }
 
 }  // namespace
 
-model::LayerPtr insertImageLayer(model::ProjectStore& store, model::EditorUiStore& ui, const ImageAsset& asset, std::optional<model::Point> point) {
+model::LayerPtr insertImageLayer(model::ProjectStore& store, model::EditorUiStore& ui, const ImageAsset& asset,
+                                 std::optional<model::Point> point) {
     const auto& canvas = store.project()->canvas;
-    return model::addLayer(store, ui, 
+    return model::addLayer(
+        store, ui,
         placedAt(model::createImageLayer(canvas, infoOf(asset.id, asset.name, asset.width, asset.height)), point));
 }
 
@@ -42,7 +46,8 @@ model::LayerPtr insertImageLayerById(model::ProjectStore& store, model::EditorUi
     return asset ? insertImageLayer(store, ui, *asset, point) : nullptr;
 }
 
-void replaceLayerImage(model::ProjectStore& store, const model::EditorUiStore& ui, const QString& layerId, const ImageAsset& asset) {
+void replaceLayerImage(model::ProjectStore& store, const model::EditorUiStore& ui, const QString& layerId,
+                       const ImageAsset& asset) {
     if (asset.width <= 0 || asset.height <= 0) return;
     model::updateLayers(store, ui, {layerId}, [&](model::Layer& l) {
         if (l.type != model::LayerType::Image) return;

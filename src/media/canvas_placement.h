@@ -14,13 +14,15 @@ namespace tovasco::engine {
 // An image layer for the asset (at most 60 % of the canvas each way, never
 // enlarged, centred), or centred on `point`; added on top of the active frame
 // as one undo step and selected.
-model::LayerPtr insertImageLayer(model::ProjectStore& store, model::EditorUiStore& ui, const ImageAsset& asset, std::optional<model::Point> point = std::nullopt);
+model::LayerPtr insertImageLayer(model::ProjectStore& store, model::EditorUiStore& ui, const ImageAsset& asset,
+                                 std::optional<model::Point> point = std::nullopt);
 model::LayerPtr insertImageLayerById(model::ProjectStore& store, model::EditorUiStore& ui, const AssetStore& assets,
                                      const QString& assetId, std::optional<model::Point> point = std::nullopt);
 
 // An image layer takes the asset's picture, keeping its width and vertical
 // centre; its height follows the picture's proportions.
-void replaceLayerImage(model::ProjectStore& store, const model::EditorUiStore& ui, const QString& layerId, const ImageAsset& asset);
+void replaceLayerImage(model::ProjectStore& store, const model::EditorUiStore& ui, const QString& layerId,
+                       const ImageAsset& asset);
 
 // Fills a shape or text layer with the picture (fit "cover").
 void setLayerImageFill(model::ProjectStore& store, const model::EditorUiStore& ui, const AssetStore& assets,

@@ -36,9 +36,7 @@ TEST(Signal, CallsSubscribersInOrderUntilTheyDisconnect) {
     signal.emit(2);
     EXPECT_EQ(seen, (std::vector<int>{1, 10, 2}));
     EXPECT_EQ(signal.size(), 1u);
-    {
-        Connection scoped = std::move(a);
-    }
+    { Connection scoped = std::move(a); }
     signal.emit(3);
     EXPECT_EQ(seen.size(), 3u);
 }
@@ -103,7 +101,7 @@ TEST(Signal, ASubscriberMayDestroyItsOwnOwner) {
     std::unique_ptr<Panel> self;
     const std::string captured = "still alive after its owner went";
     self = std::make_unique<Panel>(signal, log, "self", [&self, &log, captured] {
-        self.reset();           // destroys the connection that holds this slot
+        self.reset();             // destroys the connection that holds this slot
         log.push_back(captured);  // the slot's captures outlive its own call
     });
     Connection after = signal.connect([&](int) { log.push_back("after"); });

@@ -24,9 +24,7 @@ AnimationBlock block(QString id, QString property, std::optional<QString> group 
 }
 
 void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
-    store.reset(createProject([&](Project& p) {
-        p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
-    }));
+    store.reset(createProject([&](Project& p) { p.frames = {createFrame([&](Frame& f) { f.layers = layers; })}; }));
     ui.reset();
     animationClipboardStore().set(std::nullopt);
 }
@@ -40,27 +38,33 @@ LayerPtr rect(QString id, std::vector<AnimationBlock> blocks) {
 
 }  // namespace
 
-class AnimationClipboard : public tovasco::testing::EditorStoresTest {};
+class AnimationClipboard : public tovasco::testing::EditorStoresTest {
+protected:
+    Notices notices;
+};
 
 TEST_F(AnimationClipboard, CopyCountsAnimationsNotBlocks) {
-    openEditorWith(store, ui, {rect("a", {block("1", "opacity", QString("g")), block("2", "scale", QString("g")),
+    openEditorWith(store, ui,
+                   {rect("a", {block("1", "opacity", QString("g")), block("2", "scale", QString("g")),
                                block("3", "position", QString("g")), block("4", "rotation")}),
                     rect("b", {})});
     QStringList titles;
-    auto conn = noticeRaised().connect([&](const Notice& n) { titles << n.title; });
+    auto conn = notices.raised.connect([&](const Notice& n) { titles << n.title; });
     selectLayers(ui, {"a"});
-    EXPECT_EQ(copyAnimations(store, ui), 2);
+    EXPECT_EQ(copyAnimations(store, ui, notices), 2);
     selectLayers(ui, {"b"});
-    EXPECT_EQ(copyAnimations(store, ui), 0);
+    EXPECT_EQ(copyAnimations(store, ui, notices), 0);
     EXPECT_EQ(titles, (QStringList{"Copied 2 animations", "This layer has no animations to copy"}));
 }
 
 TEST_F(AnimationClipboard, PasteReplacesBlocksOfTheSameProperty) {
-    openEditorWith(store, ui, {rect("src", {block("p", "position")}), rect("dst", {block("old", "position"), block("keep", "scale")})});
+    openEditorWith(
+        store, ui,
+        {rect("src", {block("p", "position")}), rect("dst", {block("old", "position"), block("keep", "scale")})});
     selectLayers(ui, {"src"});
-    copyAnimations(store, ui);
+    copyAnimations(store, ui, notices);
     selectLayers(ui, {"dst"});
-    AnimationPasteResult r = pasteAnimations(store, ui);
+    AnimationPasteResult r = pasteAnimations(store, ui, notices);
     EXPECT_EQ(r.layers, 1);
     EXPECT_EQ(r.pasted, 1);
     const auto& anims = findActiveLayer(store, ui, "dst")->animations;
@@ -76,11 +80,11 @@ TEST_F(AnimationClipboard, TextChangesNeverPaste) {
     text.animations = {block("x", "text")};
     openEditorWith(store, ui, {std::make_shared<const Layer>(text), rect("r", {})});
     selectLayers(ui, {"t"});
-    copyAnimations(store, ui);
+    copyAnimations(store, ui, notices);
     QString last;
-    auto conn = noticeRaised().connect([&](const Notice& n) { last = n.title; });
+    auto conn = notices.raised.connect([&](const Notice& n) { last = n.title; });
     selectLayers(ui, {"r", "t"});
-    AnimationPasteResult r = pasteAnimations(store, ui);
+    AnimationPasteResult r = pasteAnimations(store, ui, notices);
     EXPECT_EQ(r.layers, 0);
     EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(last, "None of these animations apply to the selected layers");

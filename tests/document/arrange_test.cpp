@@ -32,9 +32,7 @@ LayerPtr group(QString id, LayerList children, std::function<void(Layer&)> more 
 }
 
 void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
-    store.reset(createProject([&](Project& p) {
-        p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
-    }));
+    store.reset(createProject([&](Project& p) { p.frames = {createFrame([&](Frame& f) { f.layers = layers; })}; }));
     ui.reset();
 }
 
@@ -70,8 +68,9 @@ void expectSameCorners(const std::array<Point, 4>& a, const std::array<Point, 4>
 class Arrange : public tovasco::testing::EditorStoresTest {};
 
 TEST_F(Arrange, GroupTakesThePlaceOfTheTopMember) {
-    openEditorWith(store, ui, {box("A", 0, 0, 10, 10), box("B", 10, 10, 10, 10), box("C", 0, 0, 10, 10),
-                    box("D", 40, 30, 10, 10), box("E", 0, 0, 10, 10)});
+    openEditorWith(store, ui,
+                   {box("A", 0, 0, 10, 10), box("B", 10, 10, 10, 10), box("C", 0, 0, 10, 10), box("D", 40, 30, 10, 10),
+                    box("E", 0, 0, 10, 10)});
     selectLayers(ui, {"D", "B"});
     LayerPtr g = groupSelectedLayers(store, ui);
     ASSERT_TRUE(g);
@@ -87,7 +86,8 @@ TEST_F(Arrange, GroupTakesThePlaceOfTheTopMember) {
 }
 
 TEST_F(Arrange, GroupingAcrossParentsOrWithALockedLayerDoesNothing) {
-    openEditorWith(store, ui, {group("g", {box("in", 0, 0, 1, 1)}), box("out", 0, 0, 1, 1),
+    openEditorWith(store, ui,
+                   {group("g", {box("in", 0, 0, 1, 1)}), box("out", 0, 0, 1, 1),
                     box("locked", 0, 0, 1, 1, [](Layer& l) { l.locked = true; })});
     const ProjectPtr before = store.project();
     selectLayers(ui, {"in", "out"});
@@ -98,8 +98,9 @@ TEST_F(Arrange, GroupingAcrossParentsOrWithALockedLayerDoesNothing) {
 }
 
 TEST_F(Arrange, StackingOrder) {
-    openEditorWith(store, ui, {box("a", 0, 0, 1, 1), box("b", 0, 0, 1, 1),
-                    group("g", {box("x", 0, 0, 1, 1), box("y", 0, 0, 1, 1)})});
+    openEditorWith(
+        store, ui,
+        {box("a", 0, 0, 1, 1), box("b", 0, 0, 1, 1), group("g", {box("x", 0, 0, 1, 1), box("y", 0, 0, 1, 1)})});
     selectLayers(ui, {"g"});
     EXPECT_FALSE(arrangeSelectedLayers(store, ui, "forward"));  // already on top
 
@@ -151,8 +152,9 @@ TEST_F(Arrange, UngroupKeepsTheDrawingWithRotationScaleOpacityAndFlips) {
 
 TEST_F(Arrange, AlignDistributeNudge) {
     LayerPtr inner = box("in", 10, 10, 20, 20);
-    openEditorWith(store, ui, {group("g", {inner}, [](Layer& g) { g.x = 500; }), box("a", 0, 0, 10, 10),
-                    box("b", 50, 0, 20, 10), box("c", 70, 0, 30, 10)});
+    openEditorWith(store, ui,
+                   {group("g", {inner}, [](Layer& g) { g.x = 500; }), box("a", 0, 0, 10, 10), box("b", 50, 0, 20, 10),
+                    box("c", 70, 0, 30, 10)});
     selectLayers(ui, {"in"});
     alignSelectedLayers(store, ui, "right");
     EXPECT_EQ(findActiveLayer(store, ui, "in")->x, 180);  // the group's box, not the canvas

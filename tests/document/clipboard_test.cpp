@@ -23,9 +23,7 @@ LayerPtr make(QString id, LayerType type, std::function<void(Layer&)> more = {})
 }
 
 void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
-    store.reset(createProject([&](Project& p) {
-        p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
-    }));
+    store.reset(createProject([&](Project& p) { p.frames = {createFrame([&](Frame& f) { f.layers = layers; })}; }));
     ui.reset();
     clearLayerClipboard();
 }
@@ -116,7 +114,10 @@ TEST(InspectorSections, PerKind) {
               (std::vector<QString>{"layout", "layer", "effects"}));
 }
 
-class UngroupPrompt : public tovasco::testing::EditorStoresTest {};
+class UngroupPrompt : public tovasco::testing::EditorStoresTest {
+protected:
+    UngroupPromptStore prompt;
+};
 
 TEST_F(UngroupPrompt, AsksOnlyForAnimatedGroups) {
     LayerPtr animated = make("g", LayerType::Group, [](Layer& g) {
@@ -127,17 +128,17 @@ TEST_F(UngroupPrompt, AsksOnlyForAnimatedGroups) {
     });
     openEditorWith(store, ui, {animated});
     const size_t steps = store.history().past.size();
-    requestUngroup(store, ui, {"g"});
-    ASSERT_EQ(ungroupPromptStore().groupIds(), std::vector<QString>{"g"});
+    requestUngroup(store, ui, prompt, {"g"});
+    ASSERT_EQ(prompt.groupIds(), std::vector<QString>{"g"});
     EXPECT_EQ(ungroupPromptText(1).title, "Ungroup and remove its animations?");
     EXPECT_EQ(ungroupPromptText(2).text,
               "Some of these groups have their own animations. Ungrouping removes them; the layers inside keep "
               "theirs. You can undo this.");
-    keepGroup();
-    EXPECT_TRUE(ungroupPromptStore().groupIds().empty());
+    keepGroup(prompt);
+    EXPECT_TRUE(prompt.groupIds().empty());
     EXPECT_EQ(store.history().past.size(), steps);
-    requestUngroup(store, ui, {"g"});
-    confirmUngroup(store, ui);
+    requestUngroup(store, ui, prompt, {"g"});
+    confirmUngroup(store, ui, prompt);
     EXPECT_EQ(getActiveFrame(store, ui)->layers.at(0)->id, "c");
 }
 

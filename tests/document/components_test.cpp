@@ -46,7 +46,9 @@ void openWithComponent(ProjectStore& store, EditorUiStore& ui) {
     store.reset(store.project());
 }
 
-LayerPtr inFrame(ProjectStore& store, size_t frame, const QString& id) { return findLayer(store.project()->frames[frame]->layers, id); }
+LayerPtr inFrame(ProjectStore& store, size_t frame, const QString& id) {
+    return findLayer(store.project()->frames[frame]->layers, id);
+}
 
 }  // namespace
 

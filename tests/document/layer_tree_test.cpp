@@ -35,9 +35,7 @@ LayerPtr group(QString id, LayerList children, std::function<void(Layer&)> more 
 
 // A fresh editor with one frame holding `layers`.
 void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
-    store.reset(createProject([&](Project& p) {
-        p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
-    }));
+    store.reset(createProject([&](Project& p) { p.frames = {createFrame([&](Frame& f) { f.layers = layers; })}; }));
     ui.reset();
 }
 
@@ -201,7 +199,8 @@ TEST_F(Commands, AddLayerIntoMirroredGroupIsNotMirrored) {
 }
 
 TEST_F(Commands, UniqueNamesRenameAndLock) {
-    openEditorWith(store, ui, {box("a", 0, 0, 1, 1, [](Layer& l) { l.name = "Group"; }),
+    openEditorWith(store, ui,
+                   {box("a", 0, 0, 1, 1, [](Layer& l) { l.name = "Group"; }),
                     box("b", 0, 0, 1, 1, [](Layer& l) { l.name = "Group 2"; })});
     EXPECT_EQ(uniqueLayerName(*getActiveFrame(store, ui), "Group"), "Group 3");
     EXPECT_EQ(uniqueLayerName(*getActiveFrame(store, ui), "Star"), "Star");
@@ -232,9 +231,9 @@ TEST_F(Commands, UniqueNamesRenameAndLock) {
 
 TEST_F(Commands, NormalizeClampsRadiiAndLineBoxes) {
     openEditorWith(store, ui, {box("r", 0, 0, 100, 40), box("l", 0, 100, 300, 12, [](Layer& l) {
-                        l.type = LayerType::Line;
-                        l.stroke.width = 12;
-                    })});
+                                   l.type = LayerType::Line;
+                                   l.stroke.width = 12;
+                               })});
     updateLayers(store, ui, {"r"}, [](Layer& l) {
         l.cornerRadius = 90;
         l.corners = std::array<double, 4>{-5, 10, 30, 25};
@@ -264,9 +263,10 @@ TEST_F(Commands, TransformerGestureIsOneStep) {
     openEditorWith(store, ui, {text, box("r", 0, 0, 100, 100), group("g", {})});
     const size_t steps = store.history().past.size();
     const LayerList layers = getActiveFrame(store, ui)->layers;
-    applyTransformResults(store, ui, {{"t", 200, 125, 2, 2, 0},            // corner drag: uniform
-                           {"r", 50, 50, 1.5, 0.5, 190},        // stretch
-                           {"g", 100, 50, -3, 1, 0}},           // groups scale uniformly
+    applyTransformResults(store, ui,
+                          {{"t", 200, 125, 2, 2, 0},      // corner drag: uniform
+                           {"r", 50, 50, 1.5, 0.5, 190},  // stretch
+                           {"g", 100, 50, -3, 1, 0}},     // groups scale uniformly
                           layers);
     EXPECT_EQ(store.history().past.size(), steps + 1);
     LayerPtr t = findActiveLayer(store, ui, "t");

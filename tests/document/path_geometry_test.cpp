@@ -274,9 +274,7 @@ TEST(PathLayers, ConvertAndWriteBack) {
 namespace {
 
 void openEditorWith(ProjectStore& store, EditorUiStore& ui, LayerList layers) {
-    store.reset(createProject([&](Project& p) {
-        p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
-    }));
+    store.reset(createProject([&](Project& p) { p.frames = {createFrame([&](Frame& f) { f.layers = layers; })}; }));
     ui.reset();
 }
 

@@ -35,7 +35,8 @@ protected:
     }
     void moveLayer(const QString& frameId, const QString& id, double x) {
         store.apply([&](Project& p) {
-            updateFrameById(p, frameId, [&](Frame& f) { f.layers = updateLayerById(f.layers, id, [&](Layer& l) { l.x = x; }); });
+            updateFrameById(p, frameId,
+                            [&](Frame& f) { f.layers = updateLayerById(f.layers, id, [&](Layer& l) { l.x = x; }); });
         });
     }
 };

@@ -39,9 +39,7 @@ protected:
         rect.id = "r1";
         rect.type = LayerType::Rect;
         layers.push_back(std::make_shared<const Layer>(rect));
-        store.reset(createProject([&](Project& p) {
-            p.frames = {createFrame([&](Frame& f) { f.layers = layers; })};
-        }));
+        store.reset(createProject([&](Project& p) { p.frames = {createFrame([&](Frame& f) { f.layers = layers; })}; }));
         ui.reset();
     }
     void TearDown() override { setFontLoader(nullptr); }
@@ -64,7 +62,8 @@ TEST_F(TextCommandsTest, CommittingWritesTextAndMarksOnlyWhenTheyChange) {
     const ProjectPtr before = store.project();
     commitTextEdit(store, ui, "t1", "Hello", std::vector<TextMark>{});
     EXPECT_EQ(store.project(), before);  // nothing changed, no step
-    commitTextEdit(store, ui, "t1", "Hello there", std::vector<TextMark>{{0, 99, MarkStyle{.weight = 700}, Json::object()}});
+    commitTextEdit(store, ui, "t1", "Hello there",
+                   std::vector<TextMark>{{0, 99, MarkStyle{.weight = 700}, Json::object()}});
     const LayerPtr layer = findActiveLayer(store, ui, "t1");
     EXPECT_EQ(layer->text, "Hello there");
     ASSERT_TRUE(layer->marks);

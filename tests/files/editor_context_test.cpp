@@ -68,8 +68,14 @@ TEST(EditorContext, EachWindowHasStoresOfItsOwn) {
     a.context.ui().setSelection({"r"});
     a.context.assets().add(image("img", "photo.png"));
     a.context.clock().seek(500);
+    a.context.ungroupPrompt().open({"g"});
+    int bNotices = 0;
+    auto heard = b.context.notices().raised.connect([&](const model::Notice&) { ++bNotices; });
+    a.context.notices().raise({model::Notice::Kind::Info, "Copied 1 animation", {}, {}, {}});
 
     EXPECT_EQ(b.context.project().project(), before);
+    EXPECT_TRUE(b.context.ungroupPrompt().groupIds().empty());
+    EXPECT_EQ(bNotices, 0);
     EXPECT_TRUE(b.context.ui().state().selectedLayerIds.empty());
     EXPECT_TRUE(b.context.assets().empty());
     EXPECT_EQ(b.context.clock().state().timeMs, 0);
@@ -120,7 +126,8 @@ TEST(EditorContext, HooksWorkOnThisWindow) {
 
 TEST(EditorActions, ResetEditorStartsTheWindowAfresh) {
     Window w;
-    w.context.preferences().update(model::Json{{"newProject", {{"width", 1920}, {"height", 1080}, {"frameSeconds", 2}}}});
+    w.context.preferences().update(
+        model::Json{{"newProject", {{"width", 1920}, {"height", 1080}, {"frameSeconds", 2}}}});
     addToFirstFrame(w.context.project(), rect("r"));
     w.context.project().beginTransaction();
     w.context.ui().setSelection({"r"});

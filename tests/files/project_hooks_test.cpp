@@ -26,8 +26,7 @@ protected:
     void TearDown() override { harness.queue.waitForIdle(); }
 
     QString importPhoto() {
-        const MediaImportResult r =
-            importFiles({MediaFile{"photo.png", {}, fixtures::makeImage(30, 20), {}}}, assets);
+        const MediaImportResult r = importFiles({MediaFile{"photo.png", {}, fixtures::makeImage(30, 20), {}}}, assets);
         EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
         EXPECT_EQ(assets.assets().size(), 1u);
         return assets.assets().empty() ? QString() : assets.assets()[0]->id;
@@ -39,8 +38,8 @@ protected:
     model::ProjectStore& store = context.project();
     model::DirtyTracker& dirty = context.dirty();
     AssetStore& assets = context.assets();
-    ProjectFlows flows{FilesContext{harness.keyval, harness.videos, harness.queue, harness.preferences,
-                                    harness.recent, harness.projectFile, harness.prompts, harness.toasts},
+    ProjectFlows flows{FilesContext{harness.keyval, harness.videos, harness.queue, harness.preferences, harness.recent,
+                                    harness.projectFile, harness.prompts, harness.toasts},
                        projectHooksFor(context)};
 };
 

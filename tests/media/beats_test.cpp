@@ -146,11 +146,12 @@ TEST_F(Beats, AnalysisIsStoredOnTheClipInOneStep) {
     EXPECT_EQ(beatsForBuffer(sound), beatsForBuffer(sound));  // the second comes from the cache
     bool finished = false;
     std::optional<BeatAnalysis> result;
-    analyzeClipBeats(store, &owner, "clip", [&](const QString& id) { return id == "song" ? sound : nullptr; },
-                     [&](std::optional<BeatAnalysis> r) {
-                         result = r;
-                         finished = true;
-                     });
+    analyzeClipBeats(
+        store, &owner, "clip", [&](const QString& id) { return id == "song" ? sound : nullptr; },
+        [&](std::optional<BeatAnalysis> r) {
+            result = r;
+            finished = true;
+        });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     ASSERT_TRUE(result);
     const auto& clip = store.project()->audioClips[0];
@@ -169,18 +170,21 @@ TEST_F(Beats, ADeletedClipStoresNothing) {
     AudioBufferPtr sound = clickSound();
     bool finished = false;
     std::optional<BeatAnalysis> result{BeatAnalysis{}};
-    analyzeClipBeats(store, &owner, "clip", [&](const QString&) { return sound; }, [&](std::optional<BeatAnalysis> r) {
-        result = r;
-        finished = true;
-    });
+    analyzeClipBeats(
+        store, &owner, "clip", [&](const QString&) { return sound; },
+        [&](std::optional<BeatAnalysis> r) {
+            result = r;
+            finished = true;
+        });
     store.apply([](tovasco::model::Project& p) { p.audioClips.clear(); });  // deleted meanwhile
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_FALSE(result);
     EXPECT_EQ(store.history().past.size(), 1u);
 
     bool noSound = false;
-    analyzeClipBeats(store, &owner, "missing", [&](const QString&) { return sound; },
-                     [&](std::optional<BeatAnalysis> r) { noSound = !r; });
+    analyzeClipBeats(
+        store, &owner, "missing", [&](const QString&) { return sound; },
+        [&](std::optional<BeatAnalysis> r) { noSound = !r; });
     EXPECT_TRUE(noSound);
 }
 
@@ -191,8 +195,9 @@ TEST_F(Beats, AnAnalysisOutlivedByItsWindowReachesNothing) {
     openWithClip(*windowStore);
     AudioBufferPtr sound = clickSound();
     bool called = false;
-    analyzeClipBeats(*windowStore, window.get(), "clip", [&](const QString&) { return sound; },
-                     [&](std::optional<BeatAnalysis>) { called = true; });
+    analyzeClipBeats(
+        *windowStore, window.get(), "clip", [&](const QString&) { return sound; },
+        [&](std::optional<BeatAnalysis>) { called = true; });
     window.reset();
     windowStore.reset();
     // The background work finishes; nothing may reach the destroyed store.

@@ -22,11 +22,16 @@ TEST_F(Placement, DroppedPicturesAndVideosStepDiagonally) {
     fixtures::VideoRecipe recipe;
     const QByteArray video = fixtures::makeVideo(recipe);
     std::vector<std::pair<bool, std::optional<model::Point>>> videos;
-    const auto result = importFilesToCanvas(store, ui, assets,
-        {{"a.png", "", fixtures::makeImage(100, 50), {}}, {"b.png", "", fixtures::makeImage(100, 50), {}},
-         {"c.mp4", "", video, {}}, {"d.mp4", "", video, {}}, {"s.wav", "", fixtures::makeWav(0.2), {}}},
-        model::Point{500, 400},
-        [&](const VideoAsset&, std::optional<model::Point> p, bool offer) { videos.push_back({offer, p}); });
+    const auto result =
+        importFilesToCanvas(store, ui, assets,
+                            {{"a.png", "", fixtures::makeImage(100, 50), {}},
+                             {"b.png", "", fixtures::makeImage(100, 50), {}},
+                             {"c.mp4", "", video, {}},
+                             {"d.mp4", "", video, {}},
+                             {"s.wav", "", fixtures::makeWav(0.2), {}}},
+                            model::Point{500, 400}, [&](const VideoAsset&, std::optional<model::Point> p, bool offer) {
+                                videos.push_back({offer, p});
+                            });
     ASSERT_EQ(layers().size(), 2u);
     EXPECT_EQ(layers()[0]->x, 450);
     EXPECT_EQ(layers()[0]->y, 375);
@@ -47,9 +52,9 @@ TEST_F(Placement, DroppedPicturesAndVideosStepDiagonally) {
 }
 
 TEST_F(Placement, ReplaceImageAndImageFill) {
-    const auto r = importFiles({{"wide.png", "", fixtures::makeImage(200, 100), {}},
-                                {"tall.png", "", fixtures::makeImage(100, 300), {}}},
-                               assets);
+    const auto r = importFiles(
+        {{"wide.png", "", fixtures::makeImage(200, 100), {}}, {"tall.png", "", fixtures::makeImage(100, 300), {}}},
+        assets);
     const auto layer = insertImageLayer(store, ui, *r.added[0]);
     const double centre = layer->y + layer->height / 2;
     replaceLayerImage(store, ui, layer->id, *r.added[1]);

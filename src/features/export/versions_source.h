@@ -55,8 +55,7 @@ struct AddedPictures {
 };
 // Imports every file with a picture type into `store` and maps it by its
 // lower-case file name; other files are passed over.
-AddedPictures addMergePictures(const std::vector<MediaFile>& files, const MergePictures& images,
-                               AssetStore& store);
+AddedPictures addMergePictures(const std::vector<MediaFile>& files, const MergePictures& images, AssetStore& store);
 // The files of a chosen folder and its subfolders whose names are pictures'.
 std::vector<MediaFile> folderPictureFiles(const QString& folder);
 

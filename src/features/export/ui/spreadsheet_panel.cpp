@@ -202,7 +202,8 @@ void SpreadsheetPanel::rebuild() {
                                      body_);
             row->addWidget(label);
             auto it = value_->mapping.columns.find(slot.id());
-            const std::optional<int> current = it == value_->mapping.columns.end() ? std::nullopt : it->second;
+            std::optional<int> current;
+            if (it != value_->mapping.columns.end()) current = it->second;
             auto* select = columnSelect("Column for " + slot.key, "Leave as is", value_->table.headers, current, body_);
             connect(select, &Select::valueChanged, this, [this, id = slot.id()](const QString& chosen) {
                 VersionsSource next = *value_;
