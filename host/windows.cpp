@@ -1,7 +1,10 @@
 #include "host/windows.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QtMath>
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -28,6 +31,12 @@ SplashWindow::SplashWindow(const WindowConfig& config, QWidget* parent)
     setFixedSize(config.width, config.height);
     setAccessibleName(config.title);
     if (config.centered) centerOnScreen(*this);
+    phase_.start();
+    // The progress stripe slides while the card is up.
+    auto* frames = new QTimer(this);
+    frames->setInterval(16);
+    connect(frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    frames->start();
 }
 
 void SplashWindow::setStep(const QString& text) {
@@ -36,27 +45,139 @@ void SplashWindow::setStep(const QString& text) {
     update();
 }
 
+namespace {
+
+// ease-in-out (the cubic-bezier(0.42, 0, 0.58, 1) curve), solved for x.
+double easeInOut(double t) {
+    double lo = 0, hi = 1, u = t;
+    for (int i = 0; i < 30; ++i) {
+        u = (lo + hi) / 2;
+        const double x = 3 * u * (1 - u) * (1 - u) * 0.42 + 3 * u * u * (1 - u) * 0.58 + u * u * u;
+        (x < t ? lo : hi) = u;
+    }
+    return 3 * u * u * (1 - u) + u * u * u;
+}
+
+QFont cardFont(const QFont& base, int px, int weight = QFont::Normal) {
+    QFont f = base;
+    f.setFamilies({QStringLiteral("Segoe UI"), base.family(), QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
+                   QStringLiteral("sans-serif")});
+    f.setPixelSize(px);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+}  // namespace
+
 void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(8, 8, -8, -8);
-    QPainterPath path;
-    path.addRoundedRect(card, 20, 20);
-    p.fillPath(path, QColor(18, 18, 24, 245));
-    QSvgRenderer icon(QStringLiteral(":/tovasco/motion-icon.svg"));
-    const QRectF iconRect(card.center().x() - 40, card.top() + 70, 80, 80);
-    if (icon.isValid()) icon.render(&p, iconRect);
-    p.setPen(Qt::white);
-    QFont title = font();
-    title.setPointSizeF(20);
-    title.setWeight(QFont::DemiBold);
-    p.setFont(title);
-    p.drawText(QRectF(card.left(), iconRect.bottom() + 16, card.width(), 36), Qt::AlignCenter, windowTitle());
-    QFont small = font();
-    small.setPointSizeF(10.5);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The card fills the window; the window itself is transparent.
+    const QRectF card = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(card, 14, 14);
+    p.setClipPath(shape);
+    p.fillRect(card, QColor("#0f172a"));
+
+    // The art panel: the rest of the width beside the 56 % text column.
+    const double columnWidth = card.width() * 0.56;
+    const QRectF art(card.left() + columnWidth, card.top(), card.width() - columnWidth, card.height());
+    QLinearGradient base(art.topLeft(), art.bottomRight());
+    {
+        // 160°: from the top, slightly right, towards the bottom.
+        const double rad = qDegreesToRadians(160.0 - 90.0);
+        const QPointF c = art.center();
+        const double half = (std::abs(art.width() * std::cos(rad)) + std::abs(art.height() * std::sin(rad))) / 2;
+        base = QLinearGradient(c - QPointF(std::cos(rad), std::sin(rad)) * half, c + QPointF(std::cos(rad), std::sin(rad)) * half);
+        base.setColorAt(0, QColor("#111c3a"));
+        base.setColorAt(1, QColor("#0b1226"));
+    }
+    p.fillRect(art, base);
+    auto glow = [&](double fx, double fy, QColor colour, double stop) {
+        const QPointF centre(art.left() + art.width() * fx, art.top() + art.height() * fy);
+        // A CSS radial gradient reaches the farthest corner at 100 %.
+        double far = 0;
+        for (QPointF corner : {art.topLeft(), art.topRight(), art.bottomLeft(), art.bottomRight()})
+            far = std::max(far, QLineF(centre, corner).length());
+        QRadialGradient g(centre, far);
+        g.setColorAt(0, colour);
+        colour.setAlpha(0);
+        g.setColorAt(stop, colour);
+        g.setColorAt(1, colour);
+        p.fillRect(art, g);
+    };
+    glow(0.78, 0.22, QColor(0, 102, 255, 140), 0.55);
+    glow(0.30, 0.80, QColor(217, 242, 27, 89), 0.50);
+    QLinearGradient fade(art.topLeft(), art.topRight());
+    fade.setColorAt(0, QColor("#0f172a"));
+    fade.setColorAt(0.4, QColor(15, 23, 42, 0));
+    p.fillRect(art, fade);
+    QSvgRenderer mark(QStringLiteral(":/tovasco/motion-icon.svg"));
+    if (mark.isValid()) {
+        p.setOpacity(0.95);
+        mark.render(&p, QRectF(art.right() - 16 - 40, art.bottom() - 14 - 40, 40, 40));
+        p.setOpacity(1);
+    }
+
+    // The text column: padding 28 px at the top and sides, 22 px at the bottom.
+    const double left = card.left() + 28;
+    const double width = columnWidth - 56;
+    if (mark.isValid()) {
+        QPainterPath iconClip;
+        const QRectF icon(left, card.top() + 28, 56, 56);
+        iconClip.addRoundedRect(icon, 13, 13);
+        p.save();
+        p.setClipPath(iconClip, Qt::IntersectClip);
+        mark.render(&p, icon);
+        p.restore();
+    }
+    QFont name = cardFont(font(), 24, 650);
+    name.setLetterSpacing(QFont::AbsoluteSpacing, -0.24);
+    p.setFont(name);
+    p.setPen(QColor("#f8fafc"));
+    const double nameTop = card.top() + 28 + 56 + 18;
+    const double nameHeight = QFontMetricsF(name).height();
+    p.drawText(QRectF(left, nameTop, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+    const QFont small = cardFont(font(), 12);
     p.setFont(small);
-    p.setPen(QColor(255, 255, 255, 170));
-    p.drawText(QRectF(card.left(), card.bottom() - 56, card.width(), 24), Qt::AlignCenter, step_);
+    p.setPen(QColor("#94a3b8"));
+    const double versionTop = nameTop + nameHeight + 4;
+    p.drawText(QRectF(left, versionTop, width, QFontMetricsF(small).height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Version ") + QCoreApplication::applicationVersion());
+
+    const QFont tiny = cardFont(font(), 11);
+    const double copyrightHeight = QFontMetricsF(tiny).height();
+    const double copyrightTop = card.bottom() - 22 - copyrightHeight;
+    const double barTop = copyrightTop - 14 - 3;
+    const double stepHeight = std::max(16.0, QFontMetricsF(small).height());
+    const double stepTop = barTop - 8 - stepHeight;
+    p.setFont(small);
+    p.setPen(QColor("#cbd5e1"));
+    p.drawText(QRectF(left, stepTop, width, stepHeight), Qt::AlignLeft | Qt::AlignVCenter, step_);
+
+    const QRectF bar(left, barTop, width, 3);
+    QPainterPath track;
+    track.addRoundedRect(bar, 2, 2);
+    p.fillPath(track, QColor(148, 163, 184, 64));
+    const double stripe = bar.width() * 0.4;
+    const double t = easeInOut(std::fmod(phase_.elapsed() / 1200.0, 1.0));
+    const double x = bar.left() + stripe * (-1.0 + 3.6 * t);
+    QLinearGradient stripeFill(QPointF(x, 0), QPointF(x + stripe, 0));
+    stripeFill.setColorAt(0, QColor("#0066ff"));
+    stripeFill.setColorAt(1, QColor("#d9f21b"));
+    p.save();
+    p.setClipPath(track, Qt::IntersectClip);
+    QPainterPath moving;
+    moving.addRoundedRect(QRectF(x, bar.top(), stripe, bar.height()), 2, 2);
+    p.fillPath(moving, stripeFill);
+    p.restore();
+
+    p.setFont(tiny);
+    p.setPen(QColor("#64748b"));
+    p.drawText(QRectF(left, copyrightTop, width, copyrightHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("© 2026 Tovasco. All rights reserved."));
+
     if (!painted_) {
         painted_ = true;
         // Two frames after the first paint, the card is on screen.
@@ -72,6 +193,11 @@ EditorWindow::EditorWindow(const WindowConfig& config, QWidget* parent) : QMainW
     resize(config.width, config.height);
     setCentralWidget(new QWidget(this));
     if (config.centered) centerOnScreen(*this);
+}
+
+void EditorWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) Q_EMIT minimized();
 }
 
 void EditorWindow::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include "host/config.h"
 #include "host/window_control.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,7 @@ protected:
 private:
     QString step_;
     bool painted_ = false;
+    QElapsedTimer phase_;
 };
 
 class EditorWindow final : public QMainWindow {
@@ -44,8 +46,11 @@ Q_SIGNALS:
     // A close went through: nothing (such as the question about unsaved
     // changes) refused it. Also while the window is hidden or the splash is up.
     void closed();
+    // The window was minimised.
+    void minimized();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

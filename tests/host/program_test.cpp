@@ -78,7 +78,7 @@ TEST_F(ProgramRun, StartsWithTheSplashAndKeepsTheEditorHiddenUntilShowMain) {
     ASSERT_TRUE(first.process.waitForStarted(kTimeoutMs));
     const QByteArray windows = first.waitFor("windows");
     EXPECT_EQ(windows, "windows splash=visible 640x360 frameless=1 ontop=1 translucent=1 fixed=1 title=Tovasco_Motion "
-                       "main=hidden 1440x900 min=1024x640 title=Tovasco_Motion");
+                       "main=hidden 1440x900 min=1024x640 title=Untitled_project_-_Tovasco_Motion");
     first.send("pending");
     EXPECT_EQ(first.waitFor("pending"), "pending []");
     // The splash reports its first paint itself; the hand-over then waits for
