@@ -116,15 +116,15 @@ tovasco::model::ProjectPtr storyProject() {
     return std::make_shared<const tovasco::model::Project>(p);
 }
 
-// Encodes `frames` frames made from a ring of ready ones.
-double encoderAloneSeconds(int scene, int frames) {
-    const tovasco::model::Canvas canvas = storyProject()->canvas;
-    SyntheticStory renderer(canvas, {kWidth, kHeight}, scene);
+// Encodes `frames` frames made from a ring of ready ones (two seconds of
+// distinct frames) drawn by `renderer`; only the encoding is timed.
+template <typename Renderer>
+double encodeRingSeconds(Renderer& renderer, int frames) {
     FrameConverter converter(kWidth, kHeight, false);
     std::vector<AVFrame*> ring;
-    constexpr int kRing = 60;  // two seconds of distinct frames
-    for (int i = 0; i < kRing; ++i) {
-        renderer.renderAt(i * 1000.0 / kFps);
+    constexpr int kRing = 60;
+    for (int i = 0; i < std::min(kRing, frames); ++i) {
+        renderer.renderAt(exportFrameTimeMs(i, kFps));
         AVFrame* f = converter.allocateFrame();
         converter.convert(renderer.canvas(), f);
         ring.push_back(f);
@@ -139,12 +139,17 @@ double encoderAloneSeconds(int scene, int frames) {
     timer.start();
     VideoFileEncoder encoder(settings);
     encoder.start();
-    for (int i = 0; i < frames; ++i) encoder.addVideoFrame(ring[size_t(i % kRing)], i);
+    for (int i = 0; i < frames; ++i) encoder.addVideoFrame(ring[size_t(i) % ring.size()], i);
     const QByteArray bytes = encoder.finish();
     const double seconds = timer.nsecsElapsed() / 1e9;
     for (AVFrame* f : ring) av_frame_free(&f);
     benchmark::DoNotOptimize(bytes.size());
     return seconds;
+}
+
+double encoderAloneSeconds(int scene, int frames) {
+    SyntheticStory renderer(storyProject()->canvas, {kWidth, kHeight}, scene);
+    return encodeRingSeconds(renderer, frames);
 }
 
 void BM_DrawOneFrame(benchmark::State& state) {
@@ -216,34 +221,9 @@ double processCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Encodes `frames` frames made from a ring of ready ones drawn from the project.
 double sampleEncoderAloneSeconds(const tovasco::model::ProjectPtr& project, int frames) {
     CompositorExportRenderer renderer(project, {kWidth, kHeight});
-    FrameConverter converter(kWidth, kHeight, false);
-    std::vector<AVFrame*> ring;
-    constexpr int kRing = 60;
-    for (int i = 0; i < std::min(kRing, frames); ++i) {
-        renderer.renderAt(exportFrameTimeMs(i, kFps));
-        AVFrame* f = converter.allocateFrame();
-        converter.convert(renderer.canvas(), f);
-        ring.push_back(f);
-    }
-    VideoEncodeSettings settings;
-    settings.container = "mp4";
-    settings.videoCodec = "avc";
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.fps = kFps;
-    QElapsedTimer timer;
-    timer.start();
-    VideoFileEncoder encoder(settings);
-    encoder.start();
-    for (int i = 0; i < frames; ++i) encoder.addVideoFrame(ring[size_t(i) % ring.size()], i);
-    const QByteArray bytes = encoder.finish();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    for (AVFrame* f : ring) av_frame_free(&f);
-    benchmark::DoNotOptimize(bytes.size());
-    return seconds;
+    return encodeRingSeconds(renderer, frames);
 }
 
 double sampleExportSeconds(const tovasco::model::ProjectPtr& project, double durationMs, int* threads) {

@@ -31,31 +31,12 @@ Probe::~Probe() = default;
 void Probe::ready() {
     if (SplashWindow* splash = app_.windows().splash())
         connect(splash, &SplashWindow::firstShown, this, [this] { say("splash-shown"); });
-    input_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-    connect(input_.get(), &QSocketNotifier::activated, this, [this] {
-        char chunk[4096];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            input_->setEnabled(false);
-            return;
-        }
-        buffer_.append(chunk, n);
-        qsizetype nl;
-        while ((nl = buffer_.indexOf('\n')) >= 0) {
-            const QByteArray line = buffer_.left(nl).trimmed();
-            buffer_.remove(0, nl + 1);
-            command(line);
-        }
-    });
+    input_ = std::make_unique<StdinLines>([this](const QByteArray& line) { command(line); });
     say("ready");
     report();
 }
 
-void Probe::say(const QByteArray& line) {
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void Probe::say(const QByteArray& line) { sayLine(line); }
 
 void Probe::report() {
     QByteArray line = "windows";

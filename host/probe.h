@@ -5,7 +5,7 @@
 // output and takes a few commands as lines on standard input (see host/README.md).
 
 #include <QObject>
-#include <QSocketNotifier>
+#include "host/stdin_lines.h"
 
 #include <memory>
 
@@ -25,8 +25,7 @@ private:
     void report();
     void command(const QByteArray& line);
     Application& app_;
-    std::unique_ptr<QSocketNotifier> input_;
-    QByteArray buffer_;
+    std::unique_ptr<StdinLines> input_;
 };
 
 }  // namespace tovasco::host

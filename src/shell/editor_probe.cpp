@@ -9,35 +9,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
-#include <unistd.h>
 
 namespace tovasco::ui {
 
 EditorProbe::EditorProbe(Editor& editor) : QObject(&editor), editor_(editor) {
-    input_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
-    connect(input_.get(), &QSocketNotifier::activated, this, [this] {
-        char chunk[4096];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            input_->setEnabled(false);
-            return;
-        }
-        buffer_.append(chunk, static_cast<qsizetype>(n));
-        qsizetype end;
-        while ((end = buffer_.indexOf('\n')) >= 0) {
-            const QByteArray line = buffer_.left(end).trimmed();
-            buffer_.remove(0, end + 1);
-            // Each command runs from the event loop: some wait for a question.
-            QTimer::singleShot(0, this, [this, line] { command(line); });
-        }
+    input_ = std::make_unique<host::StdinLines>([this](const QByteArray& line) {
+        // Each command runs from the event loop: some wait for a question.
+        QTimer::singleShot(0, this, [this, line] { command(line); });
     });
 }
 
-void EditorProbe::say(const QByteArray& line) {
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void EditorProbe::say(const QByteArray& line) { host::sayLine(line); }
 
 namespace {
 QByteArray spaced(const QString& text) { return text.toUtf8().replace(' ', '_'); }

@@ -9,7 +9,7 @@
 // "answer <text>", "close".
 
 #include <QObject>
-#include <QSocketNotifier>
+#include "host/stdin_lines.h"
 #include <memory>
 
 namespace tovasco::ui {
@@ -25,8 +25,7 @@ private:
     void command(const QByteArray& line);
     void say(const QByteArray& line);
     Editor& editor_;
-    std::unique_ptr<QSocketNotifier> input_;
-    QByteArray buffer_;
+    std::unique_ptr<host::StdinLines> input_;
 };
 
 }  // namespace tovasco::ui
