@@ -12,6 +12,7 @@
 #include "files/storage.h"
 #include "media/asset_store.h"
 #include "render/playback_clock.h"
+#include "shell/editor_commands.h"
 #include "shell/system_theme.h"
 #include "shell/ui_fonts.h"
 
@@ -120,6 +121,7 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     // The editor starts with a new project made from the preferences.
     engine::resetEditor(*context_);
     updateTitle();
+    installEditorCommands(*this, commands_);
 
     // Watching starts after the first project is in: a clean start must not
     // remove a copy the start-up has yet to offer.

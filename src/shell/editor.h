@@ -9,6 +9,7 @@
 #include "base/signal.h"
 #include "files/editor_context.h"
 #include "files/project_flows.h"
+#include "shell/command_registry.h"
 #include "shell/editor_services.h"
 #include "shell/frame_state.h"
 #include "shell/startup.h"
@@ -76,6 +77,8 @@ public:
     UpdateController& updates() { return *updates_; }
     StartupSequence& startup() { return *startup_; }
     WarnOnce& warnOnce() { return warnOnce_; }
+    // Every command, with the actions this editor carries out.
+    CommandRegistry& commands() { return commands_; }
     const EditorServices& services() const { return options_.services; }
     bool isDesktop() const { return options_.services.isDesktop(); }
     engine::AutosaveWatcher* autosaveWatcher() { return autosave_.get(); }
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<engine::AutosaveWatcher> autosave_;
     WarnOnce warnOnce_;
+    CommandRegistry commands_;
     int editorKey_ = 0;
     QPointer<QWidget> window_;
     QString title_;

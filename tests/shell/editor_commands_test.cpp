@@ -1,0 +1,99 @@
+#include "shell/editor_commands.h"
+
+#include "document/factories.h"
+#include "document/layer_tree.h"
+#include "shell/editor.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tovasco;
+
+namespace {
+
+// An editor without a window, over private storage.
+class EditorCommands : public ::testing::Test {
+protected:
+    void make() {
+        ASSERT_TRUE(home.isValid());
+        ui::EditorOptions options;
+        options.services.dataFolder = home.path() + "/data";
+        options.colorScheme = {[] { return false; }, [](std::function<void()>) {}};
+        options.autosave = false;
+        owned = std::make_unique<ui::Editor>(std::move(options));
+        editor = owned.get();
+    }
+    const model::LayerList& layers() { return model::getActiveFrame(editor->project(), editor->ui())->layers; }
+    QString addRect() {
+        return model::addLayer(editor->project(), editor->ui(), model::createRectLayer(model::defaultCanvas()))->id;
+    }
+    bool enabled(const char* id) { return editor->commands().isEnabled(id, ui::commandState(*editor)); }
+    void run(const char* id) { editor->commands().runCommand(id); }
+
+    QTemporaryDir home;
+    std::unique_ptr<ui::Editor> owned;
+    ui::Editor* editor = nullptr;
+};
+
+TEST_F(EditorCommands, EveryCommandActsButThoseWhosePanelIsNotBuilt) {
+    make();
+    const QStringList waiting = {"resize-copy", "export",      "zoom-in", "zoom-out",
+                                 "zoom-to-fit", "actual-size", "preview", "shortcuts"};
+    for (const ui::EditorCommand& command : editor->commands().commands())
+        EXPECT_EQ(static_cast<bool>(command.run), !waiting.contains(command.id)) << command.id.toStdString();
+}
+
+TEST_F(EditorCommands, SelectionDrivesTheEditCommands) {
+    make();
+    const QString a = addRect();
+    const QString b = addRect();
+    editor->ui().setSelection({});
+    for (const char* id : {"cut", "copy", "group"}) EXPECT_FALSE(enabled(id)) << id;
+
+    editor->ui().setSelection({a, b});
+    for (const char* id : {"cut", "copy", "group"}) EXPECT_TRUE(enabled(id)) << id;
+    run("group");
+    ASSERT_EQ(layers().size(), 1u);
+    EXPECT_EQ(layers()[0]->type, model::LayerType::Group);
+    EXPECT_TRUE(enabled("undo"));
+
+    run("undo");
+    EXPECT_EQ(layers().size(), 2u);
+    run("redo");
+    EXPECT_EQ(layers().size(), 1u);
+}
+
+TEST_F(EditorCommands, NudgeMovesBySteps) {
+    make();
+    const QString a = addRect();
+    editor->ui().setSelection({a});
+    const double x = layers()[0]->x;
+    const double y = layers()[0]->y;
+    run("nudge-right-big");
+    run("nudge-left");
+    run("nudge-up");
+    EXPECT_EQ(layers()[0]->x, x + 9);
+    EXPECT_EQ(layers()[0]->y, y - 1);
+}
+
+TEST_F(EditorCommands, EscapeDeselectsAndPenToggles) {
+    make();
+    const QString a = addRect();
+    editor->ui().setSelection({a});
+    run("escape");
+    EXPECT_TRUE(editor->ui().state().selectedLayerIds.empty());
+
+    run("pen");
+    EXPECT_EQ(editor->ui().state().tool, "pen");
+    run("pen");
+    EXPECT_EQ(editor->ui().state().tool, "select");
+}
+
+TEST_F(EditorCommands, OpensTheAppDialogs) {
+    make();
+    run("about");
+    EXPECT_EQ(editor->dialogs().openId(), "about");
+}
+
+}  // namespace
