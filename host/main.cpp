@@ -1,6 +1,7 @@
 #include "host/app.h"
 #include "host/command_line.h"
 #include "host/shell_dialogs.h"
+#include "host/updater.h"
 #include "shell/editor_window.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,16 @@ void installEditor(host::Application& app) {
     };
     services.setTitle = [mainShell](const QString& title) { mainShell->setTitle(title); };
     services.restart = [&app] { app.restart(); };
+    // The updater exists only with an update address and a public key. It is
+    // made now, before an install could replace the program file: it takes
+    // the program's path (which the restart then uses too) while that still
+    // names this program.
+    if (app.updater().enabled()) {
+        host::NetworkUpdaterOptions updaterOptions;
+        updaterOptions.settings = app.updater();
+        updaterOptions.currentVersion = app.context().config.version;
+        services.updater = new host::NetworkUpdater(std::move(updaterOptions), &app);
+    }
     host::EditorWindow* window = app.mainWindow();
     ui::Editor* editor = ui::startEditorWindow(std::move(options), window, &app);
     // Closing the editor window ends the program, whatever else is still open.

@@ -10,6 +10,7 @@
 #include "files/preferences.h"
 #include "files/prompts.h"
 #include "files/storage.h"
+#include "host/updater.h"
 #include "media/asset_store.h"
 #include "render/playback_clock.h"
 #include "shell/editor_commands.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QFuture>
 #include <QWidget>
+#include <utility>
 
 namespace tovasco::ui {
 
@@ -88,13 +90,7 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
         toasts_.show(std::move(entry));
     }));
 
-    UpdateDeps updateDeps;
-    updateDeps.service = options_.services.updates;
-    updateDeps.toasts = &toasts_;
-    updateDeps.isDesktop = isDesktop();
-    updateDeps.confirmClose = [this] { return confirmCloseWindow(); };
-    updateDeps.restart = options_.services.restart;
-    updates_ = std::make_unique<UpdateController>(std::move(updateDeps));
+    connectUpdates();
 
     // Adding or removing an asset is a change of the project (the context's
     // dirty state reads this window's asset lists).
@@ -139,6 +135,54 @@ Editor::~Editor() {
     autosave_.reset();
     startup_.reset();
     context_.reset();
+}
+
+void Editor::connectUpdates() {
+    host::UpdateControllerHooks hooks;
+    // The same question as before closing the window; Save or "Don't save"
+    // lets the install go on.
+    hooks.confirmClose = [this](std::function<void(bool)> answer) { answer(confirmCloseWindow()); };
+    hooks.restart = options_.services.restart;
+    updates_ = std::make_unique<host::UpdateController>(options_.services.updater, std::move(hooks));
+
+    using Controller = host::UpdateController;
+    connect(updates_.get(), &Controller::updateAnnounced, this,
+            [this](const host::UpdateOffer& offer, const QString& title, const QString& description, const QString& action) {
+                ToastEntry toast;
+                toast.kind = ToastKind::Info;
+                toast.title = title;
+                toast.description = description;
+                toast.durationMs.reset();  // until the person dismisses it
+                toast.action = ToastAction{action, [this, offer] { updates_->installUpdate(offer); }};
+                updateOfferToasts_.push_back(toasts_.show(std::move(toast)));
+            });
+    connect(updates_.get(), &Controller::announcementClosed, this, [this] {
+        for (const int id : std::exchange(updateOfferToasts_, {})) toasts_.dismiss(id);
+    });
+    connect(updates_.get(), &Controller::progressShown, this, [this](const QString& text) {
+        if (updateProgressToast_) toasts_.dismiss(updateProgressToast_);
+        updateProgressToast_ = toasts_.loading(text);
+    });
+    connect(updates_.get(), &Controller::progressHidden, this, [this] {
+        toasts_.dismiss(std::exchange(updateProgressToast_, 0));
+    });
+    connect(updates_.get(), &Controller::messageShown, this,
+            [this](Controller::MessageKind kind, const QString& title, const QString& description) {
+                std::optional<QString> text;
+                if (!description.isEmpty()) text = description;
+                if (kind == Controller::MessageKind::Error) toasts_.error(title, text);
+                else toasts_.success(title, text);
+            });
+}
+
+bool Editor::hasInAppUpdates() const { return isDesktop() && updates_->updatesEnabled(); }
+
+void Editor::checkForUpdatesNow() {
+    if (!isDesktop()) {
+        toasts_.info(QStringLiteral("Updates come with the desktop app"));
+        return;
+    }
+    updates_->checkForUpdatesNow();
 }
 
 void Editor::watchFirstAnimation(const model::ProjectPtr& previous) {
@@ -247,7 +291,9 @@ StartupSteps Editor::startupSteps() {
     s.showMain = [this] {
         if (options_.services.host) options_.services.host->show_main();
     };
-    s.checkForUpdatesOnStart = [this] { updates_->checkForUpdatesOnStart(); };
+    s.checkForUpdatesOnStart = [this] {
+        if (hasInAppUpdates()) updates_->checkForUpdatesOnStart();
+    };
     s.listenOpenFiles = options_.services.listenOpenFiles;
     return s;
 }

@@ -14,7 +14,6 @@
 #include "shell/frame_state.h"
 #include "shell/startup.h"
 #include "shell/toasts.h"
-#include "shell/updates.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +28,9 @@ class EditorUiStore;
 class DirtyTracker;
 struct DirtyAssets;
 }  // namespace tovasco::model
+namespace tovasco::host {
+class UpdateController;
+}
 namespace tovasco::engine {
 class AssetStore;
 class AutosaveWatcher;
@@ -74,7 +76,7 @@ public:
     DialogStore& dialogs() { return dialogs_; }
     ThemeStore& theme() { return *theme_; }
     LayoutStore& layout() { return *layout_; }
-    UpdateController& updates() { return *updates_; }
+    host::UpdateController& updates() { return *updates_; }
     StartupSequence& startup() { return *startup_; }
     WarnOnce& warnOnce() { return warnOnce_; }
     // Every command, with the actions this editor carries out.
@@ -103,7 +105,11 @@ public:
     void closeWindow();
     void resetPanelLayout() { layout_->reset(); }
     void openDialog(const QString& id) { dialogs_.openDialog(id); }
-    void checkForUpdatesNow() { updates_->checkForUpdatesNow(); }
+    // Whether "Check for updates…" is offered: on the desktop, with an
+    // updater that has its address and key.
+    bool hasInAppUpdates() const;
+    // "Check for updates…"; outside the desktop it says where updates come from.
+    void checkForUpdatesNow();
     void runStartup() { startup_->runStartup(); }
 
     // ---- The window.
@@ -119,6 +125,7 @@ private:
     void updateTitle();
     void watchFirstAnimation(const std::shared_ptr<const model::Project>& previous);
     StartupSteps startupSteps();
+    void connectUpdates();
 
     EditorOptions options_;
     std::unique_ptr<host::SteadyClock> ownClock_;
@@ -129,7 +136,10 @@ private:
     DialogStore dialogs_;
     std::unique_ptr<ThemeStore> theme_;
     std::unique_ptr<LayoutStore> layout_;
-    std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<host::UpdateController> updates_;
+    // The update toasts on show: the offers (one per announcement) and the progress.
+    std::vector<int> updateOfferToasts_;
+    int updateProgressToast_ = 0;
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<engine::AutosaveWatcher> autosave_;
     WarnOnce warnOnce_;

@@ -7,13 +7,14 @@
 
 #include <QString>
 #include <functional>
-#include <memory>
 
 class QWidget;
 
-namespace tovasco::ui {
+namespace tovasco::host {
+class Updater;
+}
 
-class UpdateService;
+namespace tovasco::ui {
 
 struct EditorServices {
     // The host's commands; null when the editor runs without a host.
@@ -26,8 +27,9 @@ struct EditorServices {
     std::function<void(const QString& title)> setTitle;
     // Restarts the program (after an update was installed).
     std::function<void()> restart;
-    // The updater; the editor uses a no-op one when none is given.
-    std::shared_ptr<UpdateService> updates;
+    // The in-app updater, owned by the host; null (or one that is not
+    // enabled): updates are off and "Check for updates…" is hidden.
+    host::Updater* updater = nullptr;
     // Where the editor's stores live; empty: the application data folder.
     QString dataFolder;
 

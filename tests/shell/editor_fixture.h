@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tovasco::test {
@@ -78,12 +79,14 @@ protected:
         engine::setFilePlatform(nullptr);
         QCoreApplication::processEvents();
     }
-    // Data folder name lets two editors share storage.
-    ui::Editor& make(const QString& data = "data") {
+    // Data folder name lets two editors share storage; `adjust` changes the
+    // options before the editor is made.
+    ui::Editor& make(const QString& data = "data", const std::function<void(ui::EditorOptions&)>& adjust = {}) {
         ui::EditorOptions options;
         options.services.dataFolder = home.path() + "/" + data;
         options.colorScheme = scheme.scheme();
         options.autosave = false;
+        if (adjust) adjust(options);
         owner = std::make_unique<QObject>();
         window = std::make_unique<QWidget>();
         window->resize(1600, 1000);

@@ -1,109 +1,275 @@
-#include "shell/toasts.h"
-#include "shell/updates.h"
+// The editor's side of in-app updates: the update controller's signals become
+// the editor's toasts, its hooks ask the unsaved-changes question and
+// restart, the start-up runs the quiet check, and without an updater nothing
+// is offered. The controller's own flow and the network updater are tested
+// with the host.
 
-#include <gtest/gtest.h>
-#include <stdexcept>
+#include "editor_fixture.h"
 
+#include "document/history.h"
+#include "host/fakes.h"
+#include "host/updater.h"
+#include "shell/primitives/dialog.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+using namespace std::chrono;
+using namespace tovasco;
 using namespace tovasco::ui;
+using tovasco::test::EditorFixture;
 
 namespace {
 
-class FakeUpdates final : public UpdateService {
+host::UpdateOffer offerOf(const QString& version) {
+    host::UpdateOffer offer;
+    offer.version = version;
+    offer.url = QUrl(QStringLiteral("https://updates.example.com/tovasco-motion"));
+    return offer;
+}
+
+// Answers later, as the network does; installs wait until the test finishes them.
+class FakeUpdater final : public host::Updater {
 public:
     bool on = true;
-    std::optional<UpdateOffer> offer = UpdateOffer{"1.1.0"};
-    bool failCheck = false;
-    bool failInstall = false;
+    std::optional<host::UpdateOffer> offer = offerOf(QStringLiteral("1.1.0"));
+    QString checkError;
+    int checks = 0;
     int installs = 0;
-    std::function<void()> duringInstall;
+    std::function<void(const std::optional<QString>&)> pendingInstall;
+
     bool enabled() const override { return on; }
-    std::optional<UpdateOffer> check() override {
-        if (failCheck) throw std::runtime_error("The update service can't be reached.");
-        return offer;
+    void check(std::function<void(const host::UpdateCheck&)> done) override {
+        ++checks;
+        host::UpdateCheck result;
+        result.error = checkError;
+        if (checkError.isEmpty()) result.offer = offer;
+        QTimer::singleShot(0, this, [done, result] { done(result); });
     }
-    void downloadAndInstall(const UpdateOffer&) override {
+    void downloadAndInstall(const host::UpdateOffer&, std::function<void(const std::optional<QString>&)> done) override {
         ++installs;
-        if (duringInstall) duringInstall();
-        if (failInstall) throw std::runtime_error("The download's signature doesn't match.");
+        pendingInstall = std::move(done);
+    }
+    void finishInstall(const std::optional<QString>& error = std::nullopt) {
+        ASSERT_TRUE(pendingInstall);
+        std::exchange(pendingInstall, {})(error);
     }
 };
 
-struct Fixture {
-    std::shared_ptr<FakeUpdates> service = std::make_shared<FakeUpdates>();
-    ToastStore toasts;
-    bool mayClose = true;
-    int restarts = 0;
-    UpdateController controller{{service, &toasts, true, [this] { return mayClose; }, [this] { ++restarts; }}};
+QDialog* visibleDialog(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<DialogContent*>(w);
+        if (d && d->isVisible() && d->title()->text() == title) return d;
+    }
+    return nullptr;
+}
+
+class EditorUpdates : public EditorFixture {
+protected:
+    // A desktop editor over the fake updater (or none) on a clock that only
+    // the test moves.
+    Editor& makeDesktop(host::Updater* with) {
+        return make("data", [this, with](EditorOptions& o) {
+            o.services.host = &host;
+            o.services.updater = with;
+            o.services.restart = [this] { ++restarts; };
+            o.clock = &clock;
+        });
+    }
     QStringList titles() const {
         QStringList out;
-        for (const auto& t : toasts.toasts()) out << t.title;
+        for (const auto& t : editor->toasts().toasts()) out << t.title;
         return out;
     }
+    QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
+    // Clicks `answer` in the unsaved-changes question as soon as it is open.
+    void answerUnsavedQuestion(const QString& projectName, const QString& answer) {
+        auto* poll = new QTimer(owner.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, projectName, answer] {
+            QDialog* dialog = visibleDialog(QStringLiteral("Save changes to “%1”?").arg(projectName));
+            if (!dialog) return;
+            poll->stop();
+            poll->deleteLater();
+            auto* b = find<QPushButton>(answer, dialog);
+            ASSERT_NE(b, nullptr) << answer.toStdString();
+            QTest::mouseClick(b, Qt::LeftButton);
+        });
+        poll->start(10);
+    }
+
+    host::fakes::ManualClock clock;
+    host::fakes::FakeWindows windows;
+    host::Host host{clock, windows};
+    FakeUpdater updater;
+    int restarts = 0;
 };
 
 }  // namespace
 
-TEST(Updates, FoundAtStartItIsAnnouncedOnceAndAgainOnRequest) {
-    Fixture f;
-    f.controller.checkForUpdatesOnStart();
-    f.controller.checkForUpdatesOnStart();
-    EXPECT_EQ(f.titles(), QStringList{"Tovasco Motion 1.1.0 is ready"});
-    const ToastEntry& toast = f.toasts.toasts().back();
-    EXPECT_EQ(toast.description, "Restart to update. You'll be asked about unsaved changes first.");
-    EXPECT_FALSE(toast.durationMs.has_value());
-    ASSERT_TRUE(toast.action);
-    EXPECT_EQ(toast.action->label, "Restart to update");
-    f.controller.checkForUpdatesNow();
-    EXPECT_EQ(f.titles().count("Tovasco Motion 1.1.0 is ready"), 2);
-}
-
-TEST(Updates, ChecksOnRequestReportEveryOutcome) {
-    Fixture f;
-    f.service->offer.reset();
-    f.controller.checkForUpdatesNow();
-    EXPECT_EQ(f.titles().last(), "Tovasco Motion is up to date");
-    f.service->failCheck = true;
-    f.controller.checkForUpdatesNow();
-    EXPECT_EQ(f.titles().last(), "Couldn't check for updates");
-    EXPECT_EQ(f.toasts.toasts().back().description, "The update service can't be reached.");
-    // The quiet check says nothing.
-    const auto shown = f.toasts.toasts().size();
-    f.controller.checkForUpdatesOnStart();
-    EXPECT_EQ(f.toasts.toasts().size(), shown);
-}
-
-TEST(Updates, OffMeansNoQuietCheckAndNoMenuEntry) {
-    Fixture f;
-    f.service->on = false;
-    EXPECT_FALSE(f.controller.hasInAppUpdates());
-    f.controller.checkForUpdatesOnStart();
-    EXPECT_TRUE(f.toasts.toasts().empty());
-    UpdateController none({nullptr, &f.toasts, true, {}, {}});
-    EXPECT_FALSE(none.hasInAppUpdates());
-}
-
-TEST(Updates, InstallAsksFirstRunsOnceAndRestarts) {
-    Fixture f;
-    f.mayClose = false;
-    f.controller.installUpdate({"1.1.0"});
-    EXPECT_EQ(f.service->installs, 0) << "Cancel on the unsaved question installs nothing";
-
-    f.mayClose = true;
-    // A second click while the first install runs starts nothing.
-    f.service->duringInstall = [&] {
-        EXPECT_EQ(f.titles().last(), "Getting Tovasco Motion 1.1.0…");
-        f.controller.installUpdate({"1.1.0"});
+TEST_F(EditorUpdates, ChecksOnRequestShowTheirOutcomeAsToasts) {
+    struct Case {
+        const char* name;
+        bool offered;
+        const char* error;
+        ToastKind kind;
+        const char* title;
+        std::optional<QString> description;
     };
-    f.controller.installUpdate({"1.1.0"});
-    EXPECT_EQ(f.service->installs, 1);
-    EXPECT_EQ(f.restarts, 1);
-    EXPECT_TRUE(f.titles().filter("Getting").isEmpty()) << "the loading toast is dismissed";
+    const Case cases[] = {
+        {"offer", true, "", ToastKind::Info, "Tovasco Motion 1.1.0 is ready",
+         QStringLiteral("Restart to update. You'll be asked about unsaved changes first.")},
+        {"up to date", false, "", ToastKind::Success, "Tovasco Motion is up to date", std::nullopt},
+        {"failure", true, "The update service can't be reached.", ToastKind::Error, "Couldn't check for updates",
+         QStringLiteral("The update service can't be reached.")},
+    };
+    Editor& e = makeDesktop(&updater);
+    EXPECT_TRUE(e.hasInAppUpdates());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.offered) updater.offer = offerOf("1.1.0");
+        else updater.offer.reset();
+        updater.checkError = c.error;
+        const auto before = e.toasts().toasts().size();
+        e.checkForUpdatesNow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return e.toasts().toasts().size() == before + 1; }));
+        const ToastEntry& toast = e.toasts().toasts().back();
+        EXPECT_EQ(toast.kind, c.kind);
+        EXPECT_EQ(toast.title, c.title);
+        EXPECT_EQ(toast.description, c.description);
+        EXPECT_EQ(toast.action.has_value(), c.offered && QString(c.error).isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find(c.title) != nullptr; }));  // on screen
+    }
+    // The offer stays until it is dismissed; its action is on the toast.
+    const ToastEntry* offer = nullptr;
+    for (const auto& t : e.toasts().toasts())
+        if (t.title == "Tovasco Motion 1.1.0 is ready") offer = &t;
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->durationMs.has_value());
+    EXPECT_NE(button("Restart to update"), nullptr);
+}
 
-    f.service->failInstall = true;
-    f.service->duringInstall = {};
-    f.controller.installUpdate({"1.1.0"});
-    EXPECT_EQ(f.titles().last(), "Couldn't install the update");
-    EXPECT_EQ(f.toasts.toasts().back().description, "The download's signature doesn't match.");
-    EXPECT_EQ(f.restarts, 1);
-    EXPECT_FALSE(f.controller.installing());
+TEST_F(EditorUpdates, RestartToUpdateShowsProgressThenRestartsOrSaysWhy) {
+    Editor& e = makeDesktop(&updater);
+    // Announced twice (found at start, then asked for): both offers go once one is used.
+    e.updates().announceUpdate(offerOf("1.1.0"));
+    e.checkForUpdatesNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles().count("Tovasco Motion 1.1.0 is ready") == 2; }));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("Restart to update") != nullptr; }));
+    QTest::mouseClick(button("Restart to update"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater.installs == 1; }));
+    EXPECT_EQ(titles().count("Tovasco Motion 1.1.0 is ready"), 0);
+    EXPECT_EQ(titles().last(), "Getting Tovasco Motion 1.1.0…");
+    EXPECT_EQ(e.toasts().toasts().back().kind, ToastKind::Loading);
+    // Asking again while it installs starts nothing more.
+    e.updates().installUpdate(offerOf("1.1.0"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updater.installs, 1);
+
+    updater.finishInstall();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(titles().filter("Getting").isEmpty());
+
+    // A failed install says why and keeps the editor running.
+    e.updates().installUpdate(offerOf("1.1.0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater.installs == 2; }));
+    updater.finishInstall(QStringLiteral("The download's signature doesn't match."));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(titles().filter("Getting").isEmpty());
+    ASSERT_FALSE(e.toasts().toasts().empty());
+    EXPECT_EQ(e.toasts().toasts().back().kind, ToastKind::Error);
+    EXPECT_EQ(e.toasts().toasts().back().title, "Couldn't install the update");
+    EXPECT_EQ(e.toasts().toasts().back().description, "The download's signature doesn't match.");
+    EXPECT_FALSE(e.updates().isInstalling());
+}
+
+TEST_F(EditorUpdates, UnsavedWorkIsAskedAboutBeforeInstalling) {
+    Editor& e = makeDesktop(&updater);
+    e.project().apply([](model::Project& p) { p.name = "Summer sale"; });
+    ASSERT_TRUE(e.isDirty());
+
+    // Cancel: nothing installed, the project kept, the offer gone until a later check.
+    e.updates().announceUpdate(offerOf("1.1.0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("Restart to update") != nullptr; }));
+    answerUnsavedQuestion("Summer sale", "Cancel");
+    QTest::mouseClick(button("Restart to update"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.updates().isInstalling() && titles().count("Tovasco Motion 1.1.0 is ready") == 0; }));
+    EXPECT_EQ(updater.installs, 0);
+    EXPECT_TRUE(e.isDirty());
+    EXPECT_EQ(e.project().project()->name, "Summer sale");
+    e.checkForUpdatesNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles().count("Tovasco Motion 1.1.0 is ready") == 1; }));
+
+    // "Don't save": the install goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("Restart to update") != nullptr; }));
+    answerUnsavedQuestion("Summer sale", "Don't save");
+    QTest::mouseClick(button("Restart to update"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater.installs == 1; }));
+    updater.finishInstall();
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(EditorUpdates, TheQuietCheckRunsFiveSecondsAfterTheStartUpEnds) {
+    Editor& e = makeDesktop(&updater);
+    for (int i = 0; i < 400 && !e.startup().ended(); ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(milliseconds(50));
+    }
+    ASSERT_TRUE(e.startup().ended());
+    EXPECT_EQ(updater.checks, 0);
+    clock.advance(milliseconds(4999));
+    EXPECT_EQ(updater.checks, 0);
+    clock.advance(milliseconds(1));
+    EXPECT_EQ(updater.checks, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles().count("Tovasco Motion 1.1.0 is ready") == 1; }));
+    // Announced once: the same version found again by the quiet check says nothing.
+    e.updates().checkForUpdatesOnStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater.checks == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles().count("Tovasco Motion 1.1.0 is ready"), 1);
+}
+
+TEST_F(EditorUpdates, WithoutAnUpdaterNothingIsCheckedOrOffered) {
+    struct Case {
+        const char* name;
+        bool desktop;
+        bool updaterGiven;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no updater", true, false, false},
+        {"no address or key", true, true, false},
+        {"outside the desktop", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUpdater fake;
+        fake.on = c.enabled;
+        host::Updater* given = c.updaterGiven ? &fake : nullptr;
+        Editor& e = make(c.name, [&](EditorOptions& o) {
+            if (c.desktop) o.services.host = &host;
+            o.services.updater = given;
+            o.clock = &clock;
+        });
+        EXPECT_FALSE(e.hasInAppUpdates());
+        for (int i = 0; i < 400 && !e.startup().ended(); ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(milliseconds(50));
+        }
+        EXPECT_TRUE(e.startup().ended());
+        clock.advance(seconds(30));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fake.checks, 0);
+        e.checkForUpdatesNow();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fake.checks, 0);
+        if (!c.desktop) {
+            ASSERT_FALSE(e.toasts().toasts().empty());
+            EXPECT_EQ(e.toasts().toasts().back().title, "Updates come with the desktop app");
+        }
+        EXPECT_EQ(titles().filter("is ready").size(), 0);
+        window.reset();
+        editor = nullptr;
+        owner.reset();
+    }
 }
