@@ -110,14 +110,19 @@ void Application::saveWindowState() {
     windowState_.save(kMainLabel, WindowStateStore::capture(*main_));
 }
 
-void Application::restart() {
+bool Application::restart() {
     // The new process must become the first instance, so the old one lets go
     // of the socket before it starts it.
     if (server_) server_->close();
     QStringList args;
     for (qsizetype i = 1; i < arguments_.size(); ++i) args.append(QString::fromLocal8Bit(arguments_[i]));
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), args, QString::fromLocal8Bit(workingFolder_));
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), args, QString::fromLocal8Bit(workingFolder_))) {
+        // Nothing took over: this instance goes on serving later launches.
+        if (server_) server_->listen();
+        return false;
+    }
     QCoreApplication::quit();
+    return true;
 }
 
 namespace {

@@ -48,8 +48,9 @@ public:
     EditorWindow* mainWindow() const { return windows_.main(); }
     const UpdaterSettings& updater() const { return updater_; }
 
-    // Restarts the program (after an update is installed).
-    void restart();
+    // Starts the program again with this launch's arguments and quits; false
+    // (and still running) when the new process couldn't be started.
+    bool restart();
 
 private:
     void setup_app();

@@ -23,7 +23,11 @@ void installEditor(host::Application& app) {
         mainShell->listen(QStringLiteral("open-files"), &app, [handler](const QVariant&) { handler(); });
     };
     services.setTitle = [mainShell](const QString& title) { mainShell->setTitle(title); };
-    services.restart = [&app] { app.restart(); };
+    services.restart = [&app] {
+        if (!app.restart())
+            throw host::UpdateError(QStringLiteral(
+                "The new version is installed, but Tovasco Motion couldn't start again. Open it again to use it."));
+    };
     // The updater exists only with an update address and a public key. It is
     // made now, before an install could replace the program file: it takes
     // the program's path (which the restart then uses too) while that still
