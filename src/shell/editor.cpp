@@ -224,28 +224,25 @@ void Editor::newProject() { flows().startNewProject(); }
 
 void Editor::openProjectDialog() { flows().openProjectDialog(); }
 
-bool Editor::openProjectAtPath(const QString& path) {
-    engine::PickedProject picked;
+std::optional<engine::PickedProject> Editor::readProjectFile(const QString& path) {
     try {
-        picked = engine::readProjectAtPath(path);
+        return engine::readProjectAtPath(path);
     } catch (const std::exception&) {
         toasts_.error(QStringLiteral("Couldn't open project"), engine::errorDescription(std::current_exception()));
-        return false;
+        return std::nullopt;
     }
-    return flows().openProject(picked);
+}
+
+bool Editor::openProjectAtPath(const QString& path) {
+    const std::optional<engine::PickedProject> picked = readProjectFile(path);
+    return picked && flows().openProject(*picked);
 }
 
 bool Editor::openDroppedProject(const QString& path) {
-    engine::PickedProject picked;
+    const std::optional<engine::PickedProject> picked = readProjectFile(path);
+    if (!picked || !flows().confirmDiscardChanges()) return false;
     try {
-        picked = engine::readProjectAtPath(path);
-    } catch (const std::exception&) {
-        toasts_.error(QStringLiteral("Couldn't open project"), engine::errorDescription(std::current_exception()));
-        return false;
-    }
-    if (!flows().confirmDiscardChanges()) return false;
-    try {
-        flows().loadProjectBytes(picked.bytes, {}, std::nullopt, picked.fileName);
+        flows().loadProjectBytes(picked->bytes, {}, std::nullopt, picked->fileName);
     } catch (const std::exception&) {
         toasts_.error(QStringLiteral("Couldn't open project"), engine::errorDescription(std::current_exception()));
         return false;

@@ -8,6 +8,7 @@
 
 #include "base/signal.h"
 #include "files/editor_context.h"
+#include "files/file_platform.h"
 #include "files/project_flows.h"
 #include "shell/command_registry.h"
 #include "shell/editor_services.h"
@@ -18,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -122,6 +124,8 @@ public:
     void pageHidden();
 
 private:
+    // The project file's bytes, or none after a toast saying why not.
+    std::optional<engine::PickedProject> readProjectFile(const QString& path);
     void updateTitle();
     void watchFirstAnimation(const std::shared_ptr<const model::Project>& previous);
     StartupSteps startupSteps();
