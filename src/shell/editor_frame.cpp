@@ -65,13 +65,13 @@ void PanelPlaceholder::paintEvent(QPaintEvent*) {
 
 namespace {
 
-PanelOptions optionsFor(const PanelSpec& spec, const std::optional<QMap<QString, double>>& stored) {
+PanelOptions optionsFor(const PanelLayout& panel, const std::optional<QMap<QString, double>>& stored) {
     PanelOptions o;
-    if (stored && stored->contains(spec.id)) o.defaultSize = PanelSize::percent(stored->value(spec.id));
-    else if (spec.defaultPx) o.defaultSize = PanelSize::pixels(*spec.defaultPx);
-    o.minSize = PanelSize::pixels(spec.minPx);
-    if (spec.maxPx) o.maxSize = PanelSize::pixels(*spec.maxPx);
-    else if (spec.maxPercent) o.maxSize = PanelSize::percent(*spec.maxPercent);
+    if (stored && stored->contains(panel.id)) o.defaultSize = PanelSize::percent(stored->value(panel.id));
+    else if (panel.defaultPx) o.defaultSize = PanelSize::pixels(*panel.defaultPx);
+    o.minSize = PanelSize::pixels(panel.minPx);
+    if (panel.maxPx) o.maxSize = PanelSize::pixels(*panel.maxPx);
+    else if (panel.maxPercent) o.maxSize = PanelSize::percent(*panel.maxPercent);
     return o;
 }
 
@@ -87,30 +87,29 @@ const QMap<QString, QString>& placeholderNames() {
 
 EditorLayout::EditorLayout(Editor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
     setSlot(this, "editor-layout");
-    const auto& specs = editorLayoutGroups();
+    const auto& layouts = editorLayoutGroups();
     // Built innermost first: each group is the first panel of the one around it.
     QWidget* inner = nullptr;
-    for (auto it = specs.rbegin(); it != specs.rend(); ++it) {
-        const GroupSpec& spec = *it;
-        auto* group = new ResizablePanelGroup(spec.vertical ? Qt::Vertical : Qt::Horizontal);
-        group->setObjectName(spec.id);
-        const auto stored = editor_.layout().stored(spec.id);
-        for (const PanelSpec& panelSpec : spec.panels) {
+    for (auto it = layouts.rbegin(); it != layouts.rend(); ++it) {
+        const PanelGroupLayout& layout = *it;
+        auto* group = new ResizablePanelGroup(layout.vertical ? Qt::Vertical : Qt::Horizontal);
+        group->setObjectName(layout.id);
+        const auto stored = editor_.layout().stored(layout.id);
+        for (const PanelLayout& entry : layout.panels) {
             QWidget* panel = nullptr;
-            if (placeholderNames().contains(panelSpec.id)) {
-                panel = new PanelPlaceholder(panelSpec.id, placeholderNames().value(panelSpec.id));
+            if (placeholderNames().contains(entry.id)) {
+                panel = new PanelPlaceholder(entry.id, placeholderNames().value(entry.id));
             } else {
                 panel = inner;
-                panel->setObjectName(panelSpec.id);
+                panel->setObjectName(entry.id);
             }
-            group->addPanel(panel, optionsFor(panelSpec, stored));
-            panels_.emplace_back(panelSpec.id, panel);
+            group->addPanel(panel, optionsFor(entry, stored));
+            panels_.emplace_back(entry.id, panel);
         }
-        if (QSplitterHandle* handle = group->handle(1)) handle->setAccessibleName(spec.handleLabel);
-        const GroupSpec copy = spec;
+        if (QSplitterHandle* handle = group->handle(1)) handle->setAccessibleName(layout.handleLabel);
         connect(group, &ResizablePanelGroup::layoutChanged, this,
-                [this, copy](const QList<int>& sizes) { editor_.layout().storeSizes(copy, sizes); });
-        groups_.emplace_back(spec.id, group);
+                [this, layout](const QList<int>& sizes) { editor_.layout().storeSizes(layout, sizes); });
+        groups_.emplace_back(layout.id, group);
         inner = group;
     }
     auto* box = new QHBoxLayout(this);

@@ -73,8 +73,8 @@ void ThemeStore::systemChanged() {
     if (theme_ == "system") changed.emit();
 }
 
-const std::vector<GroupSpec>& editorLayoutGroups() {
-    static const std::vector<GroupSpec> groups{
+const std::vector<PanelGroupLayout>& editorLayoutGroups() {
+    static const std::vector<PanelGroupLayout> groups{
         {"editor-main",
          false,
          {{"work-panel", std::nullopt, 584, std::nullopt, std::nullopt}, {"right-panel", 300, 260, 440, std::nullopt}},
@@ -108,7 +108,7 @@ std::optional<QMap<QString, double>> LayoutStore::stored(const QString& group) c
     return sizes;
 }
 
-void LayoutStore::storeSizes(const GroupSpec& group, const QList<int>& sizes) {
+void LayoutStore::storeSizes(const PanelGroupLayout& group, const QList<int>& sizes) {
     if (!storage_ || sizes.size() != static_cast<qsizetype>(group.panels.size())) return;
     double total = 0;
     for (int s : sizes) total += s;

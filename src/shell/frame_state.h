@@ -79,7 +79,7 @@ private:
 
 inline constexpr const char* kLayoutKeyPrefix = "tovasco-layout:";
 
-struct PanelSpec {
+struct PanelLayout {
     QString id;
     std::optional<int> defaultPx;  // none: the rest
     int minPx = 0;
@@ -87,15 +87,15 @@ struct PanelSpec {
     std::optional<double> maxPercent;  // of the group's length
 };
 
-struct GroupSpec {
+struct PanelGroupLayout {
     QString id;
     bool vertical = false;
-    std::vector<PanelSpec> panels;
+    std::vector<PanelLayout> panels;
     QString handleLabel;  // accessible name of the handle between the two panels
 };
 
 // "editor-main", "editor-work", "editor-design", outermost first.
-const std::vector<GroupSpec>& editorLayoutGroups();
+const std::vector<PanelGroupLayout>& editorLayoutGroups();
 
 class LayoutStore {
 public:
@@ -103,7 +103,7 @@ public:
     // The stored percentages of a group by panel id; none when nothing usable is stored.
     std::optional<QMap<QString, double>> stored(const QString& group) const;
     // Stores a group's sizes (pixels, one per panel) as percentages of their sum.
-    void storeSizes(const GroupSpec& group, const QList<int>& sizes);
+    void storeSizes(const PanelGroupLayout& group, const QList<int>& sizes);
     // Removes every stored group and bumps the version.
     void reset();
     int version() const { return version_; }
