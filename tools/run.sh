@@ -5,11 +5,5 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/setup.sh"
 dir="$root/build/release"
-export CCACHE_BASEDIR="$root"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" --parallel "$(nproc)" --target tovasco-motion
+BUILD_TARGET=tovasco-motion "$root/tools/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 exec "$dir/tovasco-motion" "$@"

@@ -86,14 +86,6 @@ ProjectStore::ProjectStore(ProjectPtr initial)
       synchronizer_(syncComponentsSince),
       unsynchronised_(history_.present) {}
 
-void ProjectStore::setSynchronizer(std::function<void(Project&)> sync) {
-    if (!sync) {
-        synchronizer_ = nullptr;
-        return;
-    }
-    synchronizer_ = [sync = std::move(sync)](Project& next, const Project*) { sync(next); };
-}
-
 void ProjectStore::setHistory(History next) {
     const bool samePresent = next.present == history_.present;
     const bool same = samePresent && next.past == history_.past && next.future == history_.future &&

@@ -64,8 +64,6 @@ public:
     void reset(ProjectPtr project = nullptr);
 
     void setSynchronizer(ProjectSynchronizer sync) { synchronizer_ = std::move(sync); }
-    // A synchroniser that always works on the whole document.
-    void setSynchronizer(std::function<void(Project&)> sync);
 
     // Emitted after every action that changed the present document (its
     // identity); the argument is the previous present document. Opening,

@@ -682,10 +682,7 @@ void selectLayerInList(EditorUiStore& ui, LayerListAnchor& anchor, const QString
         ui.setSelection({layerId});
         return;
     }
-    std::vector<QString> ids = ui.state().selectedLayerIds;
-    if (auto it = std::find(ids.begin(), ids.end(), layerId); it != ids.end()) ids.erase(it);
-    else ids.push_back(layerId);
-    ui.setSelection(std::move(ids));
+    toggleLayerSelection(ui, {layerId});
 }
 
 double activeFrameTimeMs(const ProjectStore& store, const EditorUiStore& ui, const PlaybackReading& clock) {
@@ -693,10 +690,7 @@ double activeFrameTimeMs(const ProjectStore& store, const EditorUiStore& ui, con
     const ProjectPtr& project = store.project();
     FramePtr frame = getActiveFrame(store, ui);
     if (!project || !frame) return 0;
-    int index = 0;
-    for (size_t i = 0; i < project->frames.size(); ++i)
-        if (project->frames[i] == frame) index = static_cast<int>(i);
-    return clampNumber(frameLocalTimeMs(*project, index, clock.timeMs), 0.0, frame->durationMs);
+    return clampNumber(frameLocalTimeMs(*project, activeFrameIndex(store, ui), clock.timeMs), 0.0, frame->durationMs);
 }
 
 bool isProjectPlaying(const PlaybackReading& clock) { return clock.projectScope && clock.playing; }

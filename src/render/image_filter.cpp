@@ -300,10 +300,9 @@ int blurReduction(double sigma) {
 
 double reducedBlurSigma(double sigma, int factor) { return factor <= 1 ? sigma : reducedSigma(sigma, factor); }
 
-ReducedBlur gaussianBlurReduced(const QImage& source, double sigma) {
+ReducedBlur gaussianBlurReduced(QImage img, double sigma) {
     ReducedBlur out;
-    if (source.isNull()) return out;
-    QImage img = source;
+    if (img.isNull()) return out;
     ensurePremultiplied(img);
     if (!(sigma > 0) || !std::isfinite(sigma)) {
         out.image = img;
@@ -311,7 +310,6 @@ ReducedBlur gaussianBlurReduced(const QImage& source, double sigma) {
     }
     const int k = blurReduction(sigma);
     if (k == 1 || img.width() < 2 * k || img.height() < 2 * k) {
-        if (img.constBits() == source.constBits()) img = source.copy();
         boxBlurFull(img, sigma);
         out.image = img;
         return out;
@@ -324,17 +322,18 @@ ReducedBlur gaussianBlurReduced(const QImage& source, double sigma) {
 
 void gaussianBlur(QImage& img, double sigma) {
     if (!(sigma > 0) || !std::isfinite(sigma) || img.isNull()) return;
-    ensurePremultiplied(img);
     // Large radii blur a smaller copy: the result looks the same and costs a
     // fraction.
-    const int k = blurReduction(sigma);
-    if (k == 1 || img.width() < 2 * k || img.height() < 2 * k) {
-        boxBlurFull(img, sigma);
+    const QSize size = img.size();
+    const qreal ratio = img.devicePixelRatio();
+    ReducedBlur blurred = gaussianBlurReduced(std::move(img), sigma);
+    if (blurred.factor == 1) {
+        img = std::move(blurred.image);
         return;
     }
-    QImage small = shrink(img, k);
-    boxBlurFull(small, reducedSigma(sigma, k));
-    enlargeInto(img, small, k);
+    img = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    enlargeInto(img, blurred.image, blurred.factor);
 }
 
 void gaussianBlurAtSize(QImage& img, double sigma) {

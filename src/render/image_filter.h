@@ -53,7 +53,7 @@ struct ReducedBlur {
     QImage image;
     int factor = 1;
 };
-ReducedBlur gaussianBlurReduced(const QImage& source, double sigma);
+ReducedBlur gaussianBlurReduced(QImage source, double sigma);
 
 // Gaussian blur in place at the picture's own resolution (no reduced copy):
 // for pictures already drawn small.

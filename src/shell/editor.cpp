@@ -15,7 +15,7 @@
 #include "render/playback_clock.h"
 #include "shell/editor_commands.h"
 #include "shell/system_theme.h"
-#include "shell/ui_fonts.h"
+#include "shell/primitives/theme.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -271,7 +271,10 @@ StartupSteps Editor::startupSteps() {
     s.showSplashStep = [this](const QString& text) {
         if (options_.services.sendSplashStep) options_.services.sendSplashStep(text);
     };
-    s.waitForUiFonts = [](std::function<void()> done) { loadInterfaceFonts(std::move(done)); };
+    s.waitForUiFonts = [](std::function<void()> done) {
+        registerInterfaceFonts();
+        if (done) done();
+    };
     s.loadRecentFiles = [this] { recentFiles().load(); };
     s.launchLast = [this] { return preferences().preferences().launch == QLatin1String("last"); };
     s.fetchPendingFiles = [this] {

@@ -15,7 +15,6 @@ extern "C" {
 #include <map>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <pthread.h>
 #include <time.h>
@@ -86,8 +85,6 @@ public:
     // aborted meanwhile.
     AVFrame* take(int index) {
         std::unique_lock lock(mutex_);
-        taken_ = index;
-        space_.notify_all();
         std::optional<std::chrono::steady_clock::time_point> since;
         for (;;) {
             auto it = ready_.find(index);
@@ -129,6 +126,8 @@ public:
         std::lock_guard lock(mutex_);
         return active_;
     }
+    // The most drawing threads the export may use (lanes_ never changes).
+    int lanes() const { return lanes_; }
     void setActiveThreads(int n) {
         {
             std::lock_guard lock(mutex_);
@@ -223,7 +222,7 @@ private:
 // had to wait for frames, one thread more than the share.
 class ThreadBalancer {
 public:
-    ThreadBalancer(DrawingPipeline& pipeline, int maxThreads) : pipeline_(pipeline), max_(maxThreads) {}
+    explicit ThreadBalancer(DrawingPipeline& pipeline) : pipeline_(pipeline) {}
 
     void frameEncoded(int done) {
         if (done < warmUpFrames || (done - warmUpFrames) % balanceEvery != 0) return;
@@ -236,7 +235,7 @@ public:
             const double draw = (drawing - lastDrawing_) / frames;
             const double rest = std::max(0.0, (process - lastProcess_) - (drawing - lastDrawing_)) / frames;
             const double wall = std::chrono::duration<double>(now - lastTime_).count();
-            int n = balancedDrawingThreads(draw, rest, machineCores(), max_);
+            int n = balancedDrawingThreads(draw, rest, machineCores(), pipeline_.lanes());
             const int active = pipeline_.activeThreads();
             if (wall > 0 && (waited - lastWaited_) / wall > 0.1) n = std::max(n, active + 1);
             pipeline_.setActiveThreads(n);
@@ -254,7 +253,6 @@ public:
 
 private:
     DrawingPipeline& pipeline_;
-    int max_;
     bool started_ = false;
     double lastProcess_ = 0, lastDrawing_ = 0, lastWaited_ = 0;
     std::chrono::steady_clock::time_point lastTime_;
@@ -324,7 +322,7 @@ ExportBlob exportVideo(const VideoExportOptions& options) {
         const int threads = fixed ? maxThreads : std::clamp(machineCores() / 3, 1, maxThreads);
         {
             DrawingPipeline pipeline(drawOptions, size, frames, maxThreads, threads);
-            ThreadBalancer balancer(pipeline, maxThreads);
+            ThreadBalancer balancer(pipeline);
             for (int i = 0; i < frames; ++i) {
                 if (aborted(options)) throw ExportCancelledError();
                 AVFrame* frame = pipeline.take(i);
