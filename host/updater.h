@@ -117,7 +117,6 @@ public:
     // The program file an install replaces (taken when the updater is made,
     // so it still names the program after the file was replaced).
     QString programPath() const { return options_.programPath; }
-    bool isBusy() const { return installing_; }
 
 private:
     QNetworkReply* get(const QUrl& url, const QByteArray& accept);

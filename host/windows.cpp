@@ -113,23 +113,22 @@ void SplashWindow::paintEvent(QPaintEvent*) {
     fade.setColorAt(0, QColor("#0f172a"));
     fade.setColorAt(0.4, QColor(15, 23, 42, 0));
     p.fillRect(art, fade);
-    QSvgRenderer mark(QStringLiteral(":/tovasco/motion-icon.svg"));
-    if (mark.isValid()) {
+    if (mark_.isValid()) {
         p.setOpacity(0.95);
-        mark.render(&p, QRectF(art.right() - 16 - 40, art.bottom() - 14 - 40, 40, 40));
+        mark_.render(&p, QRectF(art.right() - 16 - 40, art.bottom() - 14 - 40, 40, 40));
         p.setOpacity(1);
     }
 
     // The text column: padding 28 px at the top and sides, 22 px at the bottom.
     const double left = card.left() + 28;
     const double width = columnWidth - 56;
-    if (mark.isValid()) {
+    if (mark_.isValid()) {
         QPainterPath iconClip;
         const QRectF icon(left, card.top() + 28, 56, 56);
         iconClip.addRoundedRect(icon, 13, 13);
         p.save();
         p.setClipPath(iconClip, Qt::IntersectClip);
-        mark.render(&p, icon);
+        mark_.render(&p, icon);
         p.restore();
     }
     QFont name = cardFont(font(), 24, 650);

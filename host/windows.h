@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSvgRenderer>
 #include <QWidget>
 
 namespace tovasco::host {
@@ -32,6 +33,7 @@ private:
     QString step_;
     bool painted_ = false;
     QElapsedTimer phase_;
+    QSvgRenderer mark_{QStringLiteral(":/tovasco/motion-icon.svg")};  // read once, drawn every frame
 };
 
 class EditorWindow final : public QMainWindow {

@@ -107,10 +107,7 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     connections_.push_back(dirty().revisionChanged.connect([this] { updateTitle(); }));
     connections_.push_back(projectFile().changed.connect([this] { updateTitle(); }));
 
-    connections_.push_back(context_->remounted.connect([this] {
-        ++editorKey_;
-        remounted.emit();
-    }));
+    connections_.push_back(context_->remounted.connect([this] { remounted.emit(); }));
 
     startup_ = std::make_unique<StartupSequence>(*options_.clock, startedAt, startupSteps());
 

@@ -88,7 +88,6 @@ public:
     engine::AutosaveWatcher* autosaveWatcher() { return autosave_.get(); }
 
     // Grows whenever a new project is started, so the editor screen starts afresh.
-    int editorKey() const { return editorKey_; }
     base::Signal<> remounted;
 
     // ---- Whole-project actions (the menus and keys call these).
@@ -148,7 +147,6 @@ private:
     std::unique_ptr<engine::AutosaveWatcher> autosave_;
     WarnOnce warnOnce_;
     CommandRegistry commands_;
-    int editorKey_ = 0;
     QPointer<QWidget> window_;
     QString title_;
     std::vector<base::Connection> connections_;

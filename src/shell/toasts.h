@@ -20,6 +20,9 @@ struct ToastAction {
     std::function<void()> run;
 };
 
+// How long a toast stays unless it says otherwise.
+inline constexpr int kDefaultToastMs = 4000;
+
 struct ToastEntry {
     int id = 0;
     ToastKind kind = ToastKind::Info;
@@ -27,12 +30,11 @@ struct ToastEntry {
     std::optional<QString> description;
     std::optional<ToastAction> action;
     // Milliseconds it stays; none: until dismissed.
-    std::optional<int> durationMs = 4000;
+    std::optional<int> durationMs = kDefaultToastMs;
 };
 
 class ToastStore {
 public:
-    static constexpr int kDefaultDurationMs = 4000;
     static constexpr int kMaxShown = 3;
 
     // Shows a toast and returns its id.
