@@ -1,5 +1,7 @@
 #include "host/app.h"
 
+#include "host/interface_fonts.h"
+
 #include "host/probe.h"
 #include "host/shell_dialogs.h"
 #include "text/font_engine.h"
@@ -166,6 +168,7 @@ int run(int argc, char** argv, const std::function<void(Application&)>& installE
     QGuiApplication::setApplicationDisplayName(context->config.productName);
     QGuiApplication::setDesktopFileName(context->config.identifier);
     QApplication app(argc, argv);
+    registerInterfaceFonts();
     // Text layers are laid out with the real font engine from here on.
     engine::installTextMeasurer();
 

@@ -60,7 +60,7 @@ double easeInOut(double t) {
 
 QFont cardFont(const QFont& base, int px, int weight = QFont::Normal) {
     QFont f = base;
-    f.setFamilies({QStringLiteral("Segoe UI"), base.family(), QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
+    f.setFamilies({QStringLiteral("Instrument Sans Variable"), QStringLiteral("Segoe UI"), base.family(), QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
                    QStringLiteral("sans-serif")});
     f.setPixelSize(px);
     f.setWeight(static_cast<QFont::Weight>(weight));

@@ -4,6 +4,8 @@
 // Which theme is chosen (stored, or following the system) is the editor
 // frame's business; it calls applyTheme with the effective one.
 
+#include "host/interface_fonts.h"
+
 #include <QColor>
 #include <QString>
 
@@ -49,10 +51,6 @@ void applyTheme(const QString& effective);
 
 // The interface's font families, first choice first.
 QStringList interfaceFontFamilies();
-// Adds the compiled-in interface fonts ("Instrument Sans Variable", "Geist
-// Variable") to the application's fonts, once; later calls do nothing. True
-// when both families are there. (Their files name them "Instrument Sans" and
-// "Geist"; both names work.)
-bool registerInterfaceFonts();
+using host::registerInterfaceFonts;
 
 }  // namespace tovasco::ui
