@@ -2,6 +2,7 @@
 
 #include "shell/dialogs.h"
 #include "shell/editor.h"
+#include "shell/editor_panels.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/resizable.h"
@@ -75,12 +76,9 @@ PanelOptions optionsFor(const PanelLayout& panel, const std::optional<QMap<QStri
     return o;
 }
 
-const QMap<QString, QString>& placeholderNames() {
-    static const QMap<QString, QString> names{{"right-panel", "Right panel"},
-                                              {"timeline-panel", "Timeline"},
-                                              {"left-panel", "Left panel"},
-                                              {"canvas-panel", "Canvas"}};
-    return names;
+// The panels of the layout; every other entry is a nested group.
+bool isLeafPanel(const QString& id) {
+    return id == "right-panel" || id == "timeline-panel" || id == "left-panel" || id == "canvas-panel";
 }
 
 }  // namespace
@@ -97,8 +95,9 @@ EditorLayout::EditorLayout(Editor& editor, QWidget* parent) : QWidget(parent), e
         const auto stored = editor_.layout().stored(layout.id);
         for (const PanelLayout& entry : layout.panels) {
             QWidget* panel = nullptr;
-            if (placeholderNames().contains(entry.id)) {
-                panel = new PanelPlaceholder(entry.id, placeholderNames().value(entry.id));
+            if (isLeafPanel(entry.id)) {
+                panel = makeEditorPanel(editor_, entry.id);
+                panel->setObjectName(entry.id);
             } else {
                 panel = inner;
                 panel->setObjectName(entry.id);
@@ -136,7 +135,7 @@ EditorRoot::EditorRoot(Editor& editor, QWidget* parent) : QWidget(parent), edito
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    rail_ = new PanelPlaceholder(QStringLiteral("navigation-rail"), QStringLiteral("Navigation rail"));
+    rail_ = makeEditorPanel(editor_, QStringLiteral("navigation-rail"));
     rail_->setFixedWidth(64);
     row->addWidget(rail_);
     auto* column = new QWidget;
