@@ -131,6 +131,8 @@ QFuture<void> AutosaveQueue::clear(bool withVideos) {
 
 std::optional<QByteArray> readAutosave(KeyvalStore& store) { return store.get(kLastProjectKey); }
 
+bool hasAutosave(KeyvalStore& store) { return store.contains(kLastProjectKey); }
+
 std::optional<FileRef> readAutosaveFileRef(KeyvalStore& store) {
     try {
         const auto bytes = store.get(kAutosaveFileKey);

@@ -112,6 +112,8 @@ private:
 
 // The stored copy, or nothing; throws when storage can't be read.
 std::optional<QByteArray> readAutosave(KeyvalStore& store);
+// Whether a copy is stored, without reading it; throws when storage can't be read.
+bool hasAutosave(KeyvalStore& store);
 // The stored reference when it is an object with a text name; null on any failure.
 std::optional<FileRef> readAutosaveFileRef(KeyvalStore& store);
 // Removes the copy and its reference (stored videos stay). Failures are ignored.

@@ -101,6 +101,20 @@ void NumberField::commit() {
 
 // ---- PreferencesDialog
 
+namespace {
+
+// Stores the new-project size and length as `change` leaves them; the preset
+// stays only when `keepPreset` says so.
+void updateNewProject(Editor& editor, bool keepPreset, const std::function<void(model::Json&)>& change) {
+    const auto& np = editor.preferences().preferences().newProject;
+    model::Json next{{"width", np.width}, {"height", np.height}, {"frameSeconds", np.frameSeconds}};
+    if (keepPreset && np.presetId) next["presetId"] = np.presetId->toStdString();
+    change(next);
+    editor.preferences().update({{"newProject", next}});
+}
+
+}  // namespace
+
 PreferencesDialog::PreferencesDialog(Editor& editor, QWidget* parent) : DialogContent(parent), editor_(editor) {
     setTitle(QStringLiteral("Preferences"));
     setDescription(QStringLiteral("Changes apply right away and are kept for next time."));
@@ -141,14 +155,14 @@ PreferencesDialog::PreferencesDialog(Editor& editor, QWidget* parent) : DialogCo
     size_->addItem(QStringLiteral("Custom"), QStringLiteral("custom"));
     size_->setMinimumWidth(220);
     connect(size_, &Select::valueChanged, this, [this](const QString& v) {
-        const auto& np = editor_.preferences().preferences().newProject;
-        model::Json next{{"width", np.width}, {"height", np.height}, {"frameSeconds", np.frameSeconds}};
-        if (const model::CanvasPreset* p = model::findCanvasPreset(v)) {
-            next["presetId"] = p->id.toStdString();
-            next["width"] = p->width;
-            next["height"] = p->height;
-        }
-        editor_.preferences().update({{"newProject", next}});
+        // Choosing "Custom" keeps the size and drops the preset.
+        updateNewProject(editor_, false, [&](model::Json& next) {
+            if (const model::CanvasPreset* p = model::findCanvasPreset(v)) {
+                next["presetId"] = p->id.toStdString();
+                next["width"] = p->width;
+                next["height"] = p->height;
+            }
+        });
     });
     body()->addWidget(preferenceRow("New project size", nullptr, {}, size_));
 
@@ -161,11 +175,9 @@ PreferencesDialog::PreferencesDialog(Editor& editor, QWidget* parent) : DialogCo
     customBox->addWidget(width_);
     customBox->addWidget(new QLabel(QStringLiteral("×")));
     customBox->addWidget(height_);
+    // A typed size is a custom one.
     auto commitSize = [this](const char* field, double value) {
-        const auto& np = editor_.preferences().preferences().newProject;
-        model::Json next{{"width", np.width}, {"height", np.height}, {"frameSeconds", np.frameSeconds}};
-        next[field] = value;
-        editor_.preferences().update({{"newProject", next}});
+        updateNewProject(editor_, false, [&](model::Json& next) { next[field] = value; });
     };
     width_->onCommit = [commitSize](double v) { commitSize("width", v); };
     height_->onCommit = [commitSize](double v) { commitSize("height", v); };
@@ -174,10 +186,7 @@ PreferencesDialog::PreferencesDialog(Editor& editor, QWidget* parent) : DialogCo
 
     frameSeconds_ = new NumberField(QStringLiteral("New frame length"), 0.1, 60, false);
     frameSeconds_->onCommit = [this](double v) {
-        const auto& np = editor_.preferences().preferences().newProject;
-        model::Json next{{"width", np.width}, {"height", np.height}, {"frameSeconds", v}};
-        if (np.presetId) next["presetId"] = np.presetId->toStdString();
-        editor_.preferences().update({{"newProject", next}});
+        updateNewProject(editor_, true, [&](model::Json& next) { next["frameSeconds"] = v; });
     };
     body()->addWidget(preferenceRow("New frame length", nullptr, "Seconds", frameSeconds_));
 

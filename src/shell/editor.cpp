@@ -278,7 +278,8 @@ StartupSteps Editor::startupSteps() {
         return options_.services.host ? options_.services.host->take_pending_files() : QStringList();
     };
     s.recoveryWillAsk = [this](bool silent) {
-        return !silent && engine::readAutosave(keyval()).has_value();
+        // Only whether a copy is there: the recovery check reads it once.
+        return !silent && engine::hasAutosave(keyval());
     };
     s.checkRecovery = [this](const engine::RecoveryOptions& o) {
         return flows().runRecoveryCheck(o).value_or(engine::RecoveryResult::None);

@@ -127,7 +127,7 @@ void Select::resizeEvent(QResizeEvent* event) {
 void Select::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange ||
-        event->type() == QEvent::StyleChange)
+        event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
         syncValue();
 }
 
@@ -234,7 +234,6 @@ void Select::paintEvent(QPaintEvent*) {
     option.currentIcon = QIcon();
     frame.drawComplexControl(QStyle::CC_ComboBox, option);
     frame.end();
-    syncValue();
     QPainter p(this);
     const QColor color = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::PlaceholderText);
     const int side = 16;
