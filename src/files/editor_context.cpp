@@ -2,6 +2,7 @@
 
 #include "document/components.h"
 #include "document/layer_tree.h"
+#include "files/brand_kit.h"
 #include "files/preferences.h"
 #include "files/project_hooks.h"
 #include "files/prompts.h"
@@ -33,6 +34,7 @@ EditorContext::EditorContext(EditorContextDependencies dependencies)
     preferences_ = std::make_unique<PreferencesStore>(&localStorage_);
     recentFiles_ = std::make_unique<RecentFilesStore>(&keyval_, dependencies.wallClock);
     prompts_ = std::make_unique<PromptStore>();
+    brandKit_ = std::make_unique<BrandKitStore>(keyval_);
     storedVideos_ = std::make_unique<StoredVideos>(keyval_);
     autosave_ = std::make_unique<AutosaveQueue>(keyval_, *storedVideos_);
     flows_ = std::make_unique<ProjectFlows>(FilesContext{keyval_, *storedVideos_, *autosave_, *preferences_,

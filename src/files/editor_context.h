@@ -24,6 +24,7 @@
 
 namespace tovasco::engine {
 
+class BrandKitStore;
 class KeyvalStore;
 class LocalStorage;
 class PreferencesStore;
@@ -82,6 +83,8 @@ public:
     VideoStore& storedVideos() { return *storedVideos_; }
     AutosaveQueue& autosave() { return *autosave_; }
     ProjectFlows& flows() { return *flows_; }
+    // The brand kit, shared by every project; read when first used.
+    BrandKitStore& brandKit() { return *brandKit_; }
 
     KeyvalStore& keyval() { return keyval_; }
     LocalStorage& localStorage() { return localStorage_; }
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<VideoStore> storedVideos_;
     std::unique_ptr<AutosaveQueue> autosave_;
     std::unique_ptr<ProjectFlows> flows_;
+    std::unique_ptr<BrandKitStore> brandKit_;
 
     InterfaceResetSteps interfaceResetSteps_;
     std::optional<model::DirtyAssets> dirtyAssets_;  // rebuilt after each asset change
