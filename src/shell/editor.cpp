@@ -2,6 +2,7 @@
 
 #include "document/dirty.h"
 #include "document/history.h"
+#include "document/layer_tree.h"
 #include "document/ui_state.h"
 #include "files/autosave.h"
 #include "files/autosave_watcher.h"
@@ -12,6 +13,9 @@
 #include "files/storage.h"
 #include "host/updater.h"
 #include "media/asset_store.h"
+#include "media/audio_engine.h"
+#include "media/audio_scheduler.h"
+#include "media/project_media.h"
 #include "render/playback_clock.h"
 #include "shell/editor_commands.h"
 #include "shell/system_theme.h"
@@ -76,7 +80,17 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     local_ = openOrKeepInMemory<engine::LocalStorage>(data.isEmpty() ? engine::LocalStorage::defaultPath()
                                                                      : data + "/local-storage.sqlite");
     context_ = std::make_unique<engine::EditorContext>(engine::EditorContextDependencies{*keyval_, *local_});
-    context_->setInterfaceResetSteps({{}, {}, [this] { warnOnce_.reset(); }});
+    audio_ = std::make_unique<engine::AudioEngine>(options_.audioOutput ? options_.audioOutput() : nullptr);
+    sound_ = std::make_unique<engine::AudioScheduler>(
+        playback(), *audio_,
+        engine::projectAudioSources([this] { return project().project(); }, assets(),
+                                    [this](const engine::PlaybackClockState& clock) {
+                                        return engine::playheadProjectTimeMs(
+                                            clock, *project().project(),
+                                            model::activeFrameIndex(project(), ui()));
+                                    }));
+    // A fresh start silences whatever was playing.
+    context_->setInterfaceResetSteps({{}, [this] { audio_->stopAll(); }, [this] { warnOnce_.reset(); }});
     theme_ = std::make_unique<ThemeStore>(local_.get(),
                                           options_.colorScheme.prefersDark ? options_.colorScheme : desktopColorScheme());
     layout_ = std::make_unique<LayoutStore>(local_.get());
@@ -97,12 +111,14 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
     connections_.push_back(assets().changed.connect([this] {
         if (autosave_) autosave_->documentChanged();
         updateTitle();
+        sound_->assetsChanged();
     }));
 
 
     connections_.push_back(project().changed.connect([this](const model::ProjectPtr& previous) {
         watchFirstAnimation(previous);
         updateTitle();
+        sound_->projectChanged(project().project(), previous);
     }));
     connections_.push_back(dirty().revisionChanged.connect([this] { updateTitle(); }));
     connections_.push_back(projectFile().changed.connect([this] { updateTitle(); }));
@@ -131,6 +147,8 @@ Editor::~Editor() {
     connections_.clear();
     autosave_.reset();
     startup_.reset();
+    sound_.reset();
+    audio_.reset();
     context_.reset();
 }
 

@@ -35,6 +35,9 @@ class UpdateController;
 }
 namespace tovasco::engine {
 class AssetStore;
+class AudioBackend;
+class AudioEngine;
+class AudioScheduler;
 class AutosaveWatcher;
 class PlaybackClock;
 }  // namespace tovasco::engine
@@ -49,6 +52,9 @@ struct EditorOptions {
     SystemColorScheme colorScheme;
     // Starts the autosave watcher on a real timer (tests may leave it off).
     bool autosave = true;
+    // Where the editor's sound goes; empty: the system's output, or silence
+    // without a device.
+    std::function<std::unique_ptr<engine::AudioBackend>()> audioOutput;
 };
 
 class Editor final : public QObject {
@@ -86,6 +92,10 @@ public:
     const EditorServices& services() const { return options_.services; }
     bool isDesktop() const { return options_.services.isDesktop(); }
     engine::AutosaveWatcher* autosaveWatcher() { return autosave_.get(); }
+    // The sound output, shared by the editor's playback and the preview.
+    engine::AudioEngine& audio() { return *audio_; }
+    // Plays the project's sound in step with the main clock.
+    engine::AudioScheduler& sound() { return *sound_; }
 
     // Grows whenever a new project is started, so the editor screen starts afresh.
     base::Signal<> remounted;
@@ -145,6 +155,8 @@ private:
     int updateProgressToast_ = 0;
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<engine::AutosaveWatcher> autosave_;
+    std::unique_ptr<engine::AudioEngine> audio_;
+    std::unique_ptr<engine::AudioScheduler> sound_;
     WarnOnce warnOnce_;
     CommandRegistry commands_;
     QPointer<QWidget> window_;

@@ -28,8 +28,9 @@ public:
 
 private:
     static std::optional<QString> next(std::deque<std::optional<QString>>& q) {
-        if (q.empty()) return std::nullopt;
-        auto v = q.front();
+        std::optional<QString> v;
+        if (q.empty()) return v;
+        v.swap(q.front());
         q.pop_front();
         return v;
     }

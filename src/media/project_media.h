@@ -1,0 +1,36 @@
+#pragma once
+// What drawing and sound need of a project's imported media: the pictures and
+// videos by asset id for the renderer, and the project's sound view (its own
+// clips plus the sound of its videos) with the decoded sound of each asset.
+
+#include "document/records.h"
+#include "media/audio_engine.h"
+#include "media/audio_scheduler.h"
+#include "render/fills.h"
+
+#include <functional>
+#include <vector>
+
+namespace tovasco::engine {
+
+class AssetStore;
+
+// The store's pictures and videos as the renderer sees them. The lists are
+// taken now, so the resolver may be used on any thread afterwards.
+AssetResolver assetResolver(const AssetStore& store);
+
+// The project's clips followed by the clips that play the sound of its
+// videos (video layers, video fills and video backgrounds with a sound track).
+std::vector<model::AudioClip> projectSoundClips(const model::Project& project, const AssetStore& store);
+// Only the clips of the videos' sound.
+std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetStore& store);
+
+// The decoded sound of an audio asset or of a video's sound track, or null.
+AudioBufferPtr assetAudioSource(const AssetStore& store, const QString& assetId);
+
+// What a scheduler needs to play `project()` from `store`, with clock time
+// taken to project time by `toProjectTime` (empty: the clock's own time).
+AudioSchedulerSources projectAudioSources(std::function<model::ProjectPtr()> project, const AssetStore& store,
+                                          std::function<double(const PlaybackClockState&)> toProjectTime = {});
+
+}  // namespace tovasco::engine
