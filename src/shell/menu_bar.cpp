@@ -66,6 +66,7 @@ ApplicationMenu::ApplicationMenu(Editor& editor, QWidget* parent) : MenuBar(pare
             case MenuEntry::Kind::OpenRecent:
                 recent_ = menu->addSubMenu(QStringLiteral("Open Recent"));
                 recent_->setAccessibleName(QStringLiteral("Open Recent"));
+                recent_->setMinimumWidth(200);
                 break;
             case MenuEntry::Kind::Command: {
                 const EditorCommand& c = editor_.commands().getCommand(entry.command);

@@ -103,7 +103,9 @@ void KeyboardShortcutsDialog::load() {
     // The list is as tall as everything it holds, at most 80 % of the window.
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int limit = window ? window->height() * 8 / 10 : 640;
-    const int around = layout()->sizeHint().height() - area_->sizeHint().height();
+    const QMargins margins = outer_->contentsMargins();
+    const int around = margins.top() + margins.bottom() + header()->sizeHint().height() + outer_->spacing() +
+                       search_->sizeHint().height() + body_->spacing();
     area_->setFixedHeight(std::max(120, std::min(list_->sizeHint().height(), limit - around)));
     adjustSize();
 }
