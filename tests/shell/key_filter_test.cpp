@@ -336,3 +336,18 @@ TEST_F(KeyCommands, DispatchRunsTheFirstMatchingBinding) {
     EXPECT_FALSE(dispatchShortcut(q, button, bindings));
     EXPECT_EQ(runs, QStringList{"first"});
 }
+
+TEST_F(KeyCommands, EnterEditsTheTextOfTheOneSelectedLayer) {
+    const model::Canvas canvas = model::defaultCanvas();
+    const QString a = model::addLayer(editor->project(), editor->ui(), model::createTextLayer(canvas))->id;
+    const QString b = model::addLayer(editor->project(), editor->ui(), model::createTextLayer(canvas))->id;
+    editor->ui().setSelection({a, b});
+    press(window.get(), {Qt::Key_Return});
+    EXPECT_FALSE(editor->ui().state().editingTextId.has_value());
+
+    editor->ui().setSelection({b});
+    press(button, {Qt::Key_Return});
+    EXPECT_FALSE(editor->ui().state().editingTextId.has_value()) << "a focused button keeps Enter";
+    press(window.get(), {Qt::Key_Return});
+    EXPECT_EQ(editor->ui().state().editingTextId, b);
+}
