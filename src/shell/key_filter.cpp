@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace tovasco::ui {
 
@@ -112,6 +113,19 @@ KeyFilter::KeyFilter() : QObject(qApp) {}
 
 KeyFilter* KeyFilter::instance() { return theFilter(); }
 
+namespace {
+
+// Runs once the key press has been handled: a command may ask a question or
+// make the editor screen anew, which must not happen inside the delivery.
+void runSoon(Editor& editor, const QString& id) {
+    QPointer<Editor> target(&editor);
+    QTimer::singleShot(0, &editor, [target, id] {
+        if (target) target->commands().runCommand(id);
+    });
+}
+
+}  // namespace
+
 void KeyFilter::attach(Editor& editor) {
     KeyFilter*& filter = theFilter();
     if (!filter) {
@@ -148,17 +162,16 @@ bool KeyFilter::capture(Editor& editor, const KeyPress& press) {
     // The key is the command's even when it can't run now: nothing else acts on it.
     const bool waiting = editor.prompts().pending().has_value() ||
                          (command->global == CommandGlobal::unlessModal && isModalOpen());
-    if (!waiting) editor.commands().runCommand(command->id);
+    if (!waiting) runSoon(editor, command->id);
     return true;
 }
 
 bool KeyFilter::bubble(Editor& editor, const KeyPress& press, const QWidget* target) {
     if (isControlKey(press) && keepsControlKeys(target)) return false;
-    const CommandRegistry& registry = editor.commands();
-    const EditorCommand* command = boundCommandFor(registry, press, editor.isDesktop());
+    const EditorCommand* command = boundCommandFor(editor.commands(), press, editor.isDesktop());
     if (!command) return false;
     const QString id = command->id;
-    return dispatchShortcut(press, target, {{command->keys, [&registry, id] { registry.runCommand(id); }}});
+    return dispatchShortcut(press, target, {{command->keys, [&editor, id] { runSoon(editor, id); }}});
 }
 
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
