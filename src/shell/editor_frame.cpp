@@ -9,7 +9,6 @@
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/tooltip.h"
-#include "shell/shortcuts_dialog.h"
 #include "shell/top_bar.h"
 
 #include <QApplication>

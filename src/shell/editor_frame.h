@@ -50,8 +50,8 @@ private:
     std::vector<std::pair<QString, QWidget*>> panels_;
 };
 
-// The editor screen: the top bar over the navigation rail and the layout; made anew for
-// every new project and every layout reset.
+// The editor screen: the top bar over the navigation rail and the layout;
+// made anew for every new project and every layout reset.
 class EditorRoot final : public QWidget {
     Q_OBJECT
 public:
