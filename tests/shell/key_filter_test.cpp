@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWindow>
 
 using namespace tovasco;
 using namespace tovasco::ui;
@@ -350,4 +351,28 @@ TEST_F(KeyCommands, EnterEditsTheTextOfTheOneSelectedLayer) {
     EXPECT_FALSE(editor->ui().state().editingTextId.has_value()) << "a focused button keeps Enter";
     press(window.get(), {Qt::Key_Return});
     EXPECT_EQ(editor->ui().state().editingTextId, b);
+}
+
+TEST_F(KeyCommands, KeysFromTheWindowSystemTakeTheSamePaths) {
+    record();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(handle, Qt::Key_A);
+    QTest::keyClick(handle, Qt::Key_B);
+    ASSERT_EQ(field->text(), "ab");
+    QTest::keyClick(handle, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(ran, QStringList{"save"});
+
+    ran.clear();
+    field->clearFocus();
+    QTest::keyClick(handle, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(handle, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (QStringList{"undo", "play-pause"}));
 }
