@@ -7,6 +7,7 @@
 #include "shell/editor.h"
 #include "shell/primitives/select.h"
 #include "shell/primitives/toggle_group.h"
+#include "shell/shortcuts_dialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -462,6 +463,8 @@ AppDialogs::AppDialogs(Editor& editor, QWidget* window) : QObject(window), edito
     preferences_ = new PreferencesDialog(editor, window);
     about_ = new AboutDialog(editor, window);
     licenses_ = new LicensesDialog(window);
+    // The shortcuts dialog follows its own flag in the dialog store.
+    shortcuts_ = new KeyboardShortcutsDialog(editor, window);
     const std::pair<QDialog*, QString> bound[] = {
         {preferences_, "preferences"}, {about_, "about"}, {licenses_, "licenses"}};
     for (const auto& [dialog, id] : bound) {
@@ -473,6 +476,8 @@ AppDialogs::AppDialogs(Editor& editor, QWidget* window) : QObject(window), edito
 }
 
 AppDialogs::~AppDialogs() { subscription_.reset(); }
+
+KeyboardShortcutsDialog* AppDialogs::shortcuts() const { return shortcuts_; }
 
 void AppDialogs::sync() {
     const std::pair<QDialog*, QString> bound[] = {

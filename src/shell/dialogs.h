@@ -16,6 +16,7 @@ class QPlainTextEdit;
 namespace tovasco::ui {
 
 class Editor;
+class KeyboardShortcutsDialog;
 class Select;
 class ToggleGroup;
 class Button;
@@ -121,10 +122,12 @@ public:
     PreferencesDialog* preferences() const { return preferences_; }
     AboutDialog* about() const { return about_; }
     LicensesDialog* licenses() const { return licenses_; }
+    KeyboardShortcutsDialog* shortcuts() const;
 
 private:
     void sync();
     Editor& editor_;
+    QPointer<KeyboardShortcutsDialog> shortcuts_;
     QPointer<PreferencesDialog> preferences_;
     QPointer<AboutDialog> about_;
     QPointer<LicensesDialog> licenses_;

@@ -89,9 +89,10 @@ void installEditorCommands(Editor& editor, CommandRegistry& registry) {
         e->ui().setTool(pen ? QStringLiteral("select") : QStringLiteral("pen"));
     });
     set("check-updates", [e] { e->checkForUpdatesNow(); });
+    set("shortcuts", [e] { e->openDialog(QStringLiteral("shortcuts")); });
     set("licenses", [e] { e->openDialog(QStringLiteral("licenses")); });
     set("about", [e] { e->openDialog(QStringLiteral("about")); });
-    // Not yet here: resize-copy, export, preview and shortcuts (their dialogs),
+    // Not yet here: resize-copy, export and preview (their dialogs),
     // zoom-in, zoom-out, zoom-to-fit and actual-size (the canvas panel).
 }
 

@@ -9,6 +9,7 @@
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/tooltip.h"
+#include "shell/top_bar.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -132,9 +133,16 @@ QWidget* EditorLayout::panel(const QString& id) const {
 
 EditorRoot::EditorRoot(Editor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
     setSlot(this, "editor-root");
-    auto* row = new QHBoxLayout(this);
+    // The top bar over the rail and the panels.
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->setSpacing(0);
+    topBar_ = new TopBar(editor_);
+    screen->addWidget(topBar_);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    screen->addLayout(row, 1);
     rail_ = makeEditorPanel(editor_, QStringLiteral("navigation-rail"));
     rail_->setFixedWidth(64);
     row->addWidget(rail_);

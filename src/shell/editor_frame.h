@@ -20,6 +20,7 @@ class Editor;
 class PromptDialogs;
 class ResizablePanelGroup;
 class TooltipProvider;
+class TopBar;
 
 // An empty panel that names what will go there.
 class PanelPlaceholder final : public QWidget {
@@ -49,18 +50,20 @@ private:
     std::vector<std::pair<QString, QWidget*>> panels_;
 };
 
-// The editor screen: the navigation rail beside the layout; made anew for
-// every new project and every layout reset.
+// The editor screen: the top bar over the navigation rail and the layout;
+// made anew for every new project and every layout reset.
 class EditorRoot final : public QWidget {
     Q_OBJECT
 public:
     EditorRoot(Editor& editor, QWidget* parent = nullptr);
     ~EditorRoot() override;
     EditorLayout* layoutView() const { return layout_; }
+    TopBar* topBar() const { return topBar_; }
 
 private:
     void rebuildLayout();
     Editor& editor_;
+    TopBar* topBar_;
     QVBoxLayout* column_;
     QWidget* rail_;
     EditorLayout* layout_ = nullptr;

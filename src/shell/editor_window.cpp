@@ -2,6 +2,7 @@
 
 #include "shell/editor_frame.h"
 #include "shell/editor_probe.h"
+#include "shell/key_filter.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -22,6 +23,8 @@ Editor* startEditorWindow(EditorOptions options, QWidget* window, QObject* owner
     }
     window->setWindowIcon(QIcon(QStringLiteral(":/tovasco/motion-icon.svg")));
     editor->setWindow(window);
+    // Keys pressed in the window reach the editor's commands.
+    KeyFilter::attach(*editor);
     if (qEnvironmentVariableIsSet("TOVASCO_EDITOR_PROBE")) new EditorProbe(*editor);
     QTimer::singleShot(0, editor, [editor] { editor->runStartup(); });
     return editor;

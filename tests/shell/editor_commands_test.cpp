@@ -39,7 +39,7 @@ protected:
 TEST_F(EditorCommands, EveryCommandActsButThoseWhosePanelIsNotBuilt) {
     make();
     const QStringList waiting = {"resize-copy", "export",      "zoom-in", "zoom-out",
-                                 "zoom-to-fit", "actual-size", "preview", "shortcuts"};
+                                 "zoom-to-fit", "actual-size", "preview"};
     for (const ui::EditorCommand& command : editor->commands().commands())
         EXPECT_EQ(static_cast<bool>(command.run), !waiting.contains(command.id)) << command.id.toStdString();
 }
@@ -94,6 +94,8 @@ TEST_F(EditorCommands, OpensTheAppDialogs) {
     make();
     run("about");
     EXPECT_EQ(editor->dialogs().openId(), "about");
+    run("shortcuts");
+    EXPECT_EQ(editor->dialogs().openId(), "shortcuts");
 }
 
 }  // namespace
