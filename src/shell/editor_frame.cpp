@@ -3,6 +3,7 @@
 #include "shell/dialogs.h"
 #include "shell/editor.h"
 #include "shell/editor_panels.h"
+#include "shell/ungroup_dialog.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/resizable.h"
@@ -366,6 +367,7 @@ AppRoot::AppRoot(Editor& editor, QWidget* parent) : QWidget(parent), editor_(edi
     applyTheme();
     remount();
     prompts_ = new PromptDialogs(editor_, this);
+    ungroup_ = new UngroupConfirmDialog(editor_, this);
     dialogs_ = new AppDialogs(editor_, this);
     toaster_ = new Toaster(editor_, this);
     connections_.push_back(editor_.remounted.connect([this] { remount(); }));

@@ -18,6 +18,7 @@ namespace tovasco::ui {
 class AppDialogs;
 class Editor;
 class PromptDialogs;
+class UngroupConfirmDialog;
 class ResizablePanelGroup;
 class TooltipProvider;
 class TopBar;
@@ -98,6 +99,7 @@ public:
     EditorRoot* editorRoot() const { return root_; }
     AppDialogs* dialogs() const { return dialogs_; }
     PromptDialogs* prompts() const { return prompts_; }
+    UngroupConfirmDialog* ungroupConfirm() const { return ungroup_; }
     Toaster* toaster() const { return toaster_; }
 
 protected:
@@ -111,6 +113,7 @@ private:
     QPointer<EditorRoot> root_;
     AppDialogs* dialogs_ = nullptr;
     PromptDialogs* prompts_ = nullptr;
+    UngroupConfirmDialog* ungroup_ = nullptr;
     Toaster* toaster_ = nullptr;
     TooltipProvider* tooltips_ = nullptr;
     std::vector<base::Connection> connections_;
