@@ -7,6 +7,7 @@
 #include "document/text_commands.h"
 #include "files/editor_actions.h"
 #include "shell/editor.h"
+#include "shell/preview_dialog.h"
 
 namespace tovasco::ui {
 
@@ -90,10 +91,11 @@ void installEditorCommands(Editor& editor, CommandRegistry& registry) {
     });
     set("check-updates", [e] { e->checkForUpdatesNow(); });
     set("shortcuts", [e] { e->openDialog(QStringLiteral("shortcuts")); });
+    set("preview", [e] { openPreview(*e); });
     set("licenses", [e] { e->openDialog(QStringLiteral("licenses")); });
     set("about", [e] { e->openDialog(QStringLiteral("about")); });
-    // Not yet here: resize-copy, export and preview (their dialogs),
-    // zoom-in, zoom-out, zoom-to-fit and actual-size (the canvas panel).
+    // Not yet here: resize-copy and export (their dialogs), zoom-in,
+    // zoom-out, zoom-to-fit and actual-size (the canvas panel).
 }
 
 CommandState commandState(Editor& editor) {
