@@ -11,6 +11,7 @@
 #include "features/stage/layer_render_cache.h"
 #include "features/stage/pointer_controller.h"
 #include "features/stage/stage_controller.h"
+#include "text/font_engine.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,6 +21,7 @@ namespace tovasco::test {
 class StageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::installTextMeasurer();  // text boxes measured as the program does
         store.reset(model::createProject([](model::Project& p) {
             p.canvas.width = 400;
             p.canvas.height = 400;

@@ -131,6 +131,8 @@ StageController::StageController() {
 StageController::~StageController() { destroy(); }
 
 void StageController::destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
     drag_.reset();
     transformerNodes_.clear();
     if (sync_) sync_->destroy();

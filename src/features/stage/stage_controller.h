@@ -262,6 +262,7 @@ private:
     QImage base_;
     QString baseKey_;
     QImage frame_;
+    bool destroyed_ = false;
 };
 
 }  // namespace tovasco::ui
