@@ -411,6 +411,20 @@ TEST_F(CanvasPanelTest, EscapeDuringAMouseDragLeavesNoUndoStep) {
     (void)id;
 }
 
+TEST_F(CanvasPanelTest, AltAnywhereInTheWindowFreesThePivotHandle) {
+    make();
+    panel = mounted();
+    const QString id = add(box(model::createRectLayer(canvas()), 100, 100, 200, 120));
+    editor->ui().setSelection({id});
+    QPushButton* zoomIn = find<QPushButton>("Zoom in", panel);
+    ASSERT_TRUE(zoomIn);
+    EXPECT_FALSE(panel->stage().pivotHandleInteractive());
+    QTest::keyPress(zoomIn, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(panel->stage().pivotHandleInteractive());
+    QTest::keyRelease(zoomIn, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_FALSE(panel->stage().pivotHandleInteractive());
+}
+
 TEST_F(CanvasPanelTest, Screenshots) {
     if (!test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS names no folder";
     make();

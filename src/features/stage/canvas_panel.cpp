@@ -221,6 +221,7 @@ protected:
     }
     void resizeEvent(QResizeEvent*) override { panel_.workspaceResized(size()); }
     void mousePressEvent(QMouseEvent* e) override {
+        panel_.workspacePressed();
         if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) setFocus(Qt::MouseFocusReason);
         panel_.pointer().pointerDown(e->position(), e->button(), e->modifiers());
         e->accept();
@@ -433,6 +434,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     connections_.push_back(preview->clock().changed.connect(
         [this](const engine::PlaybackClockState&, const engine::PlaybackClockState&) { onClockChanged(); }));
 
+    qApp->installEventFilter(this);
     stage_->setViewport(ui.state().viewport);
     stage_->setSelection(ui.state().selectedLayerIds);
     updateArtboard();
@@ -441,6 +443,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
 }
 
 CanvasPanel::~CanvasPanel() {
+    qApp->removeEventFilter(this);
     connections_.clear();
     pointer_.reset();
     if (videos_) videos_->dispose();
@@ -532,6 +535,29 @@ void CanvasPanel::onClockChanged() {
 void CanvasPanel::workspaceResized(QSize size) {
     stage_->resize(size.width(), size.height());
     editor_.ui().setWorkspaceSize({double(size.width()), double(size.height())});
+}
+
+void CanvasPanel::workspacePressed() {
+    engine::TransitionPreview& preview = editor_.context().transitionPreview();
+    if (preview.isPlaying()) preview.stop();
+}
+
+bool CanvasPanel::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == window()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool alt = type == QEvent::KeyPress ? key->modifiers().testFlag(Qt::AltModifier) ||
+                                                            key->key() == Qt::Key_Alt
+                                                      : key->modifiers().testFlag(Qt::AltModifier) &&
+                                                            key->key() != Qt::Key_Alt;
+            stage_->setPivotHandleInteractive(alt);
+        }
+    } else if (type == QEvent::ApplicationDeactivate && watched == qApp) {
+        pointer_->blur();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CanvasPanel::wheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers, QPointF at) {

@@ -123,6 +123,8 @@ public:
 
     // ---- what the workspace reports
     void workspaceResized(QSize size);
+    // A press anywhere in the workspace stops a running transition preview.
+    void workspacePressed();
     void wheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers, QPointF at);
     // The drop highlight: the box of the layer under a drag (screen), or none.
     std::optional<QRectF> dropHighlight() const { return dropHighlight_; }
@@ -132,6 +134,10 @@ public:
     void dragLeft();
     // True when the drop was taken.
     bool drop(const QMimeData& mime, QPointF at);
+
+protected:
+    // Alt anywhere in the window makes the pivot handle draggable.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void cropRequested(const QString& layerId);
