@@ -2,6 +2,7 @@
 
 #include "document/arrange.h"
 #include "document/factories.h"
+#include "document/frame_commands.h"
 #include "document/layer_tree.h"
 #include "features/stage/viewport.h"
 #include "media/asset_store.h"
@@ -343,6 +344,26 @@ TEST_F(CanvasPanelTest, PlaybackDrawsTheProjectAndHidesTheSelection) {
     p.flush();
     EXPECT_FALSE(p.stage().showingProject());
     EXPECT_EQ(p.stage().transformerNodes().size(), 1u);
+}
+
+TEST_F(CanvasPanelTest, TransitionPreviewDrawsTheProjectUntilAPressStopsIt) {
+    ui::CanvasPanel& p = standalone();
+    const QString first = frame()->id;
+    model::addFrame(editor->project(), editor->ui());
+    model::TransitionPatch patch;
+    patch.type = "fade";
+    patch.durationMs = 600;
+    model::setFrameTransition(editor->project(), first, patch);
+    model::activateFrame(editor->project(), editor->ui(), first);
+    engine::TransitionPreview& preview = editor->context().transitionPreview();
+    ASSERT_TRUE(preview.play(engine::playbackTimeline(editor->project().project()), 0));
+    p.flush();
+    EXPECT_TRUE(p.stage().showingProject());
+    QTest::mousePress(p.workspace(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(p.workspace(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(preview.isPlaying());
+    p.flush();
+    EXPECT_FALSE(p.stage().showingProject());
 }
 
 // A person selects a layer, drags it to the canvas centre where it snaps,

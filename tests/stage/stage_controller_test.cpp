@@ -2,6 +2,7 @@
 
 #include "document/arrange.h"
 #include "features/stage/layer_render_cache.h"
+#include "render/camera.h"
 
 #include <QColor>
 #include <QImage>
@@ -231,6 +232,56 @@ TEST_F(StageController, OnlyChangedLayersAreBuiltAgain) {
     later.timeMs = 500;
     cache.build(*model::getActiveFrame(store, ui), later, 0);
     EXPECT_EQ(cache.builtLayers(), before + 4);
+}
+
+}  // namespace
+
+namespace {
+
+using StageDrawing = test::StageFixture;
+
+TEST_F(StageDrawing, CameraViewFollowsTheFrameCamera) {
+    EXPECT_FALSE(stage.cameraViewVisible());
+    const model::FramePtr frame = model::getActiveFrame(store, ui);
+    const model::CameraMove move = engine::defaultCameraMove(*frame, engine::cameraPresets().front().id);
+    store.apply([&](model::Project& p) {
+        model::Frame f = *p.frames.front();
+        f.camera = move;
+        p.frames.front() = std::make_shared<const model::Frame>(std::move(f));
+    });
+    EXPECT_TRUE(stage.cameraViewVisible());
+    stage.renderProject(store.project(), 100);
+    EXPECT_FALSE(stage.cameraViewVisible()) << "no camera outline while the project plays";
+}
+
+TEST(ProjectFonts, LayerFontsThenMarksWithTheirStyleLaidOver) {
+    model::Project project = model::createProjectRecord();
+    const model::Canvas canvas = project.canvas;
+    model::Layer title = model::createTextLayer(canvas);
+    title.font.family = "Montserrat";
+    model::TextMark mark;
+    mark.from = 0;
+    mark.to = 2;
+    mark.style.family = "Playfair Display";
+    mark.style.weight = 700;
+    title.marks = std::vector<model::TextMark>{mark};
+    model::Layer inner = model::createTextLayer(canvas);
+    inner.font.family = "Inter";
+    model::Layer group = model::createRectLayer(canvas);
+    group.type = model::LayerType::Group;
+    group.children = {std::make_shared<const model::Layer>(inner)};
+    model::Frame frame = *project.frames.front();
+    frame.layers = {std::make_shared<const model::Layer>(title), std::make_shared<const model::Layer>(group)};
+    project.frames = {std::make_shared<const model::Frame>(frame)};
+
+    const std::vector<model::FontSpec> fonts = ui::projectFonts(project);
+    ASSERT_EQ(fonts.size(), 3u);
+    EXPECT_EQ(fonts[0].family, "Montserrat");
+    EXPECT_EQ(fonts[1].family, "Playfair Display");
+    EXPECT_EQ(fonts[1].weight, 700);
+    EXPECT_EQ(fonts[1].size, title.font.size) << "what the mark leaves out comes from the layer";
+    EXPECT_EQ(fonts[2].family, "Inter");
+    EXPECT_EQ(ui::projectFontFamiliesKey(project), "Inter|Montserrat|Playfair Display");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "media/video_playback.h"
 #include "render/camera.h"
 #include "render/playback_clock.h"
+#include "text/font_engine.h"
 #include "shell/editor.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/menu.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -166,6 +168,44 @@ std::vector<engine::VideoUse> stageVideoUses(const StageSources& src) {
     const double localMs =
         src.clock ? model::activeFrameTimeMs(*src.project, *src.ui, readingOf(*src.clock)) : 0.0;
     return engine::frameVideoUses(*frame, localMs, assets);
+}
+
+namespace {
+
+void collectFonts(const model::LayerList& layers, std::vector<model::FontSpec>& out) {
+    for (const LayerPtr& l : layers) {
+        if (!l) continue;
+        if (l->type == LayerType::Text) {
+            out.push_back(l->font);
+            if (l->marks)
+                for (const model::TextMark& m : *l->marks) {
+                    model::FontSpec f = l->font;
+                    if (m.style.family) f.family = *m.style.family;
+                    if (m.style.weight) f.weight = *m.style.weight;
+                    if (m.style.italic) f.italic = *m.style.italic;
+                    if (m.style.size) f.size = *m.style.size;
+                    out.push_back(f);
+                }
+        }
+        collectFonts(l->children, out);
+    }
+}
+
+}  // namespace
+
+std::vector<model::FontSpec> projectFonts(const model::Project& project) {
+    std::vector<model::FontSpec> out;
+    for (const model::FramePtr& f : project.frames)
+        if (f) collectFonts(f->layers, out);
+    return out;
+}
+
+QString projectFontFamiliesKey(const model::Project& project) {
+    QStringList families;
+    for (const model::FontSpec& f : projectFonts(project))
+        if (!families.contains(f.family)) families << f.family;
+    families.sort();
+    return families.join('|');
 }
 
 std::optional<engine::MediaFile> readDroppedFile(const QString& path) {
@@ -421,6 +461,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
         }
         updateArtboard();
         updateFooter();
+        watchFonts();
         requestRender();
     }));
     connections_.push_back(ui.changed.connect([this](const model::EditorUiState& previous) { onUiChanged(previous); }));
@@ -439,6 +480,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     stage_->setSelection(ui.state().selectedLayerIds);
     updateArtboard();
     updateFooter();
+    watchFonts();
     requestRender();
 }
 
@@ -535,6 +577,22 @@ void CanvasPanel::onClockChanged() {
 void CanvasPanel::workspaceResized(QSize size) {
     stage_->resize(size.width(), size.height());
     editor_.ui().setWorkspaceSize({double(size.width()), double(size.height())});
+}
+
+void CanvasPanel::watchFonts() {
+    const model::ProjectPtr& project = editor_.project().project();
+    if (!project) return;
+    const QString key = projectFontFamiliesKey(*project);
+    if (key == fontFamilies_) return;
+    fontFamilies_ = key;
+    // Loaded after the change is handled; a newer set or the panel's end drops it.
+    QTimer::singleShot(0, this, [this, key] {
+        if (key != fontFamilies_) return;
+        for (const QString& family : key.split('|', Qt::SkipEmptyParts)) engine::loadFont(family);
+        if (key != fontFamilies_) return;
+        model::clearTextLayoutCache();
+        editor_.ui().bumpFontsVersion();
+    });
 }
 
 void CanvasPanel::workspacePressed() {

@@ -74,6 +74,13 @@ std::vector<engine::VideoUse> stageVideoUses(const StageSources& sources);
 // largest import limit are read only far enough for the import to refuse them.
 std::optional<engine::MediaFile> readDroppedFile(const QString& path);
 
+// Every font the project's text uses: for each text layer of each frame
+// (a group before its children) its font, then for each of its marks the
+// layer's font with the mark's style laid over it.
+std::vector<model::FontSpec> projectFonts(const model::Project& project);
+// The families of those fonts without duplicates, sorted, joined with "|".
+QString projectFontFamiliesKey(const model::Project& project);
+
 // The zoom control: "Zoom out", the zoom level menu, "Zoom in", "Fit to screen".
 class ZoomControl : public QWidget {
     Q_OBJECT
@@ -151,6 +158,7 @@ private:
     void onClockChanged();
     model::LayerPtr layerUnder(QPointF at) const;
     StageSources sources() const;
+    void watchFonts();
 
     Editor& editor_;
     CanvasPanelDependencies deps_;
@@ -167,6 +175,7 @@ private:
     std::optional<QRectF> dropHighlight_;
     bool dragHover_ = false;
     std::optional<QString> cropLayerId_;
+    QString fontFamilies_;
     std::vector<base::Connection> connections_;
 };
 
