@@ -136,6 +136,45 @@ TEST_F(CanvasPanelTest, MountedInTheEditorAndFittedToItsWorkspace) {
               ui::fitViewport(editor->ui().state().workspaceSize, canvas().width, canvas().height));
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(CanvasPanelTest, AnIdleStagePaintsNothingAndAChangePaintsOnce) {
+    ui::CanvasPanel& p = standalone();
+    PaintCounter counter;
+    p.workspace()->installEventFilter(&counter);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    counter.paints = 0;
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(counter.paints, 0) << "nothing changed, nothing painted";
+    // Several changes before the next paint are drawn together, at that paint.
+    const int built = p.renderCache().builtLayers();
+    for (int i = 0; i < 3; ++i)
+        model::addLayer(editor->project(), editor->ui(), box(model::createRectLayer(canvas()), 100.0 * i, 100, 80, 80));
+    EXPECT_EQ(p.renderCache().builtLayers(), built) << "nothing is drawn before the paint";
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, 2);
+    EXPECT_EQ(p.renderCache().builtLayers(), built + 3);
+    p.workspace()->removeEventFilter(&counter);
+}
+
 TEST_F(CanvasPanelTest, ZoomControlButtonsMenuAndLimits) {
     ui::CanvasPanel& p = standalone();
     QPushButton* in = find<QPushButton>("Zoom in", &p);

@@ -233,7 +233,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        panel_.flush();
+        {
+            // What the stage takes in while it is brought up to date is painted now.
+            painting_ = true;
+            panel_.stage().setDevicePixelRatio(devicePixelRatioF());
+            panel_.flush();
+            painting_ = false;
+        }
         QPainter p(this);
         const ThemeVariables& theme = currentTheme();
         p.fillRect(rect(), theme.background);
@@ -242,9 +248,7 @@ protected:
         p.setBrush(theme.border);
         for (int y = 10; y < height(); y += 20)
             for (int x = 10; x < width(); x += 20) p.drawEllipse(QPointF(x, y), 1, 1);
-        StageController& stage = panel_.stage();
-        stage.setDevicePixelRatio(devicePixelRatioF());
-        stage.paint(p);
+        panel_.stage().paint(p);
         if (panel_.dragHovering()) {
             QPen ring(theme.ring, 2);
             p.setPen(ring);
@@ -331,8 +335,12 @@ protected:
         }
     }
 
+public:
+    bool painting() const { return painting_; }
+
 private:
     CanvasPanel& panel_;
+    bool painting_ = false;
 };
 
 // ---------------------------------------------------------------- zoom control
@@ -423,7 +431,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     column->addWidget(footer);
 
     stage_->onRedraw = [this] {
-        if (workspace_) workspace_->update();
+        if (workspace_ && !workspace_->painting()) workspace_->update();
     };
     stage_->onCursor = [this](const QString& c) {
         if (workspace_) workspace_->setCursor(cursorShape(c));
@@ -502,7 +510,7 @@ StageSources CanvasPanel::sources() const {
 
 void CanvasPanel::requestRender() {
     renderPending_ = true;
-    if (workspace_) workspace_->update();
+    if (workspace_ && !workspace_->painting()) workspace_->update();
 }
 
 void CanvasPanel::flush() {

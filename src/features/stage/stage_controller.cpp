@@ -150,7 +150,9 @@ void StageController::resize(double width, double height) {
 }
 
 void StageController::setDevicePixelRatio(double ratio) {
-    dpr_ = ratio > 0 ? ratio : 1;
+    const double next = ratio > 0 ? ratio : 1;
+    if (next == dpr_) return;
+    dpr_ = next;
     requestRedraw();
 }
 
