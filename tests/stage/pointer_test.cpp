@@ -262,3 +262,29 @@ TEST_F(Pointer, TransformerResizeAndRotateCommitOneStepEach) {
 }
 
 }  // namespace
+
+namespace {
+
+using PathKeys = test::StageFixture;
+
+TEST_F(PathKeys, DeleteIsLeftAloneWithoutAPointToRemove) {
+    const QString id = rect(100, 100, 40, 40, [](model::Layer& l) {
+        model::MotionPath path;
+        for (double x : {0.0, 100.0}) {
+            model::PathPoint p;
+            p.x = x;
+            path.points.push_back(p);
+        }
+        l.motionPath = path;
+    });
+    const QString other = rect(300, 300, 40, 40);
+    ui.setSelection({id});
+    ASSERT_TRUE(stage.pointerDown(at(200, 100), {}));
+    stage.pointerUp(at(200, 100), {});
+    EXPECT_FALSE(stage.deletesPathPoint(Qt::Key_Delete)) << "two points stay";
+    ui.setSelection({other});
+    EXPECT_FALSE(stage.activePathPoint()) << "another selection forgets the point";
+    EXPECT_FALSE(stage.deletesPathPoint(Qt::Key_Delete));
+}
+
+}  // namespace

@@ -305,8 +305,7 @@ protected:
             // Escape and Delete belong to a running gesture or the motion path first.
             auto* k = static_cast<QKeyEvent*>(e);
             if ((k->key() == Qt::Key_Escape && panel_.pointer().gestureActive()) ||
-                ((k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) &&
-                 panel_.stage().activePathPoint())) {
+                panel_.stage().deletesPathPoint(k->key())) {
                 e->accept();
                 return true;
             }

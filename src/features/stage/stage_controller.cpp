@@ -218,6 +218,7 @@ void StageController::showProject(bool project) {
 }
 
 void StageController::setSelection(const std::vector<QString>& ids) {
+    if (ids != selectedIds_) activePathPoint_.reset();
     selectedIds_ = ids;
     applySelection();
     requestRedraw();
@@ -304,8 +305,8 @@ std::vector<QString> StageController::layerPathForTarget(const SceneNode* node) 
     std::vector<QString> path;
     const SceneNode* n = node;
     while (n && n != content_) {
-        if (n->attrs.name == "layer" && !n->attrs.id.isEmpty() && (path.empty() || path.back() != n->attrs.id))
-            path.push_back(n->attrs.id);
+        const QString& id = n->attrs.id;
+        if (n->attrs.name == "layer" && !id.isEmpty() && (path.empty() || path.back() != id)) path.push_back(id);
         n = n->parent();
     }
     if (n != content_) return {};
@@ -715,13 +716,17 @@ bool StageController::doubleClick(QPointF client) {
     return true;
 }
 
-bool StageController::keyDown(int key) {
+bool StageController::deletesPathPoint(int key) const {
     if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
     if (!activePathPoint_ || !onMotionPathChange_ || selectedIds_.size() != 1) return false;
     const RenderNode* rn = findRenderNode(selectedIds_.front());
-    if (!rn || !rn->motionPath) return false;
+    return rn && rn->motionPath && removeMotionPathPoint(*rn->motionPath, *activePathPoint_);
+}
+
+bool StageController::keyDown(int key) {
+    if (!deletesPathPoint(key)) return false;
+    const RenderNode* rn = findRenderNode(selectedIds_.front());
     const auto next = removeMotionPathPoint(*rn->motionPath, *activePathPoint_);
-    if (!next) return false;
     activePathPoint_.reset();
     onMotionPathChange_(selectedIds_.front(), *next);
     return true;

@@ -171,6 +171,8 @@ public:
     bool dragging() const { return drag_.has_value(); }
     // Delete or Backspace removes the active motion-path point; true when consumed.
     bool keyDown(int key);
+    // Whether keyDown would take that key now.
+    bool deletesPathPoint(int key) const;
     // Pressing a motion-path anchor focuses the stage element.
     std::function<void()> onFocusRequest;
 
