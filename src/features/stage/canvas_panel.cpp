@@ -423,7 +423,6 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 4, 8, 4);
     footer_ = new QLabel(footer);
-    footer_->setStyleSheet("color: palette(placeholder-text);");
     row->addWidget(footer_, 1);
     zoom_ = new ZoomControl(ui, project, footer);
     row->addWidget(zoom_);
@@ -472,6 +471,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
         requestRender();
     }));
     connections_.push_back(ui.changed.connect([this](const model::EditorUiState& previous) { onUiChanged(previous); }));
+    connections_.push_back(editor_.theme().changed.connect([this] { updateFooter(); }));
     connections_.push_back(editor_.assets().changed.connect([this] {
         ++inputsVersion_;
         updateArtboard();
@@ -539,6 +539,8 @@ void CanvasPanel::updateFooter() {
     const model::ProjectPtr& project = editor_.project().project();
     const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());
     if (!project || !footer_) return;
+    const QColor muted = themeVariables(editor_.theme().effective()).mutedForeground;
+    footer_->setStyleSheet(QString("color: %1; font-size: 12px;").arg(muted.name()));
     footer_->setText((frame ? frame->name : QString()) + QString::fromUtf8(" \u00b7 ") +
                      QString::number(project->canvas.width) + QString::fromUtf8(" \u00d7 ") +
                      QString::number(project->canvas.height));
