@@ -337,6 +337,18 @@ TEST_F(CanvasPanelTest, DroppedFilesGoThroughTheImportAndItsLimits) {
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts[0].startsWith("Couldn't import a file: ")) << toasts[0].toStdString();
 
+    // A file that went away before the drop is named in a toast.
+    toasts.clear();
+    QMimeData gone;
+    gone.setUrls({QUrl::fromLocalFile(path("vanished.png"))});
+    EXPECT_TRUE(p.drop(gone, client(300, 300)));
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0], "Couldn't import a file: vanished.png could not be read.");
+    const auto read = ui::readDroppedFile(png);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "Red dot.png");
+    EXPECT_EQ(read->type, "image/png");
+
     // A project file is left to the window.
     QMimeData project;
     project.setUrls({QUrl::fromLocalFile(path("design.tovmo"))});
