@@ -5,6 +5,7 @@
 #include "document/clipboard.h"
 #include "document/layer_tree.h"
 #include "document/text_commands.h"
+#include "features/stage/viewport.h"
 #include "files/editor_actions.h"
 #include "shell/editor.h"
 #include "shell/preview_dialog.h"
@@ -89,13 +90,16 @@ void installEditorCommands(Editor& editor, CommandRegistry& registry) {
         const bool pen = e->ui().state().tool == QLatin1String("pen");
         e->ui().setTool(pen ? QStringLiteral("select") : QStringLiteral("pen"));
     });
+    set("zoom-in", [e] { zoomIn(e->ui()); });
+    set("zoom-out", [e] { zoomOut(e->ui()); });
+    set("zoom-to-fit", [e] { zoomToFit(e->ui(), e->project()); });
+    set("actual-size", [e] { setZoom(e->ui(), 1); });
     set("check-updates", [e] { e->checkForUpdatesNow(); });
     set("shortcuts", [e] { e->openDialog(QStringLiteral("shortcuts")); });
     set("preview", [e] { openPreview(*e); });
     set("licenses", [e] { e->openDialog(QStringLiteral("licenses")); });
     set("about", [e] { e->openDialog(QStringLiteral("about")); });
-    // Not yet here: resize-copy and export (their dialogs), zoom-in,
-    // zoom-out, zoom-to-fit and actual-size (the canvas panel).
+    // Not yet here: resize-copy and export (their dialogs).
 }
 
 CommandState commandState(Editor& editor) {

@@ -1,5 +1,6 @@
 #include "shell/editor_panels.h"
 
+#include "features/stage/canvas_panel.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
 
@@ -28,7 +29,7 @@ QWidget* placeholder(const QString& id) {
 }  // namespace
 
 QWidget* makeEditorPanel(Editor& editor, const QString& id) {
-    (void)editor;
+    if (id == "canvas-panel") return new CanvasPanel(editor);
     return placeholder(id);
 }
 

@@ -1,0 +1,182 @@
+#pragma once
+// The canvas panel: the region "Canvas" with the workspace that shows the
+// stage, its pan and zoom (wheel, zoom control and the View commands), drops
+// of library items, pictures, videos and files, and a footer with the
+// frame's name, the canvas size and the zoom control.
+
+#include "base/signal.h"
+#include "document/records.h"
+#include "features/stage/layer_render_cache.h"
+#include "features/stage/pointer_controller.h"
+#include "features/stage/stage_controller.h"
+#include "media/media_files.h"
+#include "render/render_list.h"
+#include "render/video_uses.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMimeData;
+class QPushButton;
+
+namespace tovasco::engine {
+class AssetStore;
+class PlaybackClock;
+class TransitionPreview;
+class VideoPlaybackManager;
+}  // namespace tovasco::engine
+namespace tovasco::model {
+class Notices;
+}
+
+namespace tovasco::ui {
+
+class Editor;
+class DropdownMenuContent;
+
+// Drag-and-drop types the canvas takes (each carries one id as text).
+inline const char* const libraryItemDragType = "application/x-tovasco-library-item";
+
+struct CanvasPanelDependencies {
+    // Inserts the library item of that id at a canvas point; unknown ids do nothing.
+    std::function<void(const QString& itemId, model::Point at)> insertLibraryItem;
+    // Shows an error toast (title, description); default: the editor's toasts.
+    std::function<void(const QString& title, const QString& description)> errorToast;
+    // Makes the video playback manager (off in tests that have no use for it).
+    bool videoPlayback = true;
+};
+
+// The stores the stage is drawn from.
+struct StageSources {
+    model::ProjectStore* project = nullptr;
+    model::EditorUiStore* ui = nullptr;
+    engine::PlaybackClock* clock = nullptr;
+    engine::TransitionPreview* preview = nullptr;
+    engine::AssetStore* assets = nullptr;
+};
+
+// The render options of the editor's stage: pictures and videos from the asset store.
+engine::RenderOptions stageRenderOptions(const engine::AssetStore& assets);
+
+// What the stage shows now: the transition preview or the playing project
+// (through the compositor), else the active frame at its playhead for editing.
+void renderStage(StageController* stage, const StageSources& sources, LayerRenderCache& cache, int inputsVersion);
+// The video uses the stage shows now.
+std::vector<engine::VideoUse> stageVideoUses(const StageSources& sources);
+
+// A file dropped from the system, read for import. Files larger than the
+// largest import limit are read only far enough for the import to refuse them.
+std::optional<engine::MediaFile> readDroppedFile(const QString& path);
+
+// Every font the project's text uses: for each text layer of each frame
+// (a group before its children) its font, then for each of its marks the
+// layer's font with the mark's style laid over it.
+std::vector<model::FontSpec> projectFonts(const model::Project& project);
+// The families of those fonts without duplicates, sorted, joined with "|".
+QString projectFontFamiliesKey(const model::Project& project);
+
+// The zoom control: "Zoom out", the zoom level menu, "Zoom in", "Fit to screen".
+class ZoomControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZoomControl(model::EditorUiStore& ui, model::ProjectStore& project, QWidget* parent = nullptr);
+    ~ZoomControl() override;
+    void refresh();
+    QPushButton* levelButton() const { return level_; }
+    DropdownMenuContent* menu() const { return menu_; }
+
+private:
+    model::EditorUiStore& ui_;
+    model::ProjectStore& project_;
+    QPushButton* out_ = nullptr;
+    QPushButton* level_ = nullptr;
+    QPushButton* in_ = nullptr;
+    QPushButton* fit_ = nullptr;
+    DropdownMenuContent* menu_ = nullptr;
+    std::vector<base::Connection> connections_;
+};
+
+class StageWorkspace;
+
+class CanvasPanel : public QWidget {
+    Q_OBJECT
+public:
+    CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies = {}, QWidget* parent = nullptr);
+    ~CanvasPanel() override;
+
+    StageController& stage() { return *stage_; }
+    PointerController& pointer() { return *pointer_; }
+    QWidget* workspace() const;
+    ZoomControl* zoomControl() const { return zoom_; }
+    QString footerText() const;
+    LayerRenderCache& renderCache() { return cache_; }
+
+    // Draws what is pending now (the workspace otherwise does it when it paints).
+    void flush();
+    // Asks for the stage to be drawn again at the next paint.
+    void requestRender();
+
+    // The crop request of a layer ("tovasco:crop"): taken for an image or
+    // video layer of the active frame, which is selected.
+    void requestCrop(const QString& layerId);
+    const std::optional<QString>& cropLayerId() const { return cropLayerId_; }
+    void endCrop();
+
+    // ---- what the workspace reports
+    void workspaceResized(QSize size);
+    // A press anywhere in the workspace stops a running transition preview.
+    void workspacePressed();
+    void wheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers, QPointF at);
+    // The drop highlight: the box of the layer under a drag (screen), or none.
+    std::optional<QRectF> dropHighlight() const { return dropHighlight_; }
+    bool dragHovering() const { return dragHover_; }
+    bool acceptsDrag(const QMimeData& mime) const;
+    void dragOver(const QMimeData& mime, QPointF at);
+    void dragLeft();
+    // True when the drop was taken.
+    bool drop(const QMimeData& mime, QPointF at);
+
+protected:
+    // Alt anywhere in the window makes the pivot handle draggable.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    void cropRequested(const QString& layerId);
+    void cropEnded();
+
+private:
+    void renderNow();
+    void updateArtboard();
+    void updateFooter();
+    void onUiChanged(const model::EditorUiState& previous);
+    void onClockChanged();
+    model::LayerPtr layerUnder(QPointF at) const;
+    StageSources sources() const;
+    void watchFonts();
+
+    Editor& editor_;
+    CanvasPanelDependencies deps_;
+    std::unique_ptr<StageController> stage_;
+    std::unique_ptr<PointerController> pointer_;
+    std::unique_ptr<engine::VideoPlaybackManager> videos_;
+    LayerRenderCache cache_;
+    int inputsVersion_ = 0;
+    bool renderPending_ = true;
+    bool stageShowsPlayback_ = false;
+    StageWorkspace* workspace_ = nullptr;
+    QLabel* footer_ = nullptr;
+    ZoomControl* zoom_ = nullptr;
+    std::optional<QRectF> dropHighlight_;
+    bool dragHover_ = false;
+    std::optional<QString> cropLayerId_;
+    QString fontFamilies_;
+    std::vector<base::Connection> connections_;
+};
+
+}  // namespace tovasco::ui
