@@ -294,7 +294,6 @@ LeftPanel::LeftPanel(model::EditorUiStore& ui, const std::function<QWidget*(cons
     for (const LeftPanelSection& s : leftPanelSections()) {
         QWidget* content = makeSection ? makeSection(s.value) : nullptr;
         if (!content) content = new QWidget;
-        content->setAccessibleName(s.label);
         stack_->addWidget(content);
         sections_[s.value] = content;
     }
