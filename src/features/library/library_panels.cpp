@@ -14,6 +14,7 @@
 #include "shell/primitives/tooltip.h"
 
 #include <QButtonGroup>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,8 +104,7 @@ QWidget* iconGrid(const QStringList& names, const LibraryItemAction& action, int
     int i = 0;
     for (const QString& name : names) {
         auto* tile = new IconItemTile(name, QStringLiteral("outline"), action, withLabel, lowerCase);
-        if (!withLabel) tile->setFixedHeight(40);
-        else tile->setMinimumHeight(64);
+        if (withLabel) tile->setFixedHeight(64);
         layout->addWidget(tile, i / columns, i % columns);
         ++i;
     }
@@ -219,7 +219,7 @@ private:
 };
 
 void paintTextGlyph(QPainter& p, const QRectF& box, const QColor& ink) {
-    paintSectionGlyph(p, QStringLiteral("text"), QRectF(box.center().x() - 9, box.center().y() - 9, 18, 18), ink);
+    paintSectionGlyph(p, QStringLiteral("text"), box, ink);
 }
 
 }  // namespace
@@ -441,7 +441,7 @@ void ElementsPanel::buildOverview(QVBoxLayout* column) {
     column->addWidget(new LibrarySection(QStringLiteral("Lines & arrows"),
                                          new LibraryTileGrid(firstItems("lines", 3), hooks_.insert, 3), open("lines")));
     column->addWidget(new LibrarySection(QStringLiteral("Icons"),
-                                         iconGrid(featuredIcons(), hooks_.insert, 8, false, true), open(kIcons)));
+                                         iconGrid(featuredIcons(), hooks_.insert, 4, false, true), open(kIcons)));
 }
 
 void ElementsPanel::buildSearch(QVBoxLayout* column) {
@@ -554,7 +554,10 @@ QWidget* TextPanel::animatedGrid(const std::vector<const LibraryItem*>& items) {
         tile->setPreviewPainter([word](QPainter& p, const QRectF& box, const QColor& ink) {
             QFont f = p.font();
             f.setWeight(QFont::Black);
-            f.setPixelSize(int(box.height() * 0.26));
+            f.setPixelSize(std::max(8, int(box.height() * 0.3)));
+            // Shrunk until the word fits the tile with a margin.
+            while (f.pixelSize() > 8 && QFontMetricsF(f).horizontalAdvance(word) > box.width() * 0.8)
+                f.setPixelSize(f.pixelSize() - 1);
             p.setFont(f);
             p.setPen(ink);
             p.drawText(box, Qt::AlignCenter, word);

@@ -297,12 +297,13 @@ void LibraryTile::paintEvent(QPaintEvent*) {
     p.setFont(f);
     QRectF preview, label;
     if (compact_) {
-        preview = QRectF(kPad, kPad, height() - 2 * kPad, height() - 2 * kPad);
-        label = QRectF(preview.right() + kPad, 0, width() - preview.right() - 2 * kPad, height());
+        preview = QRectF(kPad, height() / 2.0 - 8, 16, 16);
+        label = QRectF(preview.right() + 4, 0, width() - preview.right() - 4 - kPad, height());
     } else {
         const double w = width() - 2 * kPad;
         preview = QRectF(kPad, kPad, w, std::round(w * previewRatio()));
-        label = QRectF(kPad, preview.bottom(), w, height() - preview.bottom());
+        // The label keeps to the bottom when a row makes the tile taller.
+        label = QRectF(kPad, height() - kLabelHeight - kPad / 2.0, w, kLabelHeight);
     }
     const bool picture = item_.preview && item_.preview->kind == QLatin1String("image");
     if (picture) {
@@ -312,7 +313,7 @@ void LibraryTile::paintEvent(QPaintEvent*) {
         p.setClipPath(clip);
     }
     if (previewPainter_) previewPainter_(p, preview, t.foreground);
-    else paintLibraryPreview(p, item_, picture ? preview : preview.adjusted(4, 4, -4, -4), t.foreground);
+    else paintLibraryPreview(p, item_, picture || compact_ ? preview : preview.adjusted(4, 4, -4, -4), t.foreground);
     if (picture) p.restore();
     p.setPen(compact_ ? t.foreground : t.mutedForeground);
     const Qt::Alignment align = compact_ ? Qt::AlignVCenter | Qt::AlignLeft : Qt::AlignCenter;
@@ -336,6 +337,7 @@ IconItemTile::IconItemTile(const QString& iconName, const QString& style, Librar
     connect(this, &QAbstractButton::clicked, this, [this, action] {
         if (action) action(itemId_);
     });
+    setSizePolicy(QSizePolicy::Expanding, withLabel ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     QPointer<IconItemTile> self(this);
     removeListener_ = engine::onIconSetsLoaded([self] {
         if (self) self->update();

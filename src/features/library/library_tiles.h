@@ -102,6 +102,10 @@ public:
     QString itemId() const { return itemId_; }
     QString iconName() const { return name_; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {24, 24}; }
+    // Without a label the tile is square.
+    bool hasHeightForWidth() const override { return !withLabel_; }
+    int heightForWidth(int width) const override { return withLabel_ ? 64 : width; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
