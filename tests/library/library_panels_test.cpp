@@ -17,6 +17,7 @@
 #include "text/font_engine.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -28,6 +29,11 @@ using namespace tovasco;
 using namespace tovasco::ui;
 
 namespace {
+
+// Lets new content lay itself out before a picture is taken.
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
 
 void waitForOutlineIcons() {
     engine::loadOutlineIcons().waitForFinished();
@@ -418,17 +424,30 @@ TEST_F(LibraryPanelsTest, ScreenshotsOfTheElementsAndTextTabs) {
         applyTheme(theme);
         auto elements = show<ElementsPanel>();
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-%1").arg(theme));
+        // Tall enough to show the icons below the other sections.
+        elements->resize(300, 1700);
         elements->setSearchText("arrow");
         waitForOutlineIcons();
+        settle();
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-search-%1").arg(theme));
         elements->setSearchText("");
+        settle();
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-overview-icons-%1").arg(theme));
         elements->openSectionView("shapes");
+        settle();
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-shapes-%1").arg(theme));
         auto text = show<TextPanel>();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-%1").arg(theme));
         text->openSectionView("text-style");
+        settle();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-styles-%1").arg(theme));
+        QWidget lines;
+        auto* row = new QHBoxLayout(&lines);
+        for (const LibraryItem* item : libraryItemsOfSection("lines")) row->addWidget(new LibraryTile(*item, {}));
+        lines.resize(900, 170);
+        lines.show();
+        settle();
+        test_support::saveScreenshot(&lines, QStringLiteral("library-line-tiles-%1").arg(theme));
         LeftPanelNav nav(ui);
         nav.resize(64, 420);
         nav.show();

@@ -71,7 +71,7 @@ QPolygonF radial(int count, double outer, double inner) {
 
 void paintLinePreview(QPainter& p, const LibraryPreview& pv, const QColor& ink) {
     const bool startHead = pv.startHead == QLatin1String("triangle") || pv.startHead == QLatin1String("circle");
-    const bool endHead = pv.endHead == QLatin1String("triangle") || pv.endHead == QLatin1String("circle");
+    const bool endHead = pv.endHead != QLatin1String("none");
     QPen pen(ink, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     if (pv.dashed) pen.setDashPattern({4.0 / 8, 8.0 / 8});
     p.setPen(pen);
