@@ -372,10 +372,34 @@ void IconItemTile::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, t.radius + 2, t.radius + 2);
     const double side = withLabel_ ? std::min(width(), height()) * 0.42 : std::min(width(), height()) * 0.56;
     const QRectF iconBox(width() / 2.0 - side / 2, withLabel_ ? 8 : height() / 2.0 - side / 2, side, side);
-    // Never starts a load: the panel loads the set when it needs it.
-    if (auto markup = engine::iconSvgMarkup(name_, t.foreground.name(), 2, style_)) {
-        QSvgRenderer svg(markup->toUtf8());
-        svg.render(&p, iconBox);
+    // Never starts a load: the panel loads the set when it needs it. The
+    // picture is drawn once per colour and size.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = t.foreground.name() + u'|' + QString::number(iconBox.width() * ratio);
+    if (key != pictureKey_ || picture_.isNull()) {
+        picture_ = QPixmap();
+        if (auto markup = engine::iconSvgMarkup(name_, t.foreground.name(), 2, style_)) {
+            const int px = std::max(1, int(std::ceil(iconBox.width() * ratio)));
+            QPixmap pm(px, px);
+            pm.fill(Qt::transparent);
+            QPainter pp(&pm);
+            pp.setRenderHint(QPainter::Antialiasing);
+            QSvgRenderer(markup->toUtf8()).render(&pp, QRectF(0, 0, px, px));
+            pp.end();
+            pm.setDevicePixelRatio(ratio);
+            picture_ = pm;
+            pictureKey_ = key;
+        }
+    }
+    if (!picture_.isNull()) {
+        p.drawPixmap(iconBox.topLeft(), picture_);
+    } else {
+        // While the set loads: the name's first letter.
+        QFont f = font();
+        f.setPixelSize(std::max(9, int(side * 0.6)));
+        p.setFont(f);
+        p.setPen(t.mutedForeground);
+        p.drawText(iconBox, Qt::AlignCenter, label_.left(1));
     }
     if (withLabel_) {
         QFont f = font();

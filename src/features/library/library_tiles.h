@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -119,6 +120,8 @@ private:
     QString label_;
     bool withLabel_;
     bool hovered_ = false;
+    QPixmap picture_;     // the icon drawn for pictureKey_
+    QString pictureKey_;  // colour and size it was drawn for
     std::function<void()> removeListener_;
 };
 
