@@ -13,7 +13,7 @@
 #include "shell/primitives/theme.h"
 #include "shell/primitives/tooltip.h"
 
-#include <QButtonGroup>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -176,7 +176,7 @@ public:
         setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(56, 52);
+        setFixedSize(60, 52);
         new Tooltip(this, section.label, Side::Right);
     }
 
@@ -191,7 +191,7 @@ protected:
             p.setBrush(isChecked() ? t.secondary : t.accent);
             p.drawRoundedRect(r, t.radius, t.radius);
         }
-        if (hasFocus()) {
+        if (hasFocus() && keyboardFocus_) {
             p.setPen(QPen(t.ring, 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r, t.radius, t.radius);
@@ -213,9 +213,15 @@ protected:
         update();
         QAbstractButton::leaveEvent(e);
     }
+    // The focus ring shows only when the keyboard brought the focus.
+    void focusInEvent(QFocusEvent* e) override {
+        keyboardFocus_ = isKeyboardFocus(e->reason());
+        QAbstractButton::focusInEvent(e);
+    }
 
 private:
     QString value_;
+    bool keyboardFocus_ = false;
 };
 
 void paintTextGlyph(QPainter& p, const QRectF& box, const QColor& ink) {
@@ -250,7 +256,7 @@ LeftPanelNav::LeftPanelNav(model::EditorUiStore& ui, QWidget* parent) : QWidget(
     setSlot(this, "left-panel-nav");
     setAccessibleName(QStringLiteral("Editor sections"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 8, 4, 8);
+    column->setContentsMargins(2, 8, 2, 8);
     strip_ = new QWidget;
     setSlot(strip_, "left-panel-tabs");
     strip_->setAccessibleName(QStringLiteral("Left panel sections"));
@@ -271,6 +277,14 @@ LeftPanelNav::LeftPanelNav(model::EditorUiStore& ui, QWidget* parent) : QWidget(
     column->addStretch(1);
     ui_.changed.connect(this, [this](const model::EditorUiState&) { sync(); });
     sync();
+}
+
+void LeftPanelNav::paintEvent(QPaintEvent*) {
+    const ThemeVariables& t = currentTheme();
+    QPainter p(this);
+    p.fillRect(rect(), t.background);
+    // The rail's edge towards the panels.
+    p.fillRect(QRect(width() - 1, 0, 1, height()), t.border);
 }
 
 QAbstractButton* LeftPanelNav::tab(const QString& value) const {

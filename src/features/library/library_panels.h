@@ -63,6 +63,9 @@ public:
     QAbstractButton* tab(const QString& value) const;
     QWidget* tabStrip() const { return strip_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void sync();
     model::EditorUiStore& ui_;

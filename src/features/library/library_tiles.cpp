@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -98,6 +99,10 @@ void paintLinePreview(QPainter& p, const LibraryPreview& pv, const QColor& ink) 
 }
 
 }  // namespace
+
+bool isKeyboardFocus(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
 
 QMimeData* libraryItemMimeData(const QString& itemId) {
     auto* data = new QMimeData;
@@ -284,12 +289,17 @@ void LibraryTile::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void LibraryTile::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocus(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
 void LibraryTile::paintEvent(QPaintEvent*) {
     const ThemeVariables& t = currentTheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() ? QPen(t.ring, 1.5) : QPen(t.border, 1));
+    p.setPen(hasFocus() && keyboardFocus_ ? QPen(t.ring, 1.5) : QPen(t.border, 1));
     p.setBrush(isDown() ? t.secondary : tileColor(hovered_));
     p.drawRoundedRect(r, t.radius + 2, t.radius + 2);
     QFont f = font();
@@ -362,12 +372,17 @@ void IconItemTile::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void IconItemTile::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocus(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
 void IconItemTile::paintEvent(QPaintEvent*) {
     const ThemeVariables& t = currentTheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() ? QPen(t.ring, 1.5) : QPen(t.border, 1));
+    p.setPen(hasFocus() && keyboardFocus_ ? QPen(t.ring, 1.5) : QPen(t.border, 1));
     p.setBrush(isDown() ? t.secondary : tileColor(hovered_));
     p.drawRoundedRect(r, t.radius + 2, t.radius + 2);
     const double side = withLabel_ ? std::min(width(), height()) * 0.42 : std::min(width(), height()) * 0.56;

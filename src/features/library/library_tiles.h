@@ -82,9 +82,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     LibraryItem item_;
+    bool keyboardFocus_ = false;
     PreviewPainter previewPainter_;
     Tooltip* tooltip_;
     bool hovered_ = false;
@@ -112,8 +114,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    bool keyboardFocus_ = false;
     QString name_;
     QString style_;
     QString itemId_;
@@ -165,6 +169,9 @@ private:
     QWidget* content_;
     QAbstractButton* seeAll_ = nullptr;
 };
+
+// Whether a focus change came from the keyboard (focus rings show only then).
+bool isKeyboardFocus(Qt::FocusReason reason);
 
 // A small heading in the panels' style.
 QLabel* librarySectionHeading(const QString& text, QWidget* parent = nullptr);
