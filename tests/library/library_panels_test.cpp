@@ -166,6 +166,10 @@ TEST_F(LibraryPanelsTest, ATileIsAnAddButtonThatInsertsAndDragsItsItem) {
     EXPECT_EQ(tile.tooltip()->text(), "add rounded square");
     QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(inserted, QStringList{"shape.rounded-square"});
+    // The keyboard reaches it too.
+    tile.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&tile, Qt::Key_Space);
+    EXPECT_EQ(inserted, (QStringList{"shape.rounded-square", "shape.rounded-square"}));
 
     std::unique_ptr<QMimeData> data(libraryItemMimeData("sticker.wow"));
     EXPECT_EQ(data->formats(), QStringList{"application/x-tovasco-library-item"});
