@@ -17,6 +17,8 @@
 #include "text/font_engine.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -177,6 +179,35 @@ TEST_F(LibraryPanelsTest, ATileIsAnAddButtonThatInsertsAndDragsItsItem) {
     // Wide pictures are half as high as their tiles are wide.
     EXPECT_EQ(LibraryTile(*findLibraryItem("text.neon"), {}).previewRatio(), 0.5);
     EXPECT_EQ(LibraryTile(*findLibraryItem("sticker.wow"), {}).previewRatio(), 1);
+}
+
+TEST_F(LibraryPanelsTest, PressingAndMovingATileDragsItsIdInsteadOfClicking) {
+    QStringList dragged;
+    std::vector<Qt::DropActions> actions;
+    LibraryDragSource::setDragRunner([&](QDrag& drag, Qt::DropActions offered) {
+        dragged << QString::fromUtf8(drag.mimeData()->data(libraryItemDragType));
+        actions.push_back(offered);
+    });
+    auto panel = show<TextPanel>();
+    struct Case {
+        const char* name;
+        const char* id;
+    };
+    const Case cases[] = {{"Add Bold title", "text.bold-title"}, {"Add a text box", "text.default.body"}};
+    for (const Case& c : cases) {
+        QWidget* source = byName<QWidget>(panel->body(), c.name);
+        ASSERT_NE(source, nullptr) << c.name;
+        const QPoint at = source->rect().center();
+        QTest::mousePress(source, Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 0)), source->mapToGlobal(QPointF(at + QPoint(30, 0))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(source, &move);
+        QTest::mouseRelease(source, Qt::LeftButton, {}, at + QPoint(30, 0));
+    }
+    LibraryDragSource::setDragRunner({});
+    EXPECT_EQ(dragged, (QStringList{"text.bold-title", "text.default.body"}));
+    for (Qt::DropActions a : actions) EXPECT_EQ(a, Qt::DropActions(Qt::CopyAction));
+    EXPECT_TRUE(inserted.isEmpty());
 }
 
 TEST_F(LibraryPanelsTest, EveryPicturePreviewIsCompiledIn) {

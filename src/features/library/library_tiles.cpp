@@ -110,6 +110,15 @@ QMimeData* libraryItemMimeData(const QString& itemId) {
     return data;
 }
 
+namespace {
+LibraryDragSource::DragRunner& dragRunner() {
+    static LibraryDragSource::DragRunner runner;
+    return runner;
+}
+}  // namespace
+
+void LibraryDragSource::setDragRunner(DragRunner runner) { dragRunner() = std::move(runner); }
+
 LibraryDragSource::LibraryDragSource(QWidget* widget, QString itemId)
     : QObject(widget), widget_(widget), itemId_(std::move(itemId)) {
     widget->installEventFilter(this);
@@ -136,7 +145,8 @@ bool LibraryDragSource::eventFilter(QObject* watched, QEvent* event) {
             QPixmap image = widget_->grab();
             drag->setPixmap(image);
             drag->setHotSpot(pressAt_);
-            drag->exec(Qt::CopyAction, Qt::CopyAction);
+            if (dragRunner()) dragRunner()(*drag, Qt::CopyAction);
+            else drag->exec(Qt::CopyAction, Qt::CopyAction);
             return true;
         }
     }

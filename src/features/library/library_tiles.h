@@ -15,6 +15,7 @@
 
 class QGridLayout;
 class QLabel;
+class QDrag;
 class QMimeData;
 class QPainter;
 
@@ -36,6 +37,11 @@ class LibraryDragSource : public QObject {
 public:
     LibraryDragSource(QWidget* widget, QString itemId);
     QString itemId() const { return itemId_; }
+
+    // Runs a prepared drag with the actions it offers (copy); by default
+    // QDrag::exec. Tests put their own runner in to see what a drag carries.
+    using DragRunner = std::function<void(QDrag& drag, Qt::DropActions actions)>;
+    static void setDragRunner(DragRunner runner);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
