@@ -1,5 +1,6 @@
 #include "shell/editor_panels.h"
 
+#include "features/library/library_panels.h"
 #include "features/stage/canvas_panel.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
@@ -29,12 +30,23 @@ QWidget* placeholder(const QString& id) {
 }  // namespace
 
 QWidget* makeEditorPanel(Editor& editor, const QString& id) {
-    if (id == "canvas-panel") return new CanvasPanel(editor);
+    if (id == "canvas-panel") {
+        CanvasPanelDependencies dependencies;
+        // Library items dropped on the canvas land centred on the drop point.
+        dependencies.insertLibraryItem = [&editor](const QString& itemId, model::Point at) {
+            insertLibraryItem(editor, itemId, at);
+        };
+        return new CanvasPanel(editor, std::move(dependencies));
+    }
+    if (id == "navigation-rail") return new LeftPanelNav(editor.ui());
+    if (id == "left-panel")
+        return new LeftPanel(editor.ui(), [&editor](const QString& s) { return makeLeftPanelSection(editor, s); });
     return placeholder(id);
 }
 
 QWidget* makeLeftPanelSection(Editor& editor, const QString& section) {
-    (void)editor;
+    if (section == "text") return new TextPanel(libraryPanelHooks(editor));
+    if (section == "elements") return new ElementsPanel(libraryPanelHooks(editor));
     return placeholder(section);
 }
 

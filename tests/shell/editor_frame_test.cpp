@@ -245,7 +245,7 @@ TEST_F(EditorFixture, PanelsStartAtTheirDefaultSizesAndKeepTheirLimits) {
     EXPECT_EQ(groupSizes(r, "editor-main")[1], 300);
     EXPECT_EQ(groupSizes(r, "editor-work")[1], 360);
     EXPECT_EQ(groupSizes(r, "editor-design")[0], 272);
-    for (const char* name : {"Navigation rail", "Left panel", "Canvas", "Timeline", "Right panel"})
+    for (const char* name : {"Editor sections", "Left panel", "Canvas", "Timeline", "Right panel"})
         EXPECT_NE(find(name), nullptr) << name;
     for (const char* name : {"Resize left panel", "Resize timeline", "Resize right panel"})
         EXPECT_NE(handleNamed(window.get(), name), nullptr) << name;

@@ -1,0 +1,598 @@
+// The library's catalogues, builds and insertion: exact numbers of every
+// rule, path text to the hundredth, and one undo step per insertion.
+
+#include "base/numbers.h"
+#include "document/factories.h"
+#include "document/layer_tree.h"
+#include "document/path_geometry.h"
+#include "features/library/library_insert.h"
+#include "features/library/library_items.h"
+#include "features/library/shape_paths.h"
+#include "support/editor_stores.h"
+#include "text/font_engine.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace tovasco;
+using namespace tovasco::ui;
+using model::Canvas;
+using model::Layer;
+
+namespace {
+
+Canvas canvasOf(double w, double h) {
+    Canvas c;
+    c.width = w;
+    c.height = h;
+    return c;
+}
+
+Layer build(const QString& id, const Canvas& canvas) {
+    const auto item = resolveLibraryItem(id);
+    if (!item) throw std::runtime_error("no item " + id.toStdString());
+    return item->build(canvas);
+}
+
+const Layer& child(const Layer& group, const QString& name) {
+    for (const auto& c : group.children)
+        if (c->name == name) return *c;
+    throw std::runtime_error("no child " + name.toStdString());
+}
+
+class LibraryCatalogueTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { engine::installTextMeasurer(); }
+};
+
+// ---------------------------------------------------------------- registry
+
+TEST_F(LibraryCatalogueTest, RegistryHoldsEverySectionInOrderWithUniqueIds) {
+    const auto& items = allLibraryItems();
+    ASSERT_EQ(items.size(), 180u);
+    const std::vector<std::pair<QString, size_t>> runs = {
+        {"shapes", 11 + 58}, {"lines", 6},        {"decor", 23},        {"stickers", 16},
+        {"text-default", 3}, {"text-style", 45}, {"text-pairing", 12}, {"text-animated", 6}};
+    size_t at = 0;
+    for (const auto& [section, count] : runs) {
+        for (size_t i = 0; i < count; ++i, ++at)
+            EXPECT_EQ(items[at].section, section) << items[at].id.toStdString();
+    }
+    QSet<QString> ids;
+    const QRegularExpression idForm(QStringLiteral("^(shape|line|decor|sticker|text(\\.default|\\.pairing|\\.animated)?)"
+                                                   "\\.[a-z0-9]+(-[a-z0-9]+)*$"));
+    for (const LibraryItem& item : items) {
+        EXPECT_FALSE(ids.contains(item.id)) << item.id.toStdString();
+        ids.insert(item.id);
+        EXPECT_TRUE(idForm.match(item.id).hasMatch()) << item.id.toStdString();
+        EXPECT_FALSE(item.label.isEmpty());
+        EXPECT_EQ(findLibraryItem(item.id), &item);
+    }
+    EXPECT_EQ(findLibraryItem("shape.nothing"), nullptr);
+}
+
+TEST_F(LibraryCatalogueTest, EveryItemBuildsALayerNamedAfterItsLabel) {
+    const Canvas canvas = canvasOf(1080, 1080);
+    for (const LibraryItem& item : allLibraryItems()) {
+        Layer l = item.build(canvas);
+        EXPECT_EQ(l.name, item.label) << item.id.toStdString();
+        EXPECT_GT(l.width, 0) << item.id.toStdString();
+        EXPECT_GT(l.height, 0) << item.id.toStdString();
+    }
+}
+
+TEST_F(LibraryCatalogueTest, IconIdsResolveToIconItemsMadeOnTheSpot) {
+    EXPECT_FALSE(resolveLibraryItem("icon:").has_value());
+    EXPECT_FALSE(resolveLibraryItem("icon-fill:").has_value());
+    EXPECT_FALSE(resolveLibraryItem("icons:Heart").has_value());
+
+    const auto heart = resolveLibraryItem("icon:Heart");
+    ASSERT_TRUE(heart.has_value());
+    EXPECT_EQ(heart->id, "icon:Heart");
+    EXPECT_EQ(heart->label, "Heart");
+    EXPECT_EQ(heart->keywords, (QStringList{"heart", "icon"}));
+    EXPECT_EQ(heart->section, "shapes");
+    Layer h = heart->build(canvasOf(1080, 1080));
+    EXPECT_EQ(h.type, model::LayerType::Icon);
+    EXPECT_EQ(h.iconName, "Heart");
+    EXPECT_EQ(h.name, "Heart");
+    EXPECT_NE(h.iconStyle.value_or("outline"), "fill");
+
+    const auto arrow = resolveLibraryItem("icon-fill:ArrowUpRight");
+    ASSERT_TRUE(arrow.has_value());
+    EXPECT_EQ(arrow->label, "Arrow up right");
+    EXPECT_EQ(arrow->keywords, (QStringList{"arrowupright", "icon"}));
+    Layer a = arrow->build(canvasOf(1080, 1080));
+    EXPECT_EQ(a.iconName, "ArrowUpRight");
+    EXPECT_EQ(a.iconStyle.value_or(""), "fill");
+
+    EXPECT_EQ(iconItemId("Heart"), "icon:Heart");
+    EXPECT_EQ(iconItemId("Heart", "fill"), "icon-fill:Heart");
+    EXPECT_EQ(iconItemId("Heart", "outline"), "icon:Heart");
+}
+
+// ---------------------------------------------------------------- insertion
+
+class LibraryInsertTest : public tovasco::testing::EditorStoresTest {
+protected:
+    static void SetUpTestSuite() { engine::installTextMeasurer(); }
+    void SetUp() override {
+        store.reset(model::createProject());
+        ui.setActiveFrame(store.project()->frames[0]->id);
+    }
+    const model::LayerList& layers() const { return store.project()->frames[0]->layers; }
+};
+
+TEST_F(LibraryInsertTest, ADropPointCentresTheLayerAndNoPointCentresOnTheCanvas) {
+    model::LayerPtr dropped = insertLibraryItem(store, ui, "shape.square", model::Point{500, 300});
+    ASSERT_TRUE(dropped);
+    EXPECT_DOUBLE_EQ(dropped->x + dropped->width / 2, 500);
+    EXPECT_DOUBLE_EQ(dropped->y + dropped->height / 2, 300);
+    EXPECT_EQ(dropped->name, "Square");
+    EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{dropped->id});
+
+    model::LayerPtr clicked = insertLibraryItem(store, ui, "decor.brace");
+    ASSERT_TRUE(clicked);
+    EXPECT_NEAR(clicked->x + clicked->width / 2, 540, 0.5);
+    EXPECT_NEAR(clicked->y + clicked->height / 2, 540, 0.5);
+    // A second square is named apart from the first.
+    EXPECT_EQ(insertLibraryItem(store, ui, "shape.square")->name, "Square 2");
+    EXPECT_EQ(layers().size(), 3u);
+}
+
+TEST_F(LibraryInsertTest, AnUnknownIdChangesNothing) {
+    const auto before = store.project();
+    EXPECT_EQ(insertLibraryItem(store, ui, "shape.nothing", model::Point{1, 1}), nullptr);
+    EXPECT_EQ(insertLibraryItem(store, ui, "icon:"), nullptr);
+    EXPECT_EQ(store.project(), before);
+    EXPECT_FALSE(store.canUndo());
+}
+
+TEST_F(LibraryInsertTest, AnAnimatedTextAndItsPresetAreOneUndoStep) {
+    model::LayerPtr added = insertLibraryItem(store, ui, "text.animated.letter-rise", std::nullopt, 500);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(layers().size(), 1u);
+    const Layer& layer = *layers()[0];
+    EXPECT_EQ(layer.name, "Letter rise");
+    EXPECT_EQ(layer.text, "Add a heading");
+    EXPECT_EQ(layer.font.family, "Inter");
+    EXPECT_EQ(layer.font.weight, 800);
+    EXPECT_EQ(layer.font.size, 96);
+    EXPECT_EQ(layer.font.lineHeight, 1.1);
+    EXPECT_EQ(layer.font.letterSpacing, -1);
+    ASSERT_FALSE(layer.animations.empty());
+    EXPECT_EQ(added->animations.size(), layer.animations.size());
+    for (const auto& block : layer.animations) EXPECT_EQ(block.presetId.value_or(""), "letter-rise");
+    EXPECT_GE(layer.animations[0].startMs, 490.0);
+    EXPECT_FALSE(store.inTransaction());
+
+    store.undo();
+    EXPECT_TRUE(layers().empty());
+    EXPECT_FALSE(store.canUndo());
+}
+
+TEST_F(LibraryInsertTest, CountUpStartsFromItsNumber) {
+    insertLibraryItem(store, ui, "text.animated.count-up");
+    ASSERT_EQ(layers().size(), 1u);
+    EXPECT_EQ(layers()[0]->text, "1,000");
+    EXPECT_FALSE(layers()[0]->animations.empty());
+}
+
+// ---------------------------------------------------------------- text builds
+
+TEST_F(LibraryCatalogueTest, TextStylesKeepTheirSizeAndCentreEvenOnATinyCanvas) {
+    const Layer l = build("text.bold-title", canvasOf(200, 200));
+    EXPECT_EQ(l.type, model::LayerType::Text);
+    EXPECT_EQ(l.font.family, "Bebas Neue");
+    EXPECT_EQ(l.font.size, 112);
+    EXPECT_EQ(l.font.lineHeight, 1.12);
+    EXPECT_EQ(l.text, "MAKE IT MOVE");
+    EXPECT_GT(l.width, 200);
+    EXPECT_EQ(l.x, base::roundHalfUp((200 - l.width) / 2));
+    EXPECT_EQ(l.y, base::roundHalfUp((200 - l.height) / 2));
+    EXPECT_FALSE(l.stroke.enabled);
+    EXPECT_FALSE(l.shadow.enabled);
+    EXPECT_EQ(l.fill.color, "#18181b");
+}
+
+TEST_F(LibraryCatalogueTest, TextStyleExtrasBecomeFillStrokeAndShadow) {
+    const Canvas c = canvasOf(1080, 1080);
+    const Layer outlined = build("text.outlined", c);
+    EXPECT_EQ(outlined.fill.color, "#ffffff");
+    EXPECT_TRUE(outlined.stroke.enabled);
+    EXPECT_EQ(outlined.stroke.color, "#18181b");
+    EXPECT_EQ(outlined.stroke.width, 8);
+
+    const Layer pop = build("text.shadow-pop", c);
+    EXPECT_TRUE(pop.shadow.enabled);
+    EXPECT_EQ(pop.shadow.blur, 0);
+    EXPECT_EQ(pop.shadow.offsetX, 8);
+    EXPECT_EQ(pop.shadow.offsetY, 8);
+
+    const Layer neon = build("text.neon", c);
+    EXPECT_TRUE(neon.shadow.enabled);
+    EXPECT_EQ(neon.shadow.color, "#a855f7f2");
+    EXPECT_EQ(neon.shadow.blur, 30);
+    EXPECT_EQ(neon.shadow.offsetX, 0);
+    EXPECT_EQ(neon.shadow.offsetY, 0);
+
+    const Layer groovy = build("text.groovy", c);
+    EXPECT_EQ(groovy.fill.type, model::FillType::LinearGradient);
+    EXPECT_EQ(groovy.fill.angle, 90);
+    ASSERT_EQ(groovy.fill.stops.size(), 2u);
+    EXPECT_EQ(groovy.fill.stops[0].color, "#f97316");
+    EXPECT_EQ(groovy.fill.stops[1].color, "#db2777");
+
+    const Layer stack = build("text.tall-stack", c);
+    EXPECT_EQ(stack.font.lineHeight, 0.95);
+    EXPECT_EQ(stack.text, "GO\nFURTHER");
+    EXPECT_TRUE(build("text.elegant-serif", c).font.italic);
+    EXPECT_EQ(build("text.airy-caps", c).font.letterSpacing, 16);
+}
+
+TEST_F(LibraryCatalogueTest, APlateStyleIsAGroupOfItsRectangleAndText) {
+    const Canvas c = canvasOf(1080, 1080);
+    const Layer g = build("text.pill-label", c);
+    ASSERT_TRUE(g.isGroup());
+    EXPECT_EQ(g.name, "Pill label");
+    ASSERT_EQ(g.children.size(), 2u);
+    const Layer& plate = *g.children[0];
+    const Layer& text = *g.children[1];
+    EXPECT_EQ(plate.type, model::LayerType::Rect);
+    EXPECT_EQ(plate.name, "Pill label background");
+    EXPECT_EQ(plate.fill.color, "#18181b");
+    EXPECT_EQ(plate.cornerRadius, 48);
+    EXPECT_FALSE(plate.stroke.enabled);
+    EXPECT_EQ(text.name, "Pill label");
+    EXPECT_EQ(text.fill.color, "#ffffff");
+    EXPECT_DOUBLE_EQ(plate.width, text.width + 64);
+    EXPECT_DOUBLE_EQ(plate.height, text.height + 32);
+    // Both were centred on the canvas: the group keeps those places.
+    EXPECT_EQ(g.x + plate.x, base::roundHalfUp((1080 - plate.width) / 2));
+    EXPECT_EQ(g.y + plate.y, base::roundHalfUp((1080 - plate.height) / 2));
+    EXPECT_EQ(g.x + text.x, base::roundHalfUp((1080 - text.width) / 2));
+    EXPECT_EQ(g.y + text.y, base::roundHalfUp((1080 - text.height) / 2));
+}
+
+TEST_F(LibraryCatalogueTest, TheLowerThirdStacksItsRowsBesideTheAccentOnThePlate) {
+    const Layer g = build("text.pairing.lower-third", canvasOf(1920, 1080));
+    ASSERT_TRUE(g.isGroup());
+    ASSERT_EQ(g.children.size(), 4u);
+    EXPECT_EQ(g.children[0]->name, "Background");
+    EXPECT_EQ(g.children[1]->name, "Accent");
+    EXPECT_EQ(g.children[2]->name, "Headline");
+    EXPECT_EQ(g.children[3]->name, "Subhead");
+    const Layer& bg = *g.children[0];
+    const Layer& bar = *g.children[1];
+    const Layer& name = *g.children[2];
+    const Layer& title = *g.children[3];
+    const double w = std::max(name.width, title.width);
+    EXPECT_EQ(bg.x, 0);
+    EXPECT_EQ(bg.y, 0);
+    EXPECT_DOUBLE_EQ(bg.width, 62 + w + 32);
+    EXPECT_DOUBLE_EQ(bg.height, 32 + name.height + 6 + title.height + 32);
+    EXPECT_EQ(bg.cornerRadius, 16);
+    EXPECT_EQ(bg.fill.color, "#18181b");
+    EXPECT_EQ(bar.x, 32);
+    EXPECT_EQ(bar.y, 32);
+    EXPECT_EQ(bar.width, 10);
+    EXPECT_DOUBLE_EQ(bar.height, bg.height - 64);
+    EXPECT_EQ(bar.cornerRadius, 5);
+    EXPECT_EQ(bar.fill.color, "#a3e635");
+    EXPECT_EQ(name.x, 62);
+    EXPECT_EQ(name.y, 32);
+    EXPECT_EQ(name.align, "left");
+    EXPECT_EQ(name.fill.color, "#ffffff");
+    EXPECT_EQ(title.x, 62);
+    EXPECT_EQ(title.y, base::roundHalfUp(32 + name.height + 6));
+    EXPECT_EQ(title.fill.color, "#a1a1aa");
+    for (const auto& c : g.children) EXPECT_FALSE(c->shadow.enabled) << c->name.toStdString();
+    // Centred on the canvas.
+    EXPECT_EQ(g.x, base::roundHalfUp((1920 - bg.width) / 2));
+}
+
+TEST_F(LibraryCatalogueTest, ThePriceTagKeepsScaleOneWhenItFitsAndShrinksToTheCanvasWhenNot) {
+    const Layer big = build("text.pairing.price-tag", canvasOf(1080, 1080));
+    ASSERT_EQ(big.children.size(), 3u);
+    EXPECT_EQ(child(big, "Subhead").font.size, 170);
+    EXPECT_EQ(child(big, "Headline").font.letterSpacing, 6);
+    EXPECT_EQ(child(big, "Text 3").font.size, 30);
+    EXPECT_LT(big.width, 928.8);
+    EXPECT_LT(big.height, 928.8);
+    // Centred rows.
+    const Layer& price = child(big, "Subhead");
+    EXPECT_NEAR(price.x + price.width / 2, big.width / 2, 1);
+
+    // The block is about 200 x 258 at scale 1: a 250 px canvas (0.86 x 250 =
+    // 215) lays it out again.
+    const Layer small = build("text.pairing.price-tag", canvasOf(250, 250));
+    const double s = child(small, "Subhead").font.size / 170;
+    EXPECT_LT(s, 1);
+    EXPECT_NEAR(child(small, "Headline").font.size, 26 * s, 1e-9);
+    EXPECT_NEAR(child(small, "Headline").font.letterSpacing, 6 * s, 1e-9);
+    EXPECT_NEAR(std::max(small.width, small.height), 215, 4);
+    EXPECT_NEAR(small.x + small.width / 2, 125, 1);
+    EXPECT_NEAR(small.y + small.height / 2, 125, 1);
+    // On 400 x 400 the block already fits under 344 px and keeps its sizes.
+    const Layer mid = build("text.pairing.price-tag", canvasOf(400, 400));
+    EXPECT_EQ(child(mid, "Subhead").font.size, 170);
+    EXPECT_LT(std::max(mid.width, mid.height), 344);
+}
+
+TEST_F(LibraryCatalogueTest, PairingPillsAndStrokesScaleWithTheLayout) {
+    const Layer sale = build("text.pairing.sale", canvasOf(1080, 1080));
+    const Layer& pill = child(sale, "Subhead background");
+    const Layer& text = child(sale, "Subhead");
+    EXPECT_DOUBLE_EQ(pill.width, text.width + 56);
+    EXPECT_DOUBLE_EQ(pill.height, text.height + 24);
+    EXPECT_EQ(pill.cornerRadius, 40);
+    EXPECT_EQ(text.x - pill.x, 28);
+    EXPECT_EQ(text.y - pill.y, 12);
+
+    const Layer soon = build("text.pairing.coming-soon", canvasOf(300, 300));
+    const Layer& outline = child(soon, "Subhead");
+    const double s = outline.font.size / 140;
+    EXPECT_LT(s, 1);
+    EXPECT_TRUE(outline.stroke.enabled);
+    EXPECT_NEAR(outline.stroke.width, 3 * s, 1e-9);
+    EXPECT_EQ(outline.fill.color, "#00000000");
+}
+
+// ---------------------------------------------------------------- graphics
+
+TEST_F(LibraryCatalogueTest, DecorationsSizeFromTheSmallerCanvasSide) {
+    struct Case {
+        const char* id;
+        double cw, ch;
+        double w, h, stroke;
+    };
+    const Case cases[] = {
+        {"decor.swoosh", 1920, 1080, 486, 107, 13},
+        {"decor.brace", 1920, 1080, 194, 485, 13},
+        {"decor.divider", 1920, 1080, 486, 73, 13},
+        {"decor.sparkle-lines", 1080, 1920, 486, 486, 13},
+        {"decor.divider", 40, 40, 18, 8, 4},
+        {"decor.brace", 16, 16, 3, 8, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Layer l = build(c.id, canvasOf(c.cw, c.ch));
+        EXPECT_EQ(l.type, model::LayerType::Path);
+        EXPECT_EQ(l.width, c.w);
+        EXPECT_EQ(l.height, c.h);
+        EXPECT_EQ(l.x, base::roundHalfUp((c.cw - c.w) / 2));
+        EXPECT_EQ(l.y, base::roundHalfUp((c.ch - c.h) / 2));
+        EXPECT_TRUE(l.stroke.enabled);
+        EXPECT_EQ(l.stroke.width, c.stroke);
+        EXPECT_EQ(l.stroke.color, "#18181b");
+        EXPECT_EQ(l.fill.color, "#00000000");
+        EXPECT_FALSE(l.shadow.enabled);
+        EXPECT_EQ(l.shapeId, QString::fromUtf8(c.id));
+    }
+}
+
+TEST_F(LibraryCatalogueTest, StickersAreFortyPercentOfTheSmallerSideAndCentred) {
+    for (const auto& [w, h] : std::vector<std::pair<double, double>>{{1080, 1920}, {1080, 1080}}) {
+        SCOPED_TRACE(w + h);
+        const Layer heart = build("sticker.heart-badge", canvasOf(w, h));
+        EXPECT_EQ(heart.width, 432);
+        EXPECT_EQ(heart.height, 432);
+        EXPECT_EQ(heart.x, (w - 432) / 2);
+        EXPECT_EQ(heart.y, (h - 432) / 2);
+        ASSERT_EQ(heart.children.size(), 2u);
+        EXPECT_EQ(heart.children[0]->name, "Circle");
+        const Layer& shape = *heart.children[1];
+        EXPECT_EQ(shape.name, "Shape");
+        EXPECT_EQ(shape.shapeId, "heart");
+        // (95, 100) 210 x 210 on the grid, k = 1.08.
+        EXPECT_EQ(heart.x + shape.x, base::roundHalfUp((w - 432) / 2 + 95 * 1.08));
+        EXPECT_EQ(heart.y + shape.y, base::roundHalfUp((h - 432) / 2 + 100 * 1.08));
+        EXPECT_EQ(shape.width, base::roundHalfUp(210 * 1.08));
+
+        const Layer wow = build("sticker.wow", canvasOf(w, h));
+        const Layer& bubble = *wow.children[0];
+        EXPECT_TRUE(bubble.stroke.enabled);
+        EXPECT_EQ(bubble.stroke.width, 9);
+        EXPECT_EQ(bubble.width, 410);
+        const Layer& text = *wow.children[1];
+        EXPECT_EQ(text.name, "Text");
+        EXPECT_NEAR(text.font.size, 70 * 1.08, 1e-9);
+        EXPECT_EQ(text.align, "center");
+        EXPECT_NEAR(wow.x + text.x + text.width / 2, (w - 432) / 2 + 207 * 1.08, 0.5);
+        EXPECT_NEAR(wow.y + text.y + text.height / 2, (h - 432) / 2 + 177 * 1.08, 0.5);
+    }
+}
+
+TEST_F(LibraryCatalogueTest, StickerPartsMapToTheirLayerKinds) {
+    const Canvas c = canvasOf(1000, 1000);  // k = 1
+    const Layer smiley = build("sticker.smiley", c);
+    ASSERT_EQ(smiley.children.size(), 4u);
+    const Layer& mouth = *smiley.children[3];
+    EXPECT_EQ(mouth.name, "Line");
+    EXPECT_EQ(mouth.shapeId, "sticker-line");
+    EXPECT_EQ(mouth.fill.color, "#00000000");
+    EXPECT_TRUE(mouth.stroke.enabled);
+    EXPECT_EQ(mouth.stroke.width, 22);
+    EXPECT_FALSE(smiley.children[1]->stroke.enabled);
+
+    const Layer thumbs = build("sticker.thumbs-up", c);
+    const Layer& icon = *thumbs.children[1];
+    EXPECT_EQ(icon.type, model::LayerType::Icon);
+    EXPECT_EQ(icon.name, "Icon");
+    EXPECT_EQ(icon.iconName, "ThumbsUp");
+    EXPECT_EQ(icon.iconStrokeWidth, 2.25);
+    EXPECT_EQ(icon.fill.color, "#ffffff");
+
+    const Layer stars = build("sticker.five-stars", c);
+    ASSERT_EQ(stars.children.size(), 6u);
+    EXPECT_EQ(stars.children[0]->cornerRadius, 55);
+    for (size_t i = 1; i < 6; ++i) {
+        EXPECT_EQ(stars.children[i]->name, "Star");
+        EXPECT_EQ(stars.children[i]->points, 5);
+        EXPECT_EQ(stars.children[i]->innerRatio, 0.45);
+    }
+    const Layer limited = build("sticker.limited", c);
+    EXPECT_EQ(limited.children[1]->text, "LIMITED\nEDITION");
+    EXPECT_EQ(limited.children[1]->font.lineHeight, 1);
+    EXPECT_EQ(limited.children[1]->font.letterSpacing, 3);
+}
+
+TEST_F(LibraryCatalogueTest, LinesCarryTheirHeadsAndDashes) {
+    struct Case {
+        const char* id;
+        const char* start;
+        const char* end;
+        bool dashed;
+    };
+    const Case cases[] = {{"line.line", "none", "none", false},        {"line.dashed", "none", "none", true},
+                          {"line.arrow", "none", "triangle", false},   {"line.double-arrow", "triangle", "triangle", false},
+                          {"line.open-arrow", "none", "open", false},  {"line.dot-line", "none", "none", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Layer l = build(c.id, canvasOf(1080, 1080));
+        EXPECT_EQ(l.type, model::LayerType::Line);
+        EXPECT_EQ(l.startHead, c.start);
+        EXPECT_EQ(l.endHead, c.end);
+        EXPECT_EQ(l.dashed.value_or(false), c.dashed);
+        EXPECT_EQ(l.height, model::lineBoxHeight(l.stroke.width, l.startHead, l.endHead));
+        EXPECT_EQ(l.y, base::roundHalfUp((1080 - l.height) / 2));
+    }
+}
+
+// ---------------------------------------------------------------- path shapes
+
+TEST_F(LibraryCatalogueTest, FiftyEightPathShapesInDisplayOrder) {
+    const QStringList expected = {
+        "heart", "cloud", "crescent-moon", "drop", "lightning-bolt", "leaf", "cross", "plus", "x-cross", "ring",
+        "pill", "kite", "right-triangle", "rounded-triangle", "half-circle", "quarter-circle", "parallelogram",
+        "trapezoid", "arch", "square-frame", "rounded-frame", "circle-frame", "photo-frame", "arch-frame", "ticket",
+        "speech-bubble", "speech-bubble-round", "thought-bubble", "callout-left", "callout-right", "callout-top",
+        "callout-square", "shout-bubble", "chevron", "block-arrow-right", "block-arrow-left", "block-arrow-up",
+        "block-arrow-down", "double-block-arrow", "pentagon-arrow", "chevron-arrow", "curved-arrow", "shield",
+        "badge", "ribbon-banner", "seal", "starburst-badge", "stamp", "bookmark", "price-tag", "flag-ribbon",
+        "blob-1", "blob-2", "blob-3", "blob-4", "blob-5", "pebble", "wave-band"};
+    QStringList ids;
+    for (const LibraryShape& s : libraryShapes()) ids << s.id;
+    EXPECT_EQ(ids, expected);
+    QSet<QString> groups;
+    for (const LibraryShape& s : libraryShapes()) groups.insert(s.group);
+    const QStringList order = shapeGroupOrder();
+    EXPECT_EQ(order.front(), "Basic");
+    EXPECT_EQ(order.back(), "Organic");
+    EXPECT_EQ(groups, QSet<QString>(order.begin() + 1, order.end()));
+    EXPECT_EQ(findLibraryShape("photo-frame")->keywords.size(), 3);
+}
+
+TEST_F(LibraryCatalogueTest, EveryPathParsesAndStaysInsideItsBox) {
+    std::vector<std::pair<QString, QString>> paths;
+    for (const LibraryShape& s : libraryShapes()) paths.emplace_back(s.id, s.path);
+    for (const LibraryItem* item : libraryItemsOfSection("decor")) paths.emplace_back(item->id, item->preview->path);
+    const QRegularExpression longNumber(QStringLiteral("\\d\\.\\d{3}|\\.0\\b|\\.\\d0\\b"));
+    for (const auto& [id, path] : paths) {
+        SCOPED_TRACE(id.toStdString());
+        const auto commands = model::parsePathData(path);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front().command, 'M');
+        for (const auto& c : commands)
+            for (double v : c.values) {
+                EXPECT_GE(v, 0);
+                EXPECT_LE(v, 100);
+            }
+        EXPECT_FALSE(longNumber.match(path).hasMatch()) << path.toStdString();
+    }
+}
+
+TEST_F(LibraryCatalogueTest, RingIsACircleWithAReversedInnerCircle) {
+    EXPECT_EQ(findLibraryShape("ring")->path,
+              "M50 4 C75.41 4 96 24.59 96 50 C96 75.41 75.41 96 50 96 C24.59 96 4 75.41 4 50 C4 24.59 24.59 4 50 4 Z "
+              "M50 24 C35.64 24 24 35.64 24 50 C24 64.36 35.64 76 50 76 C64.36 76 76 64.36 76 50 C76 35.64 64.36 24 50 "
+              "24 Z");
+}
+
+TEST_F(LibraryCatalogueTest, RuleBuiltShapesBeginWithTheirComputedPoints) {
+    struct Case {
+        const char* id;
+        const char* begins;
+    };
+    const Case cases[] = {
+        {"seal", "M50 12 Q59.75 0.96 64.54 14.89 Q77.78 8.43 76.87 23.13 "},
+        {"starburst-badge", "M50 2 L56.26 10.49 L64.83 4.35 L68.16 14.36 "},
+        {"stamp", "M6 6 L8.93 6 Q13.33 11.72 17.73 6 L23.6 6 "},
+        {"pill", "M24 30 L76 30 Q96 30 96 50 L96 50 Q96 70 76 70 L24 70 Q4 70 4 50 L4 50 Q4 30 24 30 Z"},
+        {"square-frame", "M4 4 L96 4 L96 96 L4 96 Z M16 16 L16 84 L84 84 L84 16 Z"},
+        {"rounded-frame", "M22 4 L78 4 Q96 4 96 22 L96 78 Q96 96 78 96 L22 96 Q4 96 4 78 L4 22 Q4 4 22 4 Z "
+                          "M24 16 Q16 16 16 24 L16 76 Q16 84 24 84 L76 84 Q84 84 84 76 L84 24 Q84 16 76 16 Z"},
+        {"photo-frame", "M10 4 L90 4 Q92 4 92 6 L92 94 Q92 96 90 96 L10 96 Q8 96 8 94 L8 6 Q8 4 10 4 Z "
+                        "M16 12 L16 74 L84 74 L84 12 Z"},
+        {"price-tag", "M30 10 L92 10 L92 90 L30 90 L6 50 Z M28 44 C24.69 44 22 46.69 22 50 "},
+        {"x-cross", "M20 8 L50 38 L80 8 L92 20 L62 50 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(findLibraryShape(c.id)->path.startsWith(QString::fromUtf8(c.begins)))
+            << findLibraryShape(c.id)->path.toStdString();
+    }
+    // The seal closes its sixteen scallops back on the first anchor.
+    EXPECT_EQ(findLibraryShape("seal")->path.count(u'Q'), 16);
+    EXPECT_TRUE(findLibraryShape("seal")->path.endsWith(" 50 12 Z"));
+    EXPECT_EQ(findLibraryShape("stamp")->path.count(u'Q'), 24);
+    EXPECT_EQ(findLibraryShape("starburst-badge")->path.count(u'L'), 39);
+}
+
+TEST_F(LibraryCatalogueTest, TheShoutBubbleTailReplacesTheSixteenthPoint) {
+    const auto commands = model::parsePathData(findLibraryShape("shout-bubble")->path);
+    ASSERT_EQ(commands.size(), 23u);  // M, 21 L, Z
+    EXPECT_EQ(commands[15].values, (std::vector<double>{6, 96}));
+    // Its neighbours keep the alternating radii about (52, 44).
+    const double r14 = std::hypot(commands[14].values[0] - 52, commands[14].values[1] - 44);
+    const double r16 = std::hypot(commands[16].values[0] - 52, commands[16].values[1] - 44);
+    EXPECT_NEAR(r14, 42, 0.01);
+    EXPECT_NEAR(r16, 42, 0.01);
+}
+
+TEST_F(LibraryCatalogueTest, PathNumbersAreRoundedToHundredthsInShortestForm) {
+    EXPECT_EQ(paths::num(25.405098), "25.41");
+    EXPECT_EQ(paths::num(50.0), "50");
+    EXPECT_EQ(paths::num(23.6000001), "23.6");
+    EXPECT_EQ(paths::num(-0.001), "0");
+    EXPECT_EQ(paths::num(0.125), "0.13");
+    EXPECT_EQ(paths::circle(10, 10, 5), "M10 5 C12.76 5 15 7.24 15 10 C15 12.76 12.76 15 10 15 C7.24 15 5 12.76 5 10 "
+                                        "C5 7.24 7.24 5 10 5 Z");
+}
+
+TEST_F(LibraryCatalogueTest, AnUnknownShapeFailsWithItsName) {
+    try {
+        libraryShapePath("nope");
+        FAIL() << "no error";
+    } catch (const LibraryError& e) {
+        EXPECT_STREQ(e.what(), "Unknown shape \"nope\"");
+    }
+}
+
+TEST_F(LibraryCatalogueTest, TextStylesCarryTheirMoodAsGroupAndKeyword) {
+    const auto styles = libraryItemsOfSection("text-style");
+    ASSERT_EQ(styles.size(), 45u);
+    QStringList moods;
+    for (const LibraryItem* s : styles) {
+        ASSERT_TRUE(s->group.has_value());
+        EXPECT_TRUE(textStyleMoods().contains(*s->group)) << s->id.toStdString();
+        EXPECT_EQ(s->keywords.back(), s->group->toLower());
+        EXPECT_EQ(s->preview->kind, "image");
+    }
+    const auto pairings = libraryItemsOfSection("text-pairing");
+    ASSERT_EQ(pairings.size(), 12u);
+    for (const LibraryItem* p : pairings) {
+        EXPECT_TRUE(p->keywords.contains("pairing"));
+        EXPECT_TRUE(p->keywords.contains("combination"));
+    }
+    EXPECT_EQ(findLibraryItem("text.pairing.price-tag")->preview->aspect, "square");
+    EXPECT_EQ(findLibraryItem("text.pairing.event-date")->preview->aspect, "square");
+    EXPECT_EQ(findLibraryItem("text.pairing.journal")->preview->aspect, "wide");
+    EXPECT_EQ(findLibraryItem("text.neon")->preview->background.value_or(""), "#0f172a");
+    EXPECT_EQ(findLibraryItem("text.animated.typewriter")->presetId.value_or(""), "typewriter");
+    EXPECT_EQ(findLibraryItem("decor.swoosh")->keywords.mid(3), (QStringList{"decoration", "doodle"}));
+    EXPECT_EQ(findLibraryItem("sticker.hot")->keywords.back(), "sticker");
+}
+
+}  // namespace
