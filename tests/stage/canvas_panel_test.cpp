@@ -73,7 +73,7 @@ protected:
     }
     const model::Canvas& canvas() { return editor->project().project()->canvas; }
     QPointF client(double x, double y) { return panel->stage().artboardToClient({x, y}); }
-    static std::unique_ptr<QMimeData> dragOf(const char* type, const QString& id) {
+    static std::unique_ptr<QMimeData> dragOf(const QString& type, const QString& id) {
         auto mime = std::make_unique<QMimeData>();
         mime->setData(type, id.toUtf8());
         return mime;

@@ -48,8 +48,7 @@ namespace {
 // Longest id text taken from a drag (ids are short; anything longer is not ours).
 constexpr int kMaxDragIdLength = 256;
 
-std::optional<QString> dragId(const QMimeData& mime, const char* type) {
-    const QString t = QString::fromLatin1(type);
+std::optional<QString> dragId(const QMimeData& mime, const QString& t) {
     if (!mime.hasFormat(t)) return std::nullopt;
     const QByteArray data = mime.data(t);
     if (data.isEmpty() || data.size() > kMaxDragIdLength) return std::nullopt;
@@ -704,7 +703,7 @@ bool CanvasPanel::drop(const QMimeData& mime, QPointF at) {
         return true;
     }
     if (mime.hasFormat(engine::videoAssetDragType)) {
-        const auto id = dragId(mime, engine::videoAssetDragType);
+        const auto id = dragId(mime, QString::fromLatin1(engine::videoAssetDragType));
         const engine::VideoAssetPtr video = id ? assets.getVideoAsset(*id) : nullptr;
         if (!video) return true;  // not one of ours: nothing happens
         const LayerPtr layer = layerUnder(at);
@@ -719,7 +718,7 @@ bool CanvasPanel::drop(const QMimeData& mime, QPointF at) {
         return true;
     }
     if (mime.hasFormat(engine::imageAssetDragType)) {
-        const auto id = dragId(mime, engine::imageAssetDragType);
+        const auto id = dragId(mime, QString::fromLatin1(engine::imageAssetDragType));
         if (!id) return true;
         const engine::ImageAssetPtr image = assets.getImageAsset(*id);
         const LayerPtr layer = layerUnder(at);

@@ -6,6 +6,7 @@
 
 #include "base/signal.h"
 #include "document/records.h"
+#include "features/library/library_items.h"
 #include "features/stage/layer_render_cache.h"
 #include "features/stage/pointer_controller.h"
 #include "features/stage/stage_controller.h"
@@ -40,8 +41,8 @@ namespace tovasco::ui {
 class Editor;
 class DropdownMenuContent;
 
-// Drag-and-drop types the canvas takes (each carries one id as text).
-inline const char* const libraryItemDragType = "application/x-tovasco-library-item";
+// The canvas takes library items (libraryItemDragType), pictures and videos
+// of the asset store, each carrying one id as text, and files.
 
 struct CanvasPanelDependencies {
     // Inserts the library item of that id at a canvas point; unknown ids do nothing.
