@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < read.cues.size(); ++i) {
         const CaptionCue& cue = read.cues[i];
         if (!(cue.endMs > cue.startMs) || cue.startMs < 0 || cue.text.isEmpty()) std::abort();
-        if (cue.text != cleanCaptionText(cue.text)) std::abort();  // cleaning is settled
+        for (const QString& line : cue.text.split('\n'))
+            if (line.isEmpty() || line != line.simplified()) std::abort();  // lines are cleaned and never empty
         if (i > 0 && (read.cues[i - 1].startMs > cue.startMs ||
                       (read.cues[i - 1].startMs == cue.startMs && read.cues[i - 1].endMs > cue.endMs)))
             std::abort();
