@@ -501,6 +501,12 @@ TEST_F(MediaPanelTest, ListeningTogglesAndDeletingAPlayingSoundStopsIt) {
     click(inPanel("Delete one"));
     EXPECT_FALSE(panel->audition().assetId()) << "stopped before it went";
     EXPECT_FALSE(assets().getAudioAsset(one));
+
+    // Emptying the store (another project) ends the audition too.
+    click(inPanel("Play two"));
+    ASSERT_TRUE(panel->audition().assetId());
+    assets().reset();
+    EXPECT_FALSE(panel->audition().assetId());
 }
 
 TEST_F(MediaPanelTest, AnAuditionEndsByItself) {

@@ -536,7 +536,11 @@ MediaPanel::MediaPanel(engine::EditorContext& context, ToastStore& toasts, QWidg
 
     highlight_ = new DropHighlight(this);
 
-    subscriptions_.push_back(assets_.changed.connect([this] { rebuild(); }));
+    subscriptions_.push_back(assets_.changed.connect([this] {
+        // A sound that left the store (deleted, or another project opened) stops.
+        if (const auto& playing = audition_->assetId(); playing && !assets_.getAudioAsset(*playing)) audition_->stop();
+        rebuild();
+    }));
     subscriptions_.push_back(audition_->changed.connect([this] { refreshAuditionButtons(); }));
     rebuild();
 }
