@@ -200,7 +200,11 @@ ImportCaptionsDialog::ImportCaptionsDialog(model::ProjectStore& project, ToastSt
     refresh();
 }
 
-ImportCaptionsDialog::~ImportCaptionsDialog() { subscriptions_.clear(); }
+ImportCaptionsDialog::~ImportCaptionsDialog() {
+    subscriptions_.clear();
+    // The dialog hides as its base is taken down; nothing of this class is left to tell.
+    disconnect(dialog(), nullptr, this, nullptr);
+}
 
 void ImportCaptionsDialog::chooseFile(const QString& path) {
     const QFileInfo info(path);
