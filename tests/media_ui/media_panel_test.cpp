@@ -438,7 +438,7 @@ TEST_F(MediaPanelTest, DeletingAUsedImageAsksWithItsCount) {
     });
     const auto before = editor->project().project();
 
-    for (const char* answer : {"Keep it", "Delete media"}) {
+    for (const char* answer : {"Keep it", "Escape", "Delete media"}) {
         SCOPED_TRACE(answer);
         hover(inPanel("Add logo"));
         click(inPanel("Delete logo"));
@@ -449,10 +449,14 @@ TEST_F(MediaPanelTest, DeletingAUsedImageAsksWithItsCount) {
         EXPECT_EQ(s(dialog->description()->text()),
                   "3 designs use this image. They'll show a gray placeholder until you replace the image. This can't "
                   "be undone.");
-        click(find<QPushButton>(answer, dialog));
+        if (std::string(answer) == "Escape")
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            click(find<QPushButton>(answer, dialog));
+        QCoreApplication::processEvents();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(editor->project().project(), before) << "the design keeps its layers either way";
-        EXPECT_EQ(assets().assets().size(), std::string(answer) == "Keep it" ? 1u : 0u);
+        EXPECT_EQ(assets().assets().size(), std::string(answer) == "Delete media" ? 0u : 1u);
     }
     EXPECT_FALSE(inPanel("Add logo"));
 }

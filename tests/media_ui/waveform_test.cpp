@@ -2,6 +2,7 @@
 #include "features/timeline/waveform_bars.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,24 @@ TEST(Waveform, DrawsThirtyThreeBarsOfFourDevicePixelsAtRatioTwo) {
     painted.fill(Qt::transparent);
     wave.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(columnRuns(painted).size(), 33u);
+}
+
+TEST(Waveform, DrawsIntoAPainterAtItsDevicesRatio) {
+    // A clip 100 px wide at (10, 5) of a 2× picture: 33 bars of 4 device pixels from x = 20.
+    QImage picture(300, 80, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    drawWaveform(p, QRectF(10, 5, 100, 20), std::vector<float>(500, 1.0f), 0, 1, Qt::white, false);
+    p.end();
+    const auto runs = columnRuns(picture);
+    ASSERT_EQ(runs.size(), 33u);
+    EXPECT_EQ(runs.front(), (std::pair<int, int>{20, 4}));
+    EXPECT_EQ(runs.back(), (std::pair<int, int>{20 + 32 * 6, 4}));
+    for (int y = 0; y < picture.height(); ++y) {
+        const bool inBox = y >= 10 && y < 50;
+        EXPECT_EQ(qAlpha(picture.pixel(21, y)) > 0, inBox) << y;
+    }
 }
 
 TEST(Waveform, UsesTheTextColourAndFadesWhenMuted) {

@@ -9,6 +9,34 @@
 
 namespace tovasco::ui {
 
+namespace {
+
+QImage barsImage(const std::vector<float>& peaks, double from, double to, QSizeF box, double ratio, QColor colour,
+                 bool muted) {
+    const WaveformGeometry g = waveformBars(peaks, from, to, box.width(), box.height(), ratio);
+    if (g.canvas.isEmpty()) return {};
+    QImage image(g.canvas, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (muted) colour.setAlphaF(colour.alphaF() * 0.35f);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    for (const QRectF& bar : g.bars) p.drawRect(bar);
+    p.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+}  // namespace
+
+void drawWaveform(QPainter& painter, const QRectF& box, const std::vector<float>& peaks, double from, double to,
+                  QColor colour, bool muted) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage image = barsImage(peaks, from, to, box.size(), ratio, colour, muted);
+    if (!image.isNull()) painter.drawImage(box.topLeft(), image);
+}
+
 Waveform::Waveform(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -33,20 +61,7 @@ void Waveform::setMuted(bool muted) {
 }
 
 QImage Waveform::renderImage(double devicePixelRatio) const {
-    const WaveformGeometry g = waveformBars(peaks_, from_, to_, width(), height(), devicePixelRatio);
-    if (g.canvas.isEmpty()) return {};
-    QImage image(g.canvas, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QColor colour = palette().color(foregroundRole());
-    if (muted_) colour.setAlphaF(colour.alphaF() * 0.35f);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    for (const QRectF& bar : g.bars) p.drawRect(bar);
-    p.end();
-    image.setDevicePixelRatio(devicePixelRatio);
-    return image;
+    return barsImage(peaks_, from_, to_, size(), devicePixelRatio, palette().color(foregroundRole()), muted_);
 }
 
 void Waveform::paintEvent(QPaintEvent*) {

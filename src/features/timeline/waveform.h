@@ -6,7 +6,14 @@
 #include <QWidget>
 #include <vector>
 
+class QPainter;
+
 namespace tovasco::ui {
+
+// The same bars drawn straight into `box` of a painter (a clip on the
+// timeline draws its sound this way), at the pixel ratio of its device.
+void drawWaveform(QPainter& painter, const QRectF& box, const std::vector<float>& peaks, double from, double to,
+                  QColor colour, bool muted);
 
 class Waveform final : public QWidget {
     Q_OBJECT
