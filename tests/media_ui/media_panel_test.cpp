@@ -265,6 +265,7 @@ TEST_F(MediaPanelTest, EmptyPanelInvitesAnImport) {
         EXPECT_TRUE(shown) << text;
     }
     EXPECT_TRUE(inPanel<QPushButton>("Import media"));
+    test_support::saveScreenshot(panel.get(), "media-panel-empty");
 }
 
 TEST_F(MediaPanelTest, OneAssetOfEachKind) {

@@ -40,6 +40,64 @@ namespace {
 
 enum class MediaGlyph { Trash, Play, Stop, Plus, Background };
 
+void paintMediaGlyph(QPainter& p, MediaGlyph glyph, const QPointF& m, const QColor& c) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (glyph) {
+        case MediaGlyph::Trash: {
+            p.drawLine(QPointF(m.x() - 5, m.y() - 3.5), QPointF(m.x() + 5, m.y() - 3.5));
+            p.drawLine(QPointF(m.x() - 1.5, m.y() - 5.5), QPointF(m.x() + 1.5, m.y() - 5.5));
+            QPainterPath body;
+            body.moveTo(m.x() - 3.8, m.y() - 3.5);
+            body.lineTo(m.x() - 3.2, m.y() + 5);
+            body.lineTo(m.x() + 3.2, m.y() + 5);
+            body.lineTo(m.x() + 3.8, m.y() - 3.5);
+            p.drawPath(body);
+            break;
+        }
+        case MediaGlyph::Play: {
+            QPainterPath tri;
+            tri.moveTo(m.x() - 2.5, m.y() - 4.5);
+            tri.lineTo(m.x() + 4.5, m.y());
+            tri.lineTo(m.x() - 2.5, m.y() + 4.5);
+            tri.closeSubpath();
+            p.setBrush(c);
+            p.drawPath(tri);
+            break;
+        }
+        case MediaGlyph::Stop:
+            p.setBrush(c);
+            p.drawRoundedRect(QRectF(m.x() - 3.5, m.y() - 3.5, 7, 7), 1, 1);
+            break;
+        case MediaGlyph::Plus:
+            p.drawLine(QPointF(m.x() - 5, m.y()), QPointF(m.x() + 5, m.y()));
+            p.drawLine(QPointF(m.x(), m.y() - 5), QPointF(m.x(), m.y() + 5));
+            break;
+        case MediaGlyph::Background:
+            p.drawRoundedRect(QRectF(m.x() - 6, m.y() - 5, 12, 10), 1.5, 1.5);
+            p.drawLine(QPointF(m.x() - 6, m.y() + 2), QPointF(m.x() - 2, m.y() - 1.5));
+            p.drawLine(QPointF(m.x() - 2, m.y() - 1.5), QPointF(m.x() + 2, m.y() + 2.5));
+            p.drawLine(QPointF(m.x() + 1, m.y() + 1.5), QPointF(m.x() + 3.5, m.y() - 0.5));
+            p.drawLine(QPointF(m.x() + 3.5, m.y() - 0.5), QPointF(m.x() + 6, m.y() + 2));
+            break;
+    }
+    p.restore();
+}
+
+// The glyph as an icon of `size` px, drawn at twice the pixels for sharp screens.
+QIcon mediaGlyphIcon(MediaGlyph glyph, const QColor& colour, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.translate(size / 2.0, size / 2.0);
+    p.scale(size / 16.0, size / 16.0);
+    paintMediaGlyph(p, glyph, QPointF(0, 0), colour);
+    p.end();
+    return QIcon(pixmap);
+}
+
 // A small square button that draws its own line icon in the button's text colour.
 class GlyphButton final : public Button {
 public:
@@ -61,47 +119,7 @@ protected:
         p.setOpacity(paintOpacity());
         const QColor c = foregroundColor();
         const QRectF r = QRectF(rect()).adjusted(0, isDown() ? 1 : 0, 0, isDown() ? 1 : 0);
-        const QPointF m = r.center();
-        QPen pen(c, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        switch (glyph_) {
-            case MediaGlyph::Trash: {
-                p.drawLine(QPointF(m.x() - 5, m.y() - 3.5), QPointF(m.x() + 5, m.y() - 3.5));
-                p.drawLine(QPointF(m.x() - 1.5, m.y() - 5.5), QPointF(m.x() + 1.5, m.y() - 5.5));
-                QPainterPath body;
-                body.moveTo(m.x() - 3.8, m.y() - 3.5);
-                body.lineTo(m.x() - 3.2, m.y() + 5);
-                body.lineTo(m.x() + 3.2, m.y() + 5);
-                body.lineTo(m.x() + 3.8, m.y() - 3.5);
-                p.drawPath(body);
-                break;
-            }
-            case MediaGlyph::Play: {
-                QPainterPath tri;
-                tri.moveTo(m.x() - 2.5, m.y() - 4.5);
-                tri.lineTo(m.x() + 4.5, m.y());
-                tri.lineTo(m.x() - 2.5, m.y() + 4.5);
-                tri.closeSubpath();
-                p.setBrush(c);
-                p.drawPath(tri);
-                break;
-            }
-            case MediaGlyph::Stop:
-                p.setBrush(c);
-                p.drawRoundedRect(QRectF(m.x() - 3.5, m.y() - 3.5, 7, 7), 1, 1);
-                break;
-            case MediaGlyph::Plus:
-                p.drawLine(QPointF(m.x() - 5, m.y()), QPointF(m.x() + 5, m.y()));
-                p.drawLine(QPointF(m.x(), m.y() - 5), QPointF(m.x(), m.y() + 5));
-                break;
-            case MediaGlyph::Background:
-                p.drawRoundedRect(QRectF(m.x() - 6, m.y() - 5, 12, 10), 1.5, 1.5);
-                p.drawLine(QPointF(m.x() - 6, m.y() + 2), QPointF(m.x() - 2, m.y() - 1.5));
-                p.drawLine(QPointF(m.x() - 2, m.y() - 1.5), QPointF(m.x() + 2, m.y() + 2.5));
-                p.drawLine(QPointF(m.x() + 1, m.y() + 1.5), QPointF(m.x() + 3.5, m.y() - 0.5));
-                p.drawLine(QPointF(m.x() + 3.5, m.y() - 0.5), QPointF(m.x() + 6, m.y() + 2));
-                break;
-        }
+        paintMediaGlyph(p, glyph_, r.center(), c);
     }
 
 private:
@@ -599,7 +617,8 @@ QWidget* MediaPanel::buildContent() {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(20);
     if (assets_.empty()) {
-        auto* empty = new EmptyState(QIcon(), QStringLiteral("No media yet"),
+        auto* empty = new EmptyState(mediaGlyphIcon(MediaGlyph::Background, currentTheme().mutedForeground, 20),
+                                     QStringLiteral("No media yet"),
                                      QStringLiteral("Import photos, logos, video or sound. Click an image or video to "
                                                     "add it, or add sound to the timeline."));
         box->addWidget(empty);
