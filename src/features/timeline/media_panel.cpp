@@ -606,9 +606,24 @@ void MediaPanel::rebuild() {
         content_->deleteLater();
     }
     playButtons_.clear();
+    // Thumbnails of assets that left the store are dropped.
+    std::erase_if(thumbnails_, [this](const auto& entry) {
+        return !assets_.getImageAsset(entry.first) && !assets_.getVideoAsset(entry.first);
+    });
     content_ = buildContent();
     scrollBox_->insertWidget(1, content_);
     refreshAuditionButtons();
+}
+
+QImage MediaPanel::thumbnail(const QString& assetId, const QImage& picture) {
+    // Scaled once per asset: the lists are rebuilt on every change of the store.
+    if (auto it = thumbnails_.find(assetId); it != thumbnails_.end()) return it->second;
+    constexpr int side = 320;
+    QImage thumb = picture.width() > side || picture.height() > side
+                       ? picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       : picture;
+    thumbnails_.emplace(assetId, thumb);
+    return thumb;
 }
 
 QWidget* MediaPanel::buildContent() {
@@ -662,10 +677,7 @@ QWidget* MediaPanel::buildImages(bool heading) {
     if (heading) box->addWidget(sectionHeading(QStringLiteral("Images")));
     auto* grid = new TileGrid(QStringLiteral("Imported media"));
     for (const engine::ImageAssetPtr& image : assets_.assets()) {
-        QImage thumb = image->image.width() > 320 || image->image.height() > 320
-                           ? image->image.scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                           : image->image;
-        auto* tile = new AssetTile(MediaAssetKind::Image, image->id, std::move(thumb), QString());
+        auto* tile = new AssetTile(MediaAssetKind::Image, image->id, thumbnail(image->id, image->image), QString());
         tile->setAccessibleName(QStringLiteral("Add ") + image->name);
         tile->setToolTip(tileTitle(image->name, image->width, image->height));
         const QString id = image->id;
@@ -688,10 +700,7 @@ QWidget* MediaPanel::buildVideos() {
     box->addWidget(sectionHeading(QStringLiteral("Videos")));
     auto* grid = new TileGrid(QStringLiteral("Imported videos"));
     for (const engine::VideoAssetPtr& video : assets_.videoAssets()) {
-        QImage poster = video->poster.width() > 320 || video->poster.height() > 320
-                            ? video->poster.scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                            : video->poster;
-        auto* tile = new AssetTile(MediaAssetKind::Video, video->id, std::move(poster),
+        auto* tile = new AssetTile(MediaAssetKind::Video, video->id, thumbnail(video->id, video->poster),
                                    engine::formatSecondsShort(video->durationMs));
         tile->setAccessibleName(QStringLiteral("Add ") + video->name);
         tile->setToolTip(tileTitle(video->name, video->width, video->height));

@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <QImage>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +82,7 @@ private:
     void setImporting(bool importing);
     void deleteNow(MediaAssetKind kind, const QString& assetId);
     QWidget* buildContent();
+    QImage thumbnail(const QString& assetId, const QImage& picture);
     QWidget* buildFonts();
     QWidget* buildImages(bool heading);
     QWidget* buildVideos();
@@ -102,6 +105,7 @@ private:
     QWidget* content_ = nullptr;
     // The play buttons of the sounds shown, by asset id.
     std::vector<std::pair<QString, QPointer<Button>>> playButtons_;
+    std::map<QString, QImage> thumbnails_;
     std::vector<base::Connection> subscriptions_;
 };
 
