@@ -118,7 +118,10 @@ protected:
         nextFile = writeFile(name, bytes);
         QPushButton* button = inDialog<QPushButton>("Choose file");
         if (!button) button = inDialog<QPushButton>("Change");
+        QSignalSpy read(dialog, &ui::ImportCaptionsDialog::fileRead);
         click(button);
+        ASSERT_TRUE(read.count() > 0 || read.wait(10000));
+        QCoreApplication::processEvents();
     }
     void addAndWait() {
         QSignalSpy finished(dialog, &ui::ImportCaptionsDialog::addFinished);
@@ -173,9 +176,17 @@ TEST_F(CaptionsDialogTest, AChosenFileShowsItsCuesAndUnreadableBlocks) {
     // The second cue starts at 2 s, inside; nothing is late.
     EXPECT_FALSE(labelShown(ui::captionsLateNote(1, 4000)));
 
-    choose("one.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOnly one");
+    // While a file is read, neither choosing again nor adding is offered.
+    QSignalSpy read(dialog, &ui::ImportCaptionsDialog::fileRead);
+    dialog->chooseFile(writeFile("one.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOnly one"));
+    EXPECT_TRUE(dialog->readingFile());
+    EXPECT_FALSE(inDialog<QPushButton>("Change")->isEnabled());
+    EXPECT_FALSE(inDialog<QPushButton>("Add 2 captions")->isEnabled());
+    ASSERT_TRUE(read.wait(10000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(labelShown("one.vtt"));
     EXPECT_TRUE(inDialog("Add 1 caption"));
+    EXPECT_TRUE(inDialog<QPushButton>("Add 1 caption")->isEnabled());
 }
 
 TEST_F(CaptionsDialogTest, RefusedFilesToastAndKeepTheChoice) {

@@ -10,6 +10,8 @@
 #include "shell/toasts.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <stdexcept>
 
@@ -170,7 +173,7 @@ ImportCaptionsDialog::ImportCaptionsDialog(model::ProjectStore& project, ToastSt
     };
 
     connect(choose_, &QPushButton::clicked, this, [this] {
-        if (adding_ || !pickFile) return;
+        if (adding_ || reading_ || !pickFile) return;
         if (const auto path = pickFile()) chooseFile(*path);
     });
     connect(style_, &ToggleGroup::valueChanged, this, [this](const QString& value) {
@@ -206,28 +209,63 @@ ImportCaptionsDialog::~ImportCaptionsDialog() {
     disconnect(dialog(), nullptr, this, nullptr);
 }
 
-void ImportCaptionsDialog::chooseFile(const QString& path) {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
+namespace {
+
+// What reading a subtitle file gave: its cues, or the toast that refuses it.
+struct FileReading {
+    std::optional<engine::CaptionParseResult> read;
+    QString errorTitle;
+    QString errorDescription;
+};
+
+FileReading readSubtitleFile(const QString& path, const QString& name) {
+    FileReading r;
+    const QString none = name + QStringLiteral(" has no timed captions. Choose an SRT or VTT file.");
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        toasts_.error(QStringLiteral("No captions found"),
-                      name + QStringLiteral(" has no timed captions. Choose an SRT or VTT file."));
-        return;
+        r.errorTitle = QStringLiteral("No captions found");
+        r.errorDescription = none;
+        return r;
     }
     if (f.size() > engine::maxCaptionFileBytes) {
-        toasts_.error(QStringLiteral("That file is too large to be captions"),
-                      QStringLiteral("Subtitle files are usually well under 5 MB."));
-        return;
+        r.errorTitle = QStringLiteral("That file is too large to be captions");
+        r.errorDescription = QStringLiteral("Subtitle files are usually well under 5 MB.");
+        return r;
     }
-    engine::CaptionParseResult read = engine::parseCaptions(QString::fromUtf8(f.readAll()));
+    engine::CaptionParseResult read = engine::parseCaptions(QString::fromUtf8(f.read(engine::maxCaptionFileBytes)));
     if (read.cues.empty()) {
-        toasts_.error(QStringLiteral("No captions found"),
-                      name + QStringLiteral(" has no timed captions. Choose an SRT or VTT file."));
-        return;
+        r.errorTitle = QStringLiteral("No captions found");
+        r.errorDescription = none;
+        return r;
     }
-    file_ = ChosenFile{name, std::move(read)};
+    r.read = std::move(read);
+    return r;
+}
+
+}  // namespace
+
+void ImportCaptionsDialog::chooseFile(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    reading_ = true;
     refresh();
+    // A large file takes a moment to read: away from the window.
+    QPointer<ImportCaptionsDialog> self(this);
+    (void)QtConcurrent::run([self, path, name] {
+        auto reading = std::make_shared<FileReading>(readSubtitleFile(path, name));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, name, reading] {
+                if (!self) return;
+                self->reading_ = false;
+                if (reading->read)
+                    self->file_ = ChosenFile{name, std::move(*reading->read)};
+                else
+                    self->toasts_.error(reading->errorTitle, reading->errorDescription);
+                self->refresh();
+                Q_EMIT self->fileRead();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ImportCaptionsDialog::clearFile() {
@@ -271,14 +309,14 @@ void ImportCaptionsDialog::refresh() {
 
     add_->setText(addCaptionsButtonText(cues ? std::optional<int>(static_cast<int>(cues->size())) : std::nullopt, adding_));
     add_->setAccessibleName(add_->text());
-    add_->setEnabled(file_ && !adding_);
+    add_->setEnabled(file_ && !adding_ && !reading_);
     cancel_->setAccessibleName(cancel_->text());
     cancel_->setEnabled(!adding_);
-    choose_->setEnabled(!adding_);
+    choose_->setEnabled(!adding_ && !reading_);
 }
 
 void ImportCaptionsDialog::add() {
-    if (!file_ || adding_) return;
+    if (!file_ || adding_ || reading_) return;
     adding_ = true;
     refresh();
     // The window shows "Adding…" before the work starts.

@@ -30,8 +30,10 @@ public:
 
     // What "Choose file" asks; a QFileDialog unless replaced (tests do).
     std::function<std::optional<QString>()> pickFile;
-    // Reads a subtitle file; a file too large or without cues is refused with a toast.
+    // Reads a subtitle file away from the window; a file too large or without
+    // cues is refused with a toast. `fileRead` tells when it is done.
     void chooseFile(const QString& path);
+    bool readingFile() const { return reading_; }
 
     struct ChosenFile {
         QString name;
@@ -44,6 +46,8 @@ public:
 Q_SIGNALS:
     // After an add ended, whatever its outcome.
     void addFinished();
+    // After a chosen file was read or refused.
+    void fileRead();
 
 protected:
     void reject() override;
@@ -60,6 +64,7 @@ private:
     std::optional<ChosenFile> file_;
     engine::CaptionOptions options_;
     bool adding_ = false;
+    bool reading_ = false;
     bool restyling_ = false;
 
     QLabel* fileTitle_;
