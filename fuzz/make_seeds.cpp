@@ -1,5 +1,5 @@
 // Writes a small seed corpus: make_seeds <folder>; creates one subfolder per
-// target: archive, svg, json, sheet, picture and media.
+// target: archive, svg, json, sheet, picture, media and captions.
 #include "document/factories.h"
 #include "files/archive_helpers.h"
 #include "files/project_archive.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     }
     fuzz_support::startQt();
     const QString root = QString::fromLocal8Bit(argv[1]);
-    for (const char* folder : {"archive", "svg", "json", "sheet", "picture", "media"})
+    for (const char* folder : {"archive", "svg", "json", "sheet", "picture", "media", "captions"})
         QDir().mkpath(root + "/" + folder);
 
     const auto project = tovasco::model::createProject();
@@ -139,6 +139,16 @@ int main(int argc, char** argv) {
     recipe.rotation = 90;
     save(root + "/media/turned.mov", fixtures::makeVideo(recipe));
     save(root + "/media/beep.wav", fixtures::makeWav(0.02, 1, 8000));
+    // Subtitles: SRT with numbers and CR LF, WebVTT with a header, notes,
+    // settings, tags and entities, and blocks that can't be read.
+    save(root + "/captions/basic.srt",
+         "\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,500\r\n<i>Hello</i> &amp; bye\r\n\r\n"
+         "2\r\n00:00:02,5 --> 00:00:04,25\r\n{\\an8}Second\r\nline\r\n");
+    save(root + "/captions/basic.vtt",
+         "WEBVTT - title\n\nNOTE a note\n\nSTYLE\n::cue { color: red }\n\n"
+         "00:01.000 --> 00:03.000 align:start position:10%\n<c.yellow>Hi</c> &lt;there&gt;\n\n"
+         "intro\n1:00:00.5 --> 1:00:01.000\nLate cue\n\n"
+         "a\nb\n00:04.000 --> 00:05.000\nThird line timing\n\n00:61.000 --> 00:62.000\nBad\n");
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

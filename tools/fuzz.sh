@@ -25,6 +25,7 @@ targets=(
   "fuzz_svg_picture picture"
   "fuzz_spreadsheet sheet"
   "fuzz_media_probe media"
+  "fuzz_captions captions"
 )
 seconds=$(( total / ${#targets[@]} ))
 (( seconds >= 1 )) || seconds=1

@@ -2,6 +2,7 @@
 
 #include "features/library/library_panels.h"
 #include "features/stage/canvas_panel.h"
+#include "features/timeline/media_panel.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
 
@@ -47,6 +48,7 @@ QWidget* makeEditorPanel(Editor& editor, const QString& id) {
 QWidget* makeLeftPanelSection(Editor& editor, const QString& section) {
     if (section == "text") return new TextPanel(libraryPanelHooks(editor));
     if (section == "elements") return new ElementsPanel(libraryPanelHooks(editor));
+    if (section == "media") return new MediaPanel(editor.context(), editor.toasts());
     return placeholder(section);
 }
 
