@@ -1,6 +1,7 @@
 #include "shell/dialogs.h"
 
 #include "document/factories.h"
+#include "features/timeline/captions_dialog.h"
 #include "files/file_platform.h"
 #include "files/preferences.h"
 #include "files/prompts.h"
@@ -465,9 +466,12 @@ AppDialogs::AppDialogs(Editor& editor, QWidget* window) : QObject(window), edito
     licenses_ = new LicensesDialog(window);
     // The shortcuts dialog follows its own flag in the dialog store.
     shortcuts_ = new KeyboardShortcutsDialog(editor, window);
-    const std::pair<QDialog*, QString> bound[] = {
-        {preferences_, "preferences"}, {about_, "about"}, {licenses_, "licenses"}};
-    for (const auto& [dialog, id] : bound) {
+    captions_ = new ImportCaptionsDialog(editor.project(), editor.toasts(), window);
+    bound_ = {{preferences_.data(), "preferences"},
+              {about_.data(), "about"},
+              {licenses_.data(), "licenses"},
+              {captions_.data(), "captions"}};
+    for (const auto& [dialog, id] : bound_) {
         const QString dialogId = id;
         connect(dialog, &QDialog::finished, this, [this, dialogId] { editor_.dialogs().setDialogOpen(dialogId, false); });
     }
@@ -479,13 +483,13 @@ AppDialogs::~AppDialogs() { subscription_.reset(); }
 
 KeyboardShortcutsDialog* AppDialogs::shortcuts() const { return shortcuts_; }
 
+ImportCaptionsDialog* AppDialogs::captions() const { return captions_; }
+
 void AppDialogs::sync() {
-    const std::pair<QDialog*, QString> bound[] = {
-        {preferences_, "preferences"}, {about_, "about"}, {licenses_, "licenses"}};
     // Close first, so the one to open comes up alone.
-    for (const auto& [dialog, id] : bound)
+    for (const auto& [dialog, id] : bound_)
         if (dialog && !editor_.dialogs().isOpen(id) && dialog->isVisible()) dialog->done(QDialog::Rejected);
-    for (const auto& [dialog, id] : bound) {
+    for (const auto& [dialog, id] : bound_) {
         if (!dialog || !editor_.dialogs().isOpen(id) || dialog->isVisible()) continue;
         if (dialog == preferences_) preferences_->refresh();
         if (dialog == about_) about_->refresh();

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 namespace tovasco::ui {
 
 class Editor;
+class ImportCaptionsDialog;
 class KeyboardShortcutsDialog;
 class Select;
 class ToggleGroup;
@@ -123,6 +124,7 @@ public:
     AboutDialog* about() const { return about_; }
     LicensesDialog* licenses() const { return licenses_; }
     KeyboardShortcutsDialog* shortcuts() const;
+    ImportCaptionsDialog* captions() const;
 
 private:
     void sync();
@@ -131,6 +133,9 @@ private:
     QPointer<PreferencesDialog> preferences_;
     QPointer<AboutDialog> about_;
     QPointer<LicensesDialog> licenses_;
+    QPointer<ImportCaptionsDialog> captions_;
+    // Each dialog with the id of its flag in the dialog store.
+    std::vector<std::pair<QPointer<QDialog>, QString>> bound_;
     base::Connection subscription_;
 };
 
