@@ -91,7 +91,9 @@ void installEditorCommands(Editor& editor, CommandRegistry& registry) {
     set("check-updates", [e] { e->checkForUpdatesNow(); });
     set("licenses", [e] { e->openDialog(QStringLiteral("licenses")); });
     set("about", [e] { e->openDialog(QStringLiteral("about")); });
-    // Not yet here: resize-copy, export, preview and shortcuts (their dialogs),
+    set("export", [e] { e->openDialog(QStringLiteral("export")); });
+    set("resize-copy", [e] { e->openDialog(QStringLiteral("resize-copy")); });
+    // Not yet here: preview and shortcuts (their dialogs),
     // zoom-in, zoom-out, zoom-to-fit and actual-size (the canvas panel).
 }
 

@@ -38,8 +38,7 @@ protected:
 
 TEST_F(EditorCommands, EveryCommandActsButThoseWhosePanelIsNotBuilt) {
     make();
-    const QStringList waiting = {"resize-copy", "export",      "zoom-in", "zoom-out",
-                                 "zoom-to-fit", "actual-size", "preview", "shortcuts"};
+    const QStringList waiting = {"zoom-in", "zoom-out", "zoom-to-fit", "actual-size", "preview", "shortcuts"};
     for (const ui::EditorCommand& command : editor->commands().commands())
         EXPECT_EQ(static_cast<bool>(command.run), !waiting.contains(command.id)) << command.id.toStdString();
 }
