@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -127,6 +128,49 @@ QCheckBox* checkBox(const QString& text, bool on, std::function<void(bool)> onCh
 }
 
 QString numberText(double v) { return base::formatNumberQ(v); }
+
+// The rows of the "Copy size" list: the name, and below it the size and hint.
+constexpr int kRowTitleRole = Qt::UserRole + 60;
+constexpr int kRowDetailRole = Qt::UserRole + 61;
+class TwoLineItemDelegate final : public SelectItemDelegate {
+public:
+    using SelectItemDelegate::SelectItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString title = index.data(kRowTitleRole).toString();
+        if (title.isEmpty()) return SelectItemDelegate::paint(painter, option, index);
+        const ThemeVariables& theme = currentTheme();
+        const QRect r = option.rect.adjusted(4, 0, -4, 0);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool hot = option.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        if (hot) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(theme.accent);
+            painter->drawRoundedRect(QRectF(r), 4, 4);
+        }
+        const QRect text = r.adjusted(8, 4, -28, -4);
+        painter->setFont(option.font);
+        painter->setPen(hot ? theme.accentForeground : theme.popoverForeground);
+        painter->drawText(text, Qt::AlignTop | Qt::AlignLeft, title);
+        QFont small = option.font;
+        small.setPixelSize(11);
+        painter->setFont(small);
+        painter->setPen(theme.mutedForeground);
+        painter->drawText(text, Qt::AlignBottom | Qt::AlignLeft,
+                          QFontMetrics(small).elidedText(index.data(kRowDetailRole).toString(), Qt::ElideRight, text.width()));
+        if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            paintGlyph(*painter, Glyph::Check, QRectF(r.right() - 22, r.center().y() - 7, 14, 14), theme.popoverForeground);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize base = SelectItemDelegate::sizeHint(option, index);
+        if (index.data(kRowTitleRole).toString().isEmpty()) return base;
+        QFont small = option.font;
+        small.setPixelSize(11);
+        const int detail = QFontMetrics(small).horizontalAdvance(index.data(kRowDetailRole).toString()) + 8 + 28 + 8;
+        return QSize(std::max(base.width(), detail), 46);
+    }
+};
 
 bool exportFolderApplies(const std::optional<QString>& folder) {
     FilePlatform* platform = getFilePlatform();
@@ -483,6 +527,7 @@ void ExportDialog::rebuild() {
     }
     form_ = buildForm();
     formBox_->addWidget(form_);
+    form_->show();
     if (!focusName.isEmpty())
         for (QWidget* w : form_->findChildren<QWidget*>())
             if (w->accessibleName() == focusName && w->focusPolicy() != Qt::NoFocus) {
@@ -675,9 +720,17 @@ ResizeCopyDialog::ResizeCopyDialog(Editor& editor, QWidget* parent) : DialogCont
     body()->addWidget(fieldLabel(QStringLiteral("Copy size")));
     size_ = new Select;
     size_->setAccessibleName(QStringLiteral("Copy size"));
+    const auto addRow = [this](const QString& value, const QString& title, const QString& detail) {
+        CopySizeChoice row = choice_;
+        row.choice = value;
+        size_->addItem(copySizeLabel(row), value);
+        size_->setItemData(size_->count() - 1, title, kRowTitleRole);
+        size_->setItemData(size_->count() - 1, detail, kRowDetailRole);
+    };
     for (const model::CanvasPreset& p : model::canvasPresets())
-        size_->addItem(p.label + "\n" + QString::number(p.width) + " × " + QString::number(p.height) + " · " + p.hint, p.id);
-    size_->addItem(QStringLiteral("Custom\nType a size"), kCustomCopySize);
+        addRow(p.id, p.label, QString::number(p.width) + " × " + QString::number(p.height) + " · " + p.hint);
+    addRow(kCustomCopySize, QStringLiteral("Custom"), QStringLiteral("Type a size"));
+    size_->setItemDelegate(new TwoLineItemDelegate(size_));
     connect(size_, &Select::valueChanged, this, [this](const QString& v) {
         choice_.choice = v;
         sync();
@@ -723,8 +776,9 @@ ResizeCopyDialog::~ResizeCopyDialog() { pool_.waitForDone(); }
 void ResizeCopyDialog::refresh() { sync(); }
 
 void ResizeCopyDialog::sync() {
+    // The custom row's name carries the typed size.
+    size_->setItemText(size_->findData(kCustomCopySize), copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight}));
     size_->setValue(choice_.choice);
-    size_->valueLabel()->setText(copySizeLabel(choice_));
     customRow_->setVisible(choice_.choice == kCustomCopySize);
     width_->setValue(choice_.customWidth);
     height_->setValue(choice_.customHeight);
