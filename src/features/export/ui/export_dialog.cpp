@@ -93,7 +93,11 @@ QWidget* optionGroup(const QString& label, const std::vector<Choice>& options, c
     auto* head = new QHBoxLayout;
     head->addWidget(fieldLabel(label));
     head->addStretch(1);
-    if (!detail.isEmpty()) head->addWidget(mutedLabel(detail));
+    if (!detail.isEmpty()) {
+        QLabel* side = mutedLabel(detail);
+        side->setWordWrap(false);
+        head->addWidget(side);
+    }
     column->addLayout(head);
     if (options.size() > 4) {
         auto* select = new Select;
@@ -208,7 +212,7 @@ ToastEntry successToast(const ExportOutcome& outcome, const SavedExport& saved) 
 ExportDialog::ExportDialog(Editor& editor, QWidget* parent)
     : DialogContent(parent), editor_(editor), pending_(std::make_shared<Pending>()) {
     setTitle(QStringLiteral("Export"));
-    setMinimumWidth(540);
+    setFixedWidth(560);
     pool_.setMaxThreadCount(4);
 
     sheet_ = new SpreadsheetPanel(editor_.assets());
@@ -536,7 +540,13 @@ void ExportDialog::rebuild() {
             }
     updateProgress();
     updateFooter();
-    adjustSize();
+    fitHeight();
+}
+
+void ExportDialog::fitHeight() {
+    // Wrapped notes need the final width before the height is known.
+    if (layout()) layout()->activate();
+    resize(width(), heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
 }
 
 void ExportDialog::updateProgress() {
@@ -714,7 +724,7 @@ ResizeCopyDialog::ResizeCopyDialog(Editor& editor, QWidget* parent) : DialogCont
     setTitle(QStringLiteral("Resize a copy"));
     setDescription(QStringLiteral(
         "Saves a new project file at another size, with the layout adjusted to fit. This project stays as it is."));
-    setMinimumWidth(480);
+    setFixedWidth(480);
     pool_.setMaxThreadCount(1);
 
     body()->addWidget(fieldLabel(QStringLiteral("Copy size")));
@@ -751,9 +761,12 @@ ResizeCopyDialog::ResizeCopyDialog(Editor& editor, QWidget* parent) : DialogCont
         choice_.customHeight = v;
         sync();
     };
+    width_->setFixedWidth(110);
+    height_->setFixedWidth(110);
     custom->addWidget(width_);
     custom->addWidget(new QLabel(QStringLiteral("×")));
     custom->addWidget(height_);
+    custom->addStretch(1);
     body()->addWidget(customRow_);
 
     summary_ = new QLabel;
@@ -791,6 +804,8 @@ void ResizeCopyDialog::sync() {
     size_->setEnabled(!working_);
     customRow_->setEnabled(!working_);
     if (closeButton()) closeButton()->setEnabled(!working_);
+    if (layout()) layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
 void ResizeCopyDialog::save() {

@@ -68,6 +68,7 @@ private:
     void rebuild();
     void updateProgress();
     void updateFooter();
+    void fitHeight();
     void probeVideo();
     void probeAudio();
     void finish(std::optional<ExportOutcome> outcome, std::exception_ptr failure,
