@@ -236,6 +236,11 @@ TEST_F(ExportDialogTest, ExportsRealFilesAndReadsThemBack) {
     exportAndWait(d);
     EXPECT_TRUE(QFile::exists(out.filePath("Promo.json")));
     EXPECT_EQ(files().size(), 4);
+    const QStringList json = QDir(out.path()).entryList({"*.json"});
+    ASSERT_EQ(json.size(), 2);
+    const QString second = json.contains("Promo.json") ? (json[0] == "Promo.json" ? json[1] : json[0]) : QString();
+    ASSERT_NE(lastToast(), nullptr);
+    EXPECT_EQ(lastToast()->description, ui::fileToastDescription(second, QFileInfo(out.filePath(second)).size()));
 }
 
 TEST_F(ExportDialogTest, ExportingShowsProgressRefusesToCloseAndCancelsWithoutAFile) {
@@ -367,6 +372,15 @@ TEST_F(ExportDialogTest, ProbesDecideWhichVideoFormatsCanBeChosen) {
         EXPECT_EQ(in<QPushButton>(d, exportLabel(d))->isEnabled(), c.exportEnabled);
         if (c.format == "webm") {
             EXPECT_EQ(format->valueLabel()->text(), "WebM");
+            // The transparent probe said no: the box is off, with the reason under it.
+            auto* transparent = in<QCheckBox>(d, "Transparent background");
+            ASSERT_NE(transparent, nullptr);
+            EXPECT_FALSE(transparent->isEnabled());
+            bool reason = false;
+            for (QLabel* l : d->findChildren<QLabel*>())
+                reason |= l->isVisibleTo(d) && l->text() == "Your computer cannot encode transparent WebM at these settings. "
+                                                            "Use PNG sequence instead.";
+            EXPECT_TRUE(reason);
         }
         // The other formats still export.
         chooseFormat(d, "gif");

@@ -185,7 +185,9 @@ bool exportFolderApplies(const std::optional<QString>& folder) {
 ToastEntry successToast(const ExportOutcome& outcome, const SavedExport& saved) {
     ToastEntry toast;
     toast.kind = ToastKind::Success;
-    const QString file = fileToastDescription(outcome.fileName, outcome.bytes.size());
+    // The name the file was written under: the export folder may have given it a free one.
+    const QString name = saved.location ? fileNameOfPath(*saved.location) : outcome.fileName;
+    const QString file = fileToastDescription(name, outcome.bytes.size());
     switch (outcome.mode) {
         case ExportOutcome::Mode::One:
             toast.title = successToastTitle(outcome.kind);
@@ -256,6 +258,22 @@ ExportDialog::ExportDialog(Editor& editor, QWidget* parent)
     connect(exportAction_, &QPushButton::clicked, this, [this] { startExport(); });
     footer()->addButton(closeAction_);
     footer()->addButton(exportAction_);
+
+    // The spinner on the Export button: a turning arc.
+    spin_.setInterval(80);
+    connect(&spin_, &QTimer::timeout, this, [this] {
+        angle_ = (angle_ + 30) % 360;
+        const qreal ratio = devicePixelRatioF();
+        QPixmap pixmap(QSize(16, 16) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(exportAction_->palette().color(QPalette::ButtonText), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(2, 2, 12, 12), -angle_ * 16, 270 * 16);
+        p.end();
+        exportAction_->setIcon(QIcon(pixmap));
+    });
 }
 
 ExportDialog::~ExportDialog() {
@@ -566,7 +584,11 @@ void ExportDialog::updateFooter() {
     exportAction_->setText(label);
     exportAction_->setAccessibleName(label);
     exportAction_->setProperty("busy", busy);
-    exportAction_->setIcon(busy ? glyphIcon(Glyph::Circle) : QIcon());
+    if (busy && !spin_.isActive()) spin_.start();
+    if (!busy) {
+        spin_.stop();
+        exportAction_->setIcon(QIcon());
+    }
     exportAction_->setEnabled(!exporting() && project_ && exportAllowed(settings_, probe_, f, versionRows()));
     if (closeButton()) closeButton()->setEnabled(!exporting());
 }

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -104,6 +105,8 @@ private:
     QLabel* progressText_ = nullptr;
     Button* closeAction_ = nullptr;
     Button* exportAction_ = nullptr;
+    QTimer spin_;
+    int angle_ = 0;
     QThreadPool pool_;
 };
 
