@@ -10,6 +10,7 @@
 #include "shell/editor_fixture.h"
 #include "shell/primitives/select.h"
 #include "shell/primitives/toggle_group.h"
+#include "support/animation_blocks.h"
 #include "support/screenshots.h"
 
 #include <QCheckBox>
@@ -578,6 +579,55 @@ TEST_F(ExportDialogTest, ScreenshotsOfTheFormats) {
     }
 }
 
+TEST_F(ExportDialogTest, StillsAtTheDesignOrThePlayheadAndAllFrames) {
+    // The box fades in over the first frame: absent at its start, whole in the design.
+    ProjectPtr p = createProject([&](Project& pr) {
+        pr.name = "Promo";
+        pr.canvas.width = 160;
+        pr.canvas.height = 90;
+        pr.frames.clear();
+        for (int i = 0; i < 2; ++i)
+            pr.frames.push_back(createFrame([&](Frame& f) {
+                f.durationMs = 1000;
+                Layer rect = createRectLayer(pr.canvas);
+                rect.animations = {test_support::animationBlock("fade", "opacity", AnimationValue::absolute(0),
+                                                                AnimationValue::absolute(1), 0, 1000)};
+                f.layers = {freeze(rect)};
+            }));
+    });
+    start(p);
+    editor->playback().seek(0);
+    struct Case {
+        const char* moment;
+        bool white;
+    };
+    for (const Case& c : std::vector<Case>{{"Design", false}, {"At playhead", true}}) {
+        SCOPED_TRACE(c.moment);
+        ExportDialog* d = openExport();
+        chooseFormat(d, "png");
+        click(d, c.moment);
+        exportAndWait(d);
+        const QString path = out.filePath("Promo – Frame 1.png");
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull()) << files().join(", ").toStdString();
+        EXPECT_EQ(image.size(), QSize(160, 90));
+        EXPECT_EQ(image.pixelColor(80, 45) == QColor(Qt::white), c.white) << image.pixelColor(80, 45).name().toStdString();
+        QFile::remove(path);
+    }
+    ExportDialog* d = openExport();
+    click(d, "All frames");
+    EXPECT_TRUE(d->settings().allFrames);
+    bool note = false;
+    for (QLabel* l : d->findChildren<QLabel*>()) note |= l->isVisibleTo(d) && l->text() == "All frames are saved together as a ZIP file.";
+    EXPECT_TRUE(note);
+    exportAndWait(d);
+    ASSERT_NE(lastToast(), nullptr);
+    EXPECT_EQ(lastToast()->title, "Your image is ready");
+    EXPECT_TRUE(QFile::exists(out.filePath("Promo.zip"))) << files().join(", ").toStdString();
+    // Exports change nothing in the project.
+    EXPECT_FALSE(editor->project().canUndo());
+}
+
 TEST_F(ExportDialogTest, ResizeACopy) {
     start(design(1000, 1080, 1080));
     const ProjectPtr before = editor->project().project();
@@ -632,6 +682,7 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(QFile::exists(out.filePath("Promo (4096×1013).tovmo"))) << files().join(", ").toStdString();
     EXPECT_EQ(editor->project().project(), before);
+    EXPECT_FALSE(editor->project().canUndo());
 
     // Without the export folder a dismissed save dialog says nothing.
     editor->preferences().update({{"exportFolder", model::Json()}});
