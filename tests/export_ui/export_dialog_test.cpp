@@ -13,6 +13,7 @@
 #include "support/animation_blocks.h"
 #include "support/screenshots.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -575,6 +576,11 @@ TEST_F(ExportDialogTest, ScreenshotsOfTheFormats) {
         editor->commands().runCommand("resize-copy");
         QCoreApplication::processEvents();
         test_support::saveScreenshot(resizeDialog(), "resize-copy-dialog-" + theme);
+        auto* size = in<ui::Select>(resizeDialog(), "Copy size");
+        size->showPopup();
+        QCoreApplication::processEvents();
+        test_support::saveScreenshot(resizeDialog(), "resize-copy-sizes-" + theme, {size->view()->window()});
+        size->hidePopup();
         resizeDialog()->reject();
     }
 }

@@ -152,7 +152,7 @@ public:
             painter->setBrush(theme.accent);
             painter->drawRoundedRect(QRectF(r), 4, 4);
         }
-        const QRect text = r.adjusted(8, 4, -28, -4);
+        const QRect text = r.adjusted(8, 5, -28, -5);
         painter->setFont(option.font);
         painter->setPen(hot ? theme.accentForeground : theme.popoverForeground);
         painter->drawText(text, Qt::AlignTop | Qt::AlignLeft, title);
@@ -172,7 +172,7 @@ public:
         QFont small = option.font;
         small.setPixelSize(11);
         const int detail = QFontMetrics(small).horizontalAdvance(index.data(kRowDetailRole).toString()) + 8 + 28 + 8;
-        return QSize(std::max(base.width(), detail), 46);
+        return QSize(std::max(base.width(), detail), 42);
     }
 };
 
