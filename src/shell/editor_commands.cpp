@@ -99,7 +99,8 @@ void installEditorCommands(Editor& editor, CommandRegistry& registry) {
     set("preview", [e] { openPreview(*e); });
     set("licenses", [e] { e->openDialog(QStringLiteral("licenses")); });
     set("about", [e] { e->openDialog(QStringLiteral("about")); });
-    // Not yet here: resize-copy and export (their dialogs).
+    set("export", [e] { e->openDialog(QStringLiteral("export")); });
+    set("resize-copy", [e] { e->openDialog(QStringLiteral("resize-copy")); });
 }
 
 CommandState commandState(Editor& editor) {

@@ -1,5 +1,6 @@
 #include "shell/editor_frame.h"
 
+#include "features/export/ui/export_dialog.h"
 #include "shell/dialogs.h"
 #include "shell/editor.h"
 #include "shell/editor_panels.h"
@@ -369,6 +370,7 @@ AppRoot::AppRoot(Editor& editor, QWidget* parent) : QWidget(parent), editor_(edi
     prompts_ = new PromptDialogs(editor_, this);
     ungroup_ = new UngroupConfirmDialog(editor_, this);
     dialogs_ = new AppDialogs(editor_, this);
+    new ExportDialogs(editor_, this);
     toaster_ = new Toaster(editor_, this);
     connections_.push_back(editor_.remounted.connect([this] { remount(); }));
     connections_.push_back(editor_.theme().changed.connect([this] { applyTheme(); }));

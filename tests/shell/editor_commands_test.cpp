@@ -36,11 +36,10 @@ protected:
     ui::Editor* editor = nullptr;
 };
 
-TEST_F(EditorCommands, EveryCommandActsButThoseWhosePanelIsNotBuilt) {
+TEST_F(EditorCommands, EveryCommandActs) {
     make();
-    const QStringList waiting = {"resize-copy", "export"};
     for (const ui::EditorCommand& command : editor->commands().commands())
-        EXPECT_EQ(static_cast<bool>(command.run), !waiting.contains(command.id)) << command.id.toStdString();
+        EXPECT_TRUE(static_cast<bool>(command.run)) << command.id.toStdString();
 }
 
 TEST_F(EditorCommands, SelectionDrivesTheEditCommands) {
