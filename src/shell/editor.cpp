@@ -104,6 +104,18 @@ Editor::Editor(EditorOptions options) : options_(std::move(options)) {
         toasts_.show(std::move(entry));
     }));
 
+    // What the editing commands have to tell the person.
+    connections_.push_back(context_->notices().raised.connect([this](const model::Notice& n) {
+        ToastEntry entry;
+        entry.kind = n.kind == model::Notice::Kind::Success ? ToastKind::Success
+                     : n.kind == model::Notice::Kind::Error ? ToastKind::Error
+                                                             : ToastKind::Info;
+        entry.title = n.title;
+        if (!n.description.isEmpty()) entry.description = n.description;
+        if (!n.actionLabel.isEmpty() && n.action) entry.action = ToastAction{n.actionLabel, n.action};
+        toasts_.show(std::move(entry));
+    }));
+
     connectUpdates();
 
     // Adding or removing an asset is a change of the project (the context's

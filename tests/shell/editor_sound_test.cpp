@@ -39,3 +39,26 @@ TEST_F(EditorSound, PlayingTheProjectPlaysItsClipsAndAFreshStartSilencesThem) {
     engine::resetEditor(e.context());
     EXPECT_TRUE(e.audio().sources().empty());
 }
+
+namespace {
+class EditorNotices : public test::EditorFixture {};
+}  // namespace
+
+TEST_F(EditorNotices, CommandNoticesShowAsToastsWithTheirAction) {
+    ui::Editor& e = make();
+    int acted = 0;
+    e.context().notices().raise({model::Notice::Kind::Info, "Match the frame to the video?", "The video is 8.0s long.",
+                                 "Match", [&] { ++acted; }});
+    e.context().notices().raise({model::Notice::Kind::Error, "Couldn't paste", "", "", {}});
+    const auto& shown = e.toasts().toasts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Match the frame to the video?");
+    EXPECT_EQ(shown[0].description, QString("The video is 8.0s long."));
+    ASSERT_TRUE(shown[0].action);
+    EXPECT_EQ(shown[0].action->label, "Match");
+    shown[0].action->run();
+    EXPECT_EQ(acted, 1);
+    EXPECT_EQ(shown[1].kind, ui::ToastKind::Error);
+    EXPECT_FALSE(shown[1].description.has_value());
+    EXPECT_FALSE(shown[1].action.has_value());
+}
