@@ -24,9 +24,13 @@ std::optional<QString> QtShellDialogs::openFile(const Filter& filter) {
 }
 
 std::optional<QString> QtShellDialogs::saveFile(const QString& defaultPath, const std::optional<Filter>& filter) {
-    // The dialog appends nothing itself: the platform adds a missing extension.
-    return chosen(QFileDialog::getSaveFileName(parent_, QString(), defaultPath, filter ? filterText(*filter) : QString(),
-                                               nullptr, QFileDialog::DontConfirmOverwrite));
+    QFileDialog dialog(parent_, QString(), defaultPath, filter ? filterText(*filter) : QString());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the file type's extension itself, so its question
+    // before replacing a file is about the name that will be written.
+    if (filter && !filter->extensions.isEmpty()) dialog.setDefaultSuffix(filter->extensions.front());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return chosen(dialog.selectedFiles().front());
 }
 
 std::optional<QString> QtShellDialogs::openFolder() {
