@@ -30,19 +30,25 @@ AssetResolver assetResolver(const AssetStore& store) {
     return resolver;
 }
 
-std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetStore& store) {
-    if (store.videoAssets().empty()) return {};
-    const AssetResolver resolver = assetResolver(store);
+std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetResolver& videos,
+                                                const std::function<bool(const QString& assetId)>& hasSound) {
     std::vector<model::VideoSoundUse> uses;
     for (const model::FrameSpan& span : model::frameSpans(project)) {
-        for (const VideoUse& use : frameVideoUses(*span.frame, 0, resolver)) {
-            const VideoAssetPtr asset = store.getVideoAsset(use.settings.assetId);
-            if (!asset || !asset->audio) continue;  // a video without sound
-            uses.push_back(model::videoSoundUseFor(span, use.key, use.name, use.settings.timing, asset->id,
-                                                   asset->durationMs));
+        for (const VideoUse& use : frameVideoUses(*span.frame, 0, videos)) {
+            if (!hasSound(use.settings.assetId)) continue;  // a video without sound
+            uses.push_back(model::videoSoundUseFor(span, use.key, use.name, use.settings.timing, use.settings.assetId,
+                                                   use.asset.durationMs));
         }
     }
     return model::videoSoundClips(uses);
+}
+
+std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetStore& store) {
+    if (store.videoAssets().empty()) return {};
+    return videoSoundClipsOf(project, assetResolver(store), [&store](const QString& id) {
+        const VideoAssetPtr asset = store.getVideoAsset(id);
+        return asset && asset->audio;
+    });
 }
 
 std::vector<model::AudioClip> projectSoundClips(const model::Project& project, const AssetStore& store) {

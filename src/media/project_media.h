@@ -24,6 +24,10 @@ AssetResolver assetResolver(const AssetStore& store);
 std::vector<model::AudioClip> projectSoundClips(const model::Project& project, const AssetStore& store);
 // Only the clips of the videos' sound.
 std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetStore& store);
+// The same from resolved videos: `hasSound` tells which video assets have a
+// sound track.
+std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetResolver& videos,
+                                                const std::function<bool(const QString& assetId)>& hasSound);
 
 // The decoded sound of an audio asset or of a video's sound track, or null.
 AudioBufferPtr assetAudioSource(const AssetStore& store, const QString& assetId);

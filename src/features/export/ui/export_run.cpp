@@ -5,6 +5,7 @@
 #include "features/export/export_images.h"
 #include "features/export/export_names.h"
 #include "features/export/lottie_export.h"
+#include "media/project_media.h"
 #include "render/compositor.h"
 
 #include <mutex>
@@ -72,7 +73,24 @@ private:
     std::map<QString, AudioSourceBuffer> split_;
 };
 
-std::vector<model::AudioClip> soundView(const model::Project& project) { return model::withVideoSound(project, {}); }
+// The timeline's clips followed by those of the videos' sound.
+std::vector<model::AudioClip> soundView(const model::Project& project, const ExportMedia* pictures) {
+    if (!pictures) return project.audioClips;
+    const ExportMedia& media = *pictures;
+    AssetResolver videos;
+    videos.video = [&media](const QString& id) -> std::optional<VideoAssetView> {
+        const auto it = media.videos.find(id);
+        if (it == media.videos.end()) return std::nullopt;
+        return it->second;
+    };
+    std::vector<model::AudioClip> clips = project.audioClips;
+    const auto video = videoSoundClipsOf(project, videos, [&media](const QString& id) {
+        const auto it = media.sounds.find(id);
+        return it != media.sounds.end() && it->second != nullptr;
+    });
+    clips.insert(clips.end(), video.begin(), video.end());
+    return clips;
+}
 
 }  // namespace
 
@@ -83,7 +101,7 @@ bool projectHasSound(const model::Project& project, const ExportMedia& media) {
         const auto it = media.sounds.find(id);
         return it != media.sounds.end() && it->second && it->second->frames() > 0 ? &present : nullptr;
     };
-    return hasAudibleSound(soundView(project), model::projectDurationMs(project), lookup);
+    return hasAudibleSound(soundView(project, &media), model::projectDurationMs(project), lookup);
 }
 
 namespace {
@@ -156,7 +174,7 @@ FileExport exportOneFile(const ExportRequest& r, const model::ProjectPtr& projec
     auto sounds = std::make_shared<SoundSources>(r.media);
     VideoExportOptions o;
     o.project = project;
-    o.sound = soundView(*project);
+    o.sound = soundView(*project, r.media.get());
     o.getSource = [sounds](const QString& id) { return sounds->get(id); };
     o.format = s.format;
     o.codec = *codec;
