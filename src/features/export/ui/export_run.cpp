@@ -4,6 +4,7 @@
 #include "document/audio_clips.h"
 #include "features/export/export_images.h"
 #include "features/export/export_names.h"
+#include "features/export/export_video_frames.h"
 #include "features/export/lottie_export.h"
 #include "media/project_media.h"
 #include "render/compositor.h"
@@ -21,6 +22,7 @@ std::shared_ptr<const ExportMedia> exportMediaOf(const AssetStore& store) {
     for (const VideoAssetPtr& v : store.videoAssets()) {
         media->videos[v->id] = VideoAssetView{v->id, v->poster, double(v->width), double(v->height), v->durationMs};
         if (v->audio) media->sounds[v->id] = v->audio;
+        media->videoFiles[v->id] = v->bytes;
     }
     for (const AudioAssetPtr& a : store.audioAssets())
         if (a->buffer) media->sounds[a->id] = a->buffer;
@@ -112,9 +114,13 @@ FileExport exportOneFile(const ExportRequest& r, const model::ProjectPtr& projec
                          bool transparentWebm) {
     const ExportSettings& s = r.settings;
     const RenderOptions render = exportRenderOptions(r.media);
-    const ExportRendererFactory makeRenderer = [project, render](ExportSize size) {
-        return std::make_unique<CompositorExportRenderer>(project, size, render);
-    };
+    const std::shared_ptr<const ExportMedia> media = r.media;
+    const ExportRendererFactory makeRenderer =
+        exportRendererFactory(project, render, [media](const QString& id) -> QByteArray {
+            if (!media) return {};
+            const auto it = media->videoFiles.find(id);
+            return it == media->videoFiles.end() ? QByteArray() : it->second;
+        });
     switch (exportKindOf(s.format)) {
         case ExportKind::Still: {
             ImageExportOptions o;

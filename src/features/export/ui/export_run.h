@@ -28,6 +28,7 @@ struct ExportMedia {
     std::map<QString, engine::ImageAssetView> images;
     std::map<QString, engine::VideoAssetView> videos;
     std::map<QString, engine::AudioBufferPtr> sounds;  // audio assets and videos' sound
+    std::map<QString, QByteArray> videoFiles;          // the videos' bytes, for their frames
 };
 std::shared_ptr<const ExportMedia> exportMediaOf(const engine::AssetStore& store);
 engine::RenderOptions exportRenderOptions(const std::shared_ptr<const ExportMedia>& media);
