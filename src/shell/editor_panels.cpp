@@ -1,5 +1,6 @@
 #include "shell/editor_panels.h"
 
+#include "features/inspector/layers_panel.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
 
@@ -33,7 +34,7 @@ QWidget* makeEditorPanel(Editor& editor, const QString& id) {
 }
 
 QWidget* makeLeftPanelSection(Editor& editor, const QString& section) {
-    (void)editor;
+    if (section == "layers") return new LayersPanel(editor);
     return placeholder(section);
 }
 
