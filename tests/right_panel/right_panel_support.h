@@ -55,6 +55,13 @@ inline model::ProjectPtr projectOf(const std::vector<FrameSpec>& frames) {
     });
 }
 
+// Frames of 3 s without layers, named after their ids.
+inline model::ProjectPtr projectOfFrames(const QStringList& ids) {
+    std::vector<FrameSpec> specs;
+    for (const QString& id : ids) specs.push_back({id, id, 3000, {}, {}});
+    return projectOf(specs);
+}
+
 // Opens the project in the editor with its first frame active.
 inline void openProject(ui::Editor& editor, const model::ProjectPtr& project) {
     editor.project().reset(project);
