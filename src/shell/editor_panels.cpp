@@ -1,6 +1,7 @@
 #include "shell/editor_panels.h"
 
 #include "features/inspector/layers_panel.h"
+#include "features/inspector/right_panel.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
 
@@ -29,7 +30,7 @@ QWidget* placeholder(const QString& id) {
 }  // namespace
 
 QWidget* makeEditorPanel(Editor& editor, const QString& id) {
-    (void)editor;
+    if (id == "right-panel") return new RightPanel(editor);
     return placeholder(id);
 }
 
