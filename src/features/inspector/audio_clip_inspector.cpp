@@ -4,7 +4,9 @@
 #include "document/audio_clips.h"
 #include "document/audio_clips_store.h"
 #include "document/history.h"
+#include "features/inspector/number_field.h"
 #include "features/inspector/right_panel_icons.h"
+#include "features/inspector/section.h"
 #include "media/beats.h"
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
@@ -30,9 +32,6 @@ QLabel* smallLabel(const QString& text, QWidget* parent, bool muted = true) {
     return label;
 }
 
-QString secondsText(double ms, int digits) {
-    return QString::fromStdString(base::toFixed(ms / 1000, digits));
-}
 
 }  // namespace
 
@@ -40,16 +39,14 @@ AudioClipInspector::AudioClipInspector(Editor& editor, QString clipId, QWidget* 
     : QWidget(parent), editor_(editor), clipId_(std::move(clipId)) {
     setSlot(this, "audio-clip-inspector");
     setAccessibleName(QStringLiteral("Audio clip"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(12, 8, 12, 16);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    section_ = new inspector::PropertiesSection(QStringLiteral("Audio clip"), &editor_.localStorage(), this);
+    outer->addWidget(section_);
+    outer->addStretch(1);
+    QVBoxLayout* box = section_->body();
     box->setSpacing(12);
-
-    auto* section = smallLabel(QStringLiteral("Audio clip"), this, false);
-    QFont sectionFont = section->font();
-    sectionFont.setPixelSize(12);
-    sectionFont.setWeight(QFont::DemiBold);
-    section->setFont(sectionFont);
-    box->addWidget(section);
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
@@ -77,15 +74,50 @@ AudioClipInspector::AudioClipInspector(Editor& editor, QString clipId, QWidget* 
 
     auto* times = new QHBoxLayout();
     times->setSpacing(8);
-    times->addWidget(numberRow(QStringLiteral("⏱"), QStringLiteral("Start"), start_), 1);
-    times->addWidget(numberRow(QStringLiteral("↔"), QStringLiteral("Length"), length_), 1);
+    start_ = new inspector::NumberField(QStringLiteral("⏱"), this);
+    start_->setAriaLabel(QStringLiteral("Start"));
+    start_->setMin(0);
+    start_->setStep(0.1);
+    start_->setScrubStep(0.02);
+    start_->setPrecision(2);
+    start_->setSuffix(QStringLiteral("s"));
+    start_->setTransactionStore(&editor_.project());
+    start_->onChange = [this](double seconds) {
+        if (!retired_) commands().moveAudioClipStart(clipId_, seconds * 1000);
+    };
+    times->addWidget(fieldRow(QStringLiteral("Start"), start_), 1);
+    length_ = new inspector::NumberField(QStringLiteral("↔"), this);
+    length_->setAriaLabel(QStringLiteral("Length"));
+    length_->setMin(0.1);
+    length_->setStep(0.1);
+    length_->setScrubStep(0.02);
+    length_->setPrecision(2);
+    length_->setSuffix(QStringLiteral("s"));
+    length_->setTransactionStore(&editor_.project());
+    length_->onChange = [this](double seconds) {
+        const model::AudioClip* c = clip();
+        if (c && !retired_) commands().trimAudioClip(clipId_, model::TrimEdge::End, c->startMs + seconds * 1000);
+    };
+    times->addWidget(fieldRow(QStringLiteral("Length"), length_), 1);
     box->addLayout(times);
 
-    box->addWidget(sliderRow(QStringLiteral("%"), QStringLiteral("Volume"), volume_));
-    box->addWidget(sliderRow(QStringLiteral("s"), QStringLiteral("Fade in"), fadeIn_));
-    box->addWidget(sliderRow(QStringLiteral("s"), QStringLiteral("Fade out"), fadeOut_));
-    volume_.slider->setRange(0, 100);
-    volume_.slider->setStep(1);
+    volume_ = new inspector::SliderField(QStringLiteral("%"), 0, 100, this);
+    volume_->setAriaLabel(QStringLiteral("Volume"));
+    volume_->setStep(1);
+    volume_->setPrecision(0);
+    volume_->setTransactionStore(&editor_.project());
+    volume_->onChange = [this](double percent) {
+        if (retired_) return;
+        model::AudioClipChanges changes;
+        changes.volume = percent / 100;
+        commands().updateAudioClip(clipId_, changes);
+    };
+    box->addWidget(fieldRow(QStringLiteral("Volume"), volume_));
+    fadeBox_ = new QWidget(this);
+    auto* fades = new QVBoxLayout(fadeBox_);
+    fades->setContentsMargins(0, 0, 0, 0);
+    fades->setSpacing(12);
+    box->addWidget(fadeBox_);
 
     mute_ = new Button(QStringLiteral("Mute"), ButtonVariant::Outline, ButtonSize::Sm, this);
     mute_->setAccessibleName(QStringLiteral("Mute clip"));
@@ -174,84 +206,45 @@ bool AudioClipInspector::hasSound() const {
     return a && a->buffer;
 }
 
-QWidget* AudioClipInspector::numberRow(const QString& label, const QString& name, Input*& field) {
-    auto* row = new QWidget(this);
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    auto* tag = smallLabel(label, row);
-    tag->setToolTip(name);
-    l->addWidget(tag);
-    field = new Input(row);
-    field->setAccessibleName(name);
-    l->addWidget(field, 1);
-    l->addWidget(smallLabel(QStringLiteral("s"), row));
-    Input* f = field;
-    connect(field, &QLineEdit::editingFinished, this, [this, f] { commitNumber(f); });
-    return row;
-}
-
-void AudioClipInspector::commitNumber(Input* field) {
-    const model::AudioClip* c = clip();
-    if (!c || retired_) return;
-    bool ok = false;
-    QString text = field->text().trimmed();
-    if (text.endsWith(u's', Qt::CaseInsensitive)) text.chop(1);
-    const double seconds = text.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(seconds)) {
-        const double value = base::roundTo(seconds, 2);
-        if (field == start_)
-            commands().moveAudioClipStart(clipId_, std::max(0.0, value) * 1000);
-        else
-            commands().trimAudioClip(clipId_, model::TrimEdge::End, c->startMs + std::max(0.1, value) * 1000);
-    }
-    refresh();
-}
-
-QWidget* AudioClipInspector::sliderRow(const QString& label, const QString& name, SliderRow& row) {
+QWidget* AudioClipInspector::fieldRow(const QString& name, QWidget* field) {
     auto* w = new QWidget(this);
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
+    l->setSpacing(4);
     l->addWidget(smallLabel(name, w));
-    auto* line = new QHBoxLayout();
-    line->setSpacing(8);
-    row.slider = new Slider(w, {0}, 0, 1);
-    row.slider->setStep(0.1);
-    row.slider->setAccessibleName(name);
-    line->addWidget(row.slider, 1);
-    row.value = new QLabel(w);
-    row.value->setMinimumWidth(40);
-    row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row.value->setAccessibleName(label);
-    line->addWidget(row.value);
-    l->addLayout(line);
-    SliderRow* r = &row;
-    connect(row.slider, &Slider::valuesChanged, this, [this, r](const QList<double>& v) {
-        if (!v.isEmpty()) sliderChanged(*r, v.front());
-    });
-    connect(row.slider, &Slider::valueCommitted, this, [this, r](const QList<double>&) { sliderCommitted(*r); });
+    field->setParent(w);
+    l->addWidget(field);
     return w;
 }
 
-void AudioClipInspector::sliderChanged(SliderRow& row, double value) {
-    if (retired_ || !clip()) return;
-    if (!row.drag) row.drag = std::make_unique<model::TransactionGuard>(editor_.project());
-    model::AudioClipChanges changes;
-    if (&row == &volume_)
-        changes.volume = base::roundHalfUp(value) / 100;
-    else if (&row == &fadeIn_)
-        changes.fadeInMs = base::roundTo(value, 1) * 1000;
-    else
-        changes.fadeOutMs = base::roundTo(value, 1) * 1000;
-    commands().updateAudioClip(clipId_, changes);
-}
-
-void AudioClipInspector::sliderCommitted(SliderRow& row) {
-    if (row.drag) {
-        row.drag->commit();
-        row.drag.reset();
+void AudioClipInspector::rebuildFades(double maxFadeMs) {
+    if (fadeMaxMs_ == maxFadeMs && fadeIn_) return;
+    fadeMaxMs_ = maxFadeMs;
+    while (QLayoutItem* item = fadeBox_->layout()->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
     }
+    auto make = [this, maxFadeMs](const QString& name, bool in) {
+        auto* field = new inspector::SliderField(QStringLiteral("s"), 0, std::max(0.1, maxFadeMs / 1000), fadeBox_);
+        field->setAriaLabel(name);
+        field->setStep(0.1);
+        field->setPrecision(1);
+        field->setTransactionStore(&editor_.project());
+        field->setEnabled(maxFadeMs > 0);
+        field->onChange = [this, in](double seconds) {
+            if (retired_) return;
+            model::AudioClipChanges changes;
+            (in ? changes.fadeInMs : changes.fadeOutMs) = seconds * 1000;
+            commands().updateAudioClip(clipId_, changes);
+        };
+        fadeBox_->layout()->addWidget(fieldRow(name, field));
+        return field;
+    };
+    fadeIn_ = make(QStringLiteral("Fade in"), true);
+    fadeOut_ = make(QStringLiteral("Fade out"), false);
 }
 
 void AudioClipInspector::detectBeats() {
@@ -284,21 +277,12 @@ void AudioClipInspector::refresh() {
     name_->setText(c->name);
     lane_->setText(sound ? QStringLiteral("Audio lane %1").arg(int(c->lane) + 1)
                          : QStringLiteral("The sound file was deleted. This clip is silent."));
-    if (!start_->hasFocus()) start_->setText(secondsText(c->startMs, 2));
-    if (!length_->hasFocus()) length_->setText(secondsText(c->durationMs, 2));
-
-    const double maxFade = model::maxFadeMs(c->durationMs);
-    auto setRow = [](SliderRow& row, double value, const QString& text) {
-        if (!row.drag) row.slider->setValues({value});
-        row.value->setText(text);
-    };
-    setRow(volume_, base::roundHalfUp(c->volume * 100), QString::number(int(base::roundHalfUp(c->volume * 100))) + "%");
-    for (SliderRow* row : {&fadeIn_, &fadeOut_}) {
-        row->slider->setRange(0, std::max(0.1, maxFade / 1000));
-        row->slider->setEnabled(maxFade > 0);
-    }
-    setRow(fadeIn_, c->fadeInMs / 1000, secondsText(c->fadeInMs, 1) + "s");
-    setRow(fadeOut_, c->fadeOutMs / 1000, secondsText(c->fadeOutMs, 1) + "s");
+    start_->setValue(c->startMs / 1000);
+    length_->setValue(c->durationMs / 1000);
+    volume_->setValue(base::roundHalfUp(c->volume * 100));
+    rebuildFades(model::maxFadeMs(c->durationMs));
+    fadeIn_->setValue(c->fadeInMs / 1000);
+    fadeOut_->setValue(c->fadeOutMs / 1000);
 
     mute_->setChecked(c->muted);
     mute_->setText(c->muted ? QStringLiteral("Muted") : QStringLiteral("Mute"));

@@ -16,12 +16,16 @@ class AudioClipCommands;
 struct AudioClip;
 }  // namespace tovasco::model
 
+namespace tovasco::ui::inspector {
+class NumberField;
+class SliderField;
+class PropertiesSection;
+}  // namespace tovasco::ui::inspector
+
 namespace tovasco::ui {
 
 class Button;
 class Editor;
-class Input;
-class Slider;
 
 class AudioClipInspector : public QWidget {
     Q_OBJECT
@@ -35,21 +39,13 @@ public:
     bool isDetecting() const { return detecting_; }
 
 private:
-    struct SliderRow {
-        Slider* slider = nullptr;
-        QLabel* value = nullptr;
-        std::unique_ptr<model::TransactionGuard> drag;
-    };
-
     void refresh();
     const model::AudioClip* clip() const;
     model::AudioClipCommands commands() const;
     bool hasSound() const;
-    QWidget* numberRow(const QString& label, const QString& name, Input*& field);
-    QWidget* sliderRow(const QString& label, const QString& name, SliderRow& row);
-    void commitNumber(Input* field);
-    void sliderChanged(SliderRow& row, double value);
-    void sliderCommitted(SliderRow& row);
+    QWidget* fieldRow(const QString& name, QWidget* field);
+    // The fade sliders reach max(0.1 s, the longest fade the length allows).
+    void rebuildFades(double maxFadeMs);
     void detectBeats();
 
     Editor& editor_;
@@ -58,9 +54,14 @@ private:
     bool detecting_ = false;
     QLabel* name_;
     QLabel* lane_;
-    Input* start_;
-    Input* length_;
-    SliderRow volume_, fadeIn_, fadeOut_;
+    inspector::PropertiesSection* section_;
+    inspector::NumberField* start_;
+    inspector::NumberField* length_;
+    inspector::SliderField* volume_;
+    QWidget* fadeBox_;
+    inspector::SliderField* fadeIn_ = nullptr;
+    inspector::SliderField* fadeOut_ = nullptr;
+    double fadeMaxMs_ = -1;
     Button* mute_;
     QLabel* beatStatus_;
     Button* detect_;

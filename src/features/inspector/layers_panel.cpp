@@ -2,6 +2,7 @@
 
 #include "document/arrange.h"
 #include "features/inspector/right_panel_icons.h"
+#include "features/inspector/section.h"
 #include "shell/command_registry.h"
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
@@ -154,12 +155,16 @@ LayerRow::LayerRow(LayersPanel& panel, QWidget* parent) : QWidget(parent), panel
     setSlot(name_, "layer-row-name");
     name_->setTextFormat(Qt::PlainText);
     name_->setMinimumWidth(20);
-    mainBox->addWidget(name_, 1);
-    rename_ = new QLineEdit(main_);
-    rename_->setAccessibleName(QStringLiteral("Layer name"));
-    rename_->setMaxLength(kLayerNameMaxLength);
-    rename_->hide();
-    rename_->installEventFilter(this);
+    rename_ = new inspector::InlineRenameField(name_, QStringLiteral("Layer name"), kLayerNameMaxLength, main_);
+    rename_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rename_->onRename = [this](const QString& text) { panel_.rename(layerId(), text); };
+    rename_->onEditingChange = [this](bool editing) {
+        editing_ = editing;
+        if (!editing) {
+            const QWidget* focus = QApplication::focusWidget();
+            if (!focus || !focus->isVisible() || focus == rename_->input()) main_->setFocus(Qt::OtherFocusReason);
+        }
+    };
     mainBox->addWidget(rename_, 1);
     badgeBox_ = new QWidget(main_);
     auto* badgeLayout = new QHBoxLayout(badgeBox_);
@@ -280,45 +285,13 @@ void LayerRow::updateButtons() {
     update();
 }
 
+QLineEdit* LayerRow::renameField() const { return rename_->input(); }
+
 void LayerRow::startRename() {
     if (editing_ || !view_.layer) return;
     editing_ = true;
-    cancelled_ = false;
-    name_->hide();
-    rename_->setText(view_.layer->name);
-    rename_->show();
-    rename_->setFocus(Qt::OtherFocusReason);
-    rename_->selectAll();
-}
-
-void LayerRow::finishRename(bool commit) {
-    if (!editing_) return;
-    editing_ = false;
-    const QString text = rename_->text();
-    const bool hadFocus = rename_->hasFocus();
-    rename_->hide();
-    name_->show();
-    if (hadFocus) main_->setFocus(Qt::OtherFocusReason);
-    if (commit) panel_.rename(layerId(), text);
-}
-
-bool LayerRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == rename_) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                finishRename(false);
-                return true;
-            }
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                finishRename(true);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            finishRename(true);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    rename_->setValue(view_.layer->name);
+    rename_->setEditing(true);
 }
 
 void LayerRow::setDropTarget(bool ring) {

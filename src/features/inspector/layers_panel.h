@@ -21,6 +21,10 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
+namespace tovasco::ui::inspector {
+class InlineRenameField;
+}
+
 namespace tovasco::ui {
 
 class Button;
@@ -65,7 +69,7 @@ public:
     Button* expandButton() const { return expand_; }
     Button* lockButton() const { return lock_; }
     Button* visibilityButton() const { return eye_; }
-    QLineEdit* renameField() const { return rename_; }
+    QLineEdit* renameField() const;
     QList<QLabel*> badges() const { return badges_; }
 
     bool isEditing() const { return editing_; }
@@ -81,14 +85,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     bool hasFocusInside() const;
     // The theme's colours for the name and badges (again after a theme switch).
     void applyColors();
-    void finishRename(bool commit);
 
     LayersPanel& panel_;
     LayerRowView view_;
@@ -98,7 +100,7 @@ private:
     LayerRowMain* main_;
     QWidget* icon_;
     QLabel* name_;
-    QLineEdit* rename_;
+    inspector::InlineRenameField* rename_;
     QList<QLabel*> badges_;
     QWidget* badgeBox_;
     Button* lock_;
@@ -106,7 +108,6 @@ private:
     Tooltip* lockTip_;
     Tooltip* eyeTip_;
     bool editing_ = false;
-    bool cancelled_ = false;
     bool hovered_ = false;
     bool dropTarget_ = false;
     bool lifted_ = false;

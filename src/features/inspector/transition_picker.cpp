@@ -5,6 +5,9 @@
 #include "document/colors.h"
 #include "document/frame_commands.h"
 #include "document/history.h"
+#include "features/inspector/color_field.h"
+#include "features/inspector/control_context.h"
+#include "features/inspector/number_field.h"
 #include "features/inspector/right_panel_icons.h"
 #include "features/inspector/transition_picker_model.h"
 #include "features/inspector/transition_thumbnails.h"
@@ -277,25 +280,15 @@ TransitionPanel::TransitionPanel(Editor& editor, QString frameId, QWidget* paren
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
         l->addWidget(fieldLabel(QStringLiteral("Color"), colorBox_));
-        auto* row = new QHBoxLayout();
-        row->setSpacing(6);
-        swatch_ = new QWidget(colorBox_);
-        swatch_->setFixedSize(28, 28);
-        swatch_->setAttribute(Qt::WA_StyledBackground);
-        row->addWidget(swatch_);
-        color_ = new Input(colorBox_);
-        color_->setAccessibleName(QStringLiteral("Transition color"));
-        row->addWidget(color_, 1);
-        l->addLayout(row);
-        connect(color_, &QLineEdit::editingFinished, this, [this] {
+        color_ = new inspector::ColorField(inspector::controlContext(editor_), colorBox_);
+        color_->setAriaLabel(QStringLiteral("Transition color"));
+        l->addWidget(color_);
+        color_->onChange = [this](const QString& color) {
             if (updating_) return;
-            if (auto hex = model::normalizeHex(color_->text())) {
-                model::TransitionPatch patch;
-                patch.color = *hex;
-                change(patch, true);
-            }
-            refresh();
-        });
+            model::TransitionPatch patch;
+            patch.color = color;
+            change(patch, true);
+        };
     }
     controls->addWidget(colorBox_);
 
@@ -305,18 +298,19 @@ TransitionPanel::TransitionPanel(Editor& editor, QString frameId, QWidget* paren
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
         l->addWidget(fieldLabel(QStringLiteral("Duration"), durationBox));
-        auto* row = new QHBoxLayout();
-        row->setSpacing(8);
-        duration_ = new Slider(durationBox, {0.5}, 0.1, 5);
+        duration_ = new inspector::SliderField(QStringLiteral("s"), 0.1, 5, durationBox);
+        duration_->setAriaLabel(QStringLiteral("Transition duration"));
         duration_->setStep(0.1);
-        duration_->setAccessibleName(QStringLiteral("Transition duration"));
-        row->addWidget(duration_, 1);
-        durationText_ = new QLabel(durationBox);
-        durationText_->setAccessibleName(QStringLiteral("s"));
-        durationText_->setMinimumWidth(36);
-        durationText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(durationText_);
-        l->addLayout(row);
+        duration_->setPrecision(1);
+        duration_->setSuffix(QStringLiteral("s"));
+        duration_->setTransactionStore(&editor_.project());
+        duration_->onChange = [this](double seconds) {
+            if (updating_) return;
+            model::TransitionPatch patch;
+            patch.durationMs = base::roundHalfUp(seconds * 1000);
+            change(patch, false);
+        };
+        l->addWidget(duration_);
         note_ = new QLabel(durationBox);
         note_->setWordWrap(true);
         note_->setForegroundRole(QPalette::PlaceholderText);
@@ -324,19 +318,6 @@ TransitionPanel::TransitionPanel(Editor& editor, QString frameId, QWidget* paren
         noteFont.setPixelSize(11);
         note_->setFont(noteFont);
         l->addWidget(note_);
-        connect(duration_, &Slider::valuesChanged, this, [this](const QList<double>& values) {
-            if (updating_ || values.isEmpty()) return;
-            if (!durationDrag_) durationDrag_ = std::make_unique<model::TransactionGuard>(editor_.project());
-            model::TransitionPatch patch;
-            patch.durationMs = base::roundHalfUp(values.front() * 10) * 100;
-            change(patch, false);
-        });
-        connect(duration_, &Slider::valueCommitted, this, [this](const QList<double>&) {
-            if (durationDrag_) {
-                durationDrag_->commit();
-                durationDrag_.reset();
-            }
-        });
     }
     controls->addWidget(durationBox);
 
@@ -387,7 +368,6 @@ TransitionPanel::~TransitionPanel() { retire(); }
 void TransitionPanel::retire() {
     if (retired_) return;
     retired_ = true;
-    durationDrag_.reset();
     editor_.context().transitionPreview().stop();
 }
 
@@ -496,11 +476,8 @@ void TransitionPanel::refresh() {
     directionBox_->setVisible(!type.directions.isEmpty());
     if (directions_) directions_->setValue(v.direction);
     colorBox_->setVisible(type.usesColor);
-    if (!color_->hasFocus()) color_->setText(v.color.toUpper());
-    swatch_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 6px;")
-                               .arg(v.color, currentTheme().border.name()));
-    if (!durationDrag_) duration_->setValues({v.durationMs / 1000});
-    durationText_->setText(QString::fromStdString(base::toFixed(v.durationMs / 1000, 1)) + QStringLiteral("s"));
+    color_->setValue(v.color);
+    duration_->setValue(v.durationMs / 1000);
     const std::optional<QString> note = transitionOverlapNote(*project, index);
     note_->setVisible(note.has_value());
     note_->setText(note.value_or(QString()));

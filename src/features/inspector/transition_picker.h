@@ -26,13 +26,16 @@ namespace tovasco::model {
 class TransactionGuard;
 }
 
+namespace tovasco::ui::inspector {
+class ColorField;
+class SliderField;
+}  // namespace tovasco::ui::inspector
+
 namespace tovasco::ui {
 
 class Button;
 class Editor;
-class Input;
 class Select;
-class Slider;
 class ToggleGroup;
 
 QIcon transitionTypeIcon(const QString& type);
@@ -122,15 +125,12 @@ private:
     ToggleGroup* directions_ = nullptr;
     QStringList directionValues_;
     QWidget* colorBox_;
-    Input* color_;
-    QWidget* swatch_;
-    Slider* duration_;
-    QLabel* durationText_;
+    inspector::ColorField* color_;
+    inspector::SliderField* duration_;
     QLabel* note_;
     Select* easing_;
     Button* replay_;
     Button* apply_;
-    std::unique_ptr<model::TransactionGuard> durationDrag_;
     bool updating_ = false;
     bool retired_ = false;
 };
