@@ -350,8 +350,9 @@ TransitionPanel::TransitionPanel(Editor& editor, QString frameId, QWidget* paren
     apply_ = new Button(QStringLiteral("Apply between all frames"), ButtonVariant::Secondary, ButtonSize::Sm, this);
     apply_->setAccessibleName(QStringLiteral("Apply between all frames"));
     connect(apply_, &QPushButton::clicked, this, [this] {
-        const int changed = model::applyTransitionToAll(editor_.project(), frameId_);
-        editor_.toasts().success(appliedToAllToast(changed));
+        const model::ProjectPtr before = editor_.project().project();
+        model::applyTransitionToAll(editor_.project(), frameId_);
+        editor_.toasts().success(appliedToAllToast(changedTransitions(*before, *editor_.project().project())));
     });
     box->addWidget(apply_);
     box->addStretch(1);

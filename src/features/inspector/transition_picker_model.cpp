@@ -109,6 +109,14 @@ QString transitionTypeIconName(const QString& type) {
 
 bool showsApplyToAllFrames(const model::Project& project) { return project.frames.size() > 2; }
 
+int changedTransitions(const model::Project& before, const model::Project& after) {
+    int changed = 0;
+    for (const model::FramePtr& frame : after.frames)
+        for (const model::FramePtr& old : before.frames)
+            if (old->id == frame->id && !(old->transitionOut == frame->transitionOut)) ++changed;
+    return changed;
+}
+
 QString appliedToAllToast(int changed) {
     if (changed == 1) return QStringLiteral("Applied to 1 more transition");
     return QStringLiteral("Applied to %1 more transitions").arg(changed);

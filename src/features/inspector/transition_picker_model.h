@@ -50,6 +50,8 @@ QString transitionDirectionIconName(const QString& direction);
 QString transitionTypeIconName(const QString& type);
 
 bool showsApplyToAllFrames(const model::Project& project);
+// How many frames' outgoing transitions differ between two versions of a project.
+int changedTransitions(const model::Project& before, const model::Project& after);
 QString appliedToAllToast(int changed);
 
 // The thumbnails' progress: at rest, and while hovered `elapsedMs` after the hover began.
