@@ -1,5 +1,6 @@
 #include "shell/editor_panels.h"
 
+#include "features/inspector/inspector.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
 
@@ -25,10 +26,16 @@ QWidget* placeholder(const QString& id) {
     return new PanelPlaceholder(id, names.value(id, id));
 }
 
+// A panel mounted in place of its placeholder keeps the placeholder's name.
+QWidget* withName(QWidget* panel, const QString& name) {
+    panel->setAccessibleName(name);
+    return panel;
+}
+
 }  // namespace
 
 QWidget* makeEditorPanel(Editor& editor, const QString& id) {
-    (void)editor;
+    if (id == "right-panel") return withName(new inspector::Inspector(editor), "Right panel");
     return placeholder(id);
 }
 
