@@ -27,10 +27,16 @@ QWidget* placeholder(const QString& id) {
     return new PanelPlaceholder(id, names.value(id, id));
 }
 
+// A panel mounted in place of its placeholder keeps the placeholder's name.
+QWidget* withName(QWidget* panel, const QString& name) {
+    panel->setAccessibleName(name);
+    return panel;
+}
+
 }  // namespace
 
 QWidget* makeEditorPanel(Editor& editor, const QString& id) {
-    if (id == "right-panel") return new RightPanel(editor);
+    if (id == "right-panel") return withName(new RightPanel(editor), "Right panel");
     return placeholder(id);
 }
 

@@ -1,6 +1,7 @@
 #include "document/audio_clips.h"
 #include "document/frame_commands.h"
 #include "features/inspector/audio_clip_inspector.h"
+#include "features/inspector/inspector.h"
 #include "features/inspector/number_field.h"
 #include "features/inspector/right_panel.h"
 #include "features/inspector/transition_picker.h"
@@ -126,6 +127,7 @@ TEST_F(RightPanelTest, ClipInspectorThenTransitionThenTabs) {
         p.audioClips.push_back(clipOf("clip", "snd", 1, 0, 4000));
     });
     show(project);
+    EXPECT_NE(panel->findChild<ui::inspector::Inspector*>(), nullptr) << "the Properties tab holds the inspector";
     editor->ui().openTransition("f1");
     ASSERT_NE(transitionPanel(), nullptr);
     EXPECT_FALSE(panel->tabs()->isVisible());

@@ -2,6 +2,7 @@
 
 #include "document/history.h"
 #include "features/inspector/audio_clip_inspector.h"
+#include "features/inspector/inspector.h"
 #include "features/inspector/transition_picker.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
@@ -39,10 +40,12 @@ RightPanel::RightPanel(Editor& editor, RightPanelTabs tabs, QWidget* parent) : Q
     tabs_->setListVariant(TabsListVariant::Line);
     tabs_->list()->setAccessibleName(QStringLiteral("Right panel sections"));
     tabs_->setAccessibleName(QStringLiteral("Right panel sections"));
+    // Each tab's content scrolls on its own.
+    if (!tabs.properties) tabs.properties = [](Editor& e) { return new inspector::Inspector(e); };
     tabs_->addTab(QStringLiteral("properties"), QStringLiteral("Properties"),
-                  scrolling(tabContent(editor, tabs.properties, "properties", "Properties"), this));
+                  tabContent(editor, tabs.properties, "properties", "Properties"));
     tabs_->addTab(QStringLiteral("animation"), QStringLiteral("Animation"),
-                  scrolling(tabContent(editor, tabs.animation, "animation", "Animation"), this));
+                  tabContent(editor, tabs.animation, "animation", "Animation"));
     tabs_->setValue(editor.ui().state().rightTab);
     connect(tabs_, &Tabs::valueChanged, this, [this](const QString& value) { editor_.ui().setRightTab(value); });
     box_->addWidget(tabs_, 1);

@@ -18,7 +18,9 @@ class Editor;
 class ScrollArea;
 class Tabs;
 
-// What goes into the tabs; an empty factory leaves a placeholder naming the tab.
+// What goes into the tabs, each scrolling on its own. Without a factory the
+// "Properties" tab holds the inspector and the "Animation" tab a placeholder
+// naming it.
 struct RightPanelTabs {
     std::function<QWidget*(Editor&)> properties;
     std::function<QWidget*(Editor&)> animation;
