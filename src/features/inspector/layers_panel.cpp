@@ -62,7 +62,15 @@ protected:
         p.setPen(palette().color(foregroundRole()));
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
         p.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        // Drawn here rather than through the font, which the style sheet may replace.
+        if (struck) {
+            const int y = contentsRect().center().y() + 1;
+            p.drawLine(contentsRect().left(), y, contentsRect().left() + fontMetrics().horizontalAdvance(shown), y);
+        }
     }
+
+public:
+    bool struck = false;
 };
 
 QString shortcutOf(Editor& editor, const QString& commandId) {
@@ -220,9 +228,7 @@ void LayerRow::setView(const LayerRowView& view) {
     static_cast<RowIcon*>(icon_)->setIcon(layerTypeIcon(layer.type));
     static_cast<RowIcon*>(icon_)->setDimmed(!layer.visible);
     name_->setText(layer.name);
-    QFont font = name_->font();
-    font.setStrikeOut(!layer.visible);
-    name_->setFont(font);
+    static_cast<ElidedLabel*>(name_)->struck = !layer.visible;
     name_->setForegroundRole(layer.visible ? QPalette::WindowText : QPalette::PlaceholderText);
     name_->update();
 
