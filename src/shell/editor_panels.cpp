@@ -1,5 +1,7 @@
 #include "shell/editor_panels.h"
 
+#include "features/inspector/layers_panel.h"
+#include "features/inspector/right_panel.h"
 #include "features/library/library_panels.h"
 #include "features/stage/canvas_panel.h"
 #include "features/timeline/media_panel.h"
@@ -28,6 +30,12 @@ QWidget* placeholder(const QString& id) {
     return new PanelPlaceholder(id, names.value(id, id));
 }
 
+// A panel mounted in place of its placeholder keeps the placeholder's name.
+QWidget* withName(QWidget* panel, const QString& name) {
+    panel->setAccessibleName(name);
+    return panel;
+}
+
 }  // namespace
 
 QWidget* makeEditorPanel(Editor& editor, const QString& id) {
@@ -42,6 +50,7 @@ QWidget* makeEditorPanel(Editor& editor, const QString& id) {
     if (id == "navigation-rail") return new LeftPanelNav(editor.ui());
     if (id == "left-panel")
         return new LeftPanel(editor.ui(), [&editor](const QString& s) { return makeLeftPanelSection(editor, s); });
+    if (id == "right-panel") return withName(new RightPanel(editor), "Right panel");
     return placeholder(id);
 }
 
@@ -49,6 +58,7 @@ QWidget* makeLeftPanelSection(Editor& editor, const QString& section) {
     if (section == "text") return new TextPanel(libraryPanelHooks(editor));
     if (section == "elements") return new ElementsPanel(libraryPanelHooks(editor));
     if (section == "media") return new MediaPanel(editor.context(), editor.toasts());
+    if (section == "layers") return new LayersPanel(editor);
     return placeholder(section);
 }
 

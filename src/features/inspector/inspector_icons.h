@@ -1,0 +1,18 @@
+#pragma once
+// The small line icons of the inspector, drawn here in the 24 × 24 outline
+// style and painted in the palette's text colour, so they follow the theme.
+
+#include <QIcon>
+
+namespace tovasco::ui::inspector {
+
+enum class InspectorIcon {
+    Solid, Linear, Radial, Image, Video, Plus, Minus, ArrowUp, ArrowDown, Trash, Eye, EyeOff, Lock, Unlock,
+    Copy, Paste, Pencil, DiamondFilled, DiamondEmpty, Sparkles, Link, Unlink, FlipHorizontal, FlipVertical,
+    AlignLeft, AlignCenter, AlignRight, AlignTop, AlignMiddle, AlignBottom, DistributeHorizontal,
+    DistributeVertical, Group, Reset, Pipette, Rect
+};
+
+QIcon inspectorIcon(InspectorIcon icon);
+
+}  // namespace tovasco::ui::inspector
