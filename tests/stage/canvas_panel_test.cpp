@@ -546,3 +546,31 @@ TEST_F(CanvasPanelTest, Screenshots) {
 }
 
 }  // namespace
+
+TEST_F(CanvasPanelTest, ARightClickOpensTheLayerMenuOverALayerAndTheCanvasMenuElsewhere) {
+    ui::CanvasPanel& p = standalone();
+    const QString a = add(box(model::createRectLayer(canvas()), 100, 100, 200, 200));
+    const QString b = add(box(model::createEllipseLayer(canvas()), 600, 600, 200, 200));
+    model::selectLayers(editor->ui(), {b});
+    p.flush();
+    auto menuItems = [] {
+        QStringList out;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator()) out << ui::MenuContent::textOf(action);
+        return out;
+    };
+    auto closeMenu = [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QCoreApplication::processEvents();
+    };
+    p.openContextMenu(client(200, 200), p.mapToGlobal(client(200, 200).toPoint()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuItems().contains("Duplicate"));
+    EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{a});  // selected alone
+    closeMenu();
+    p.openContextMenu(client(950, 80), p.mapToGlobal(client(950, 80).toPoint()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menuItems(), QStringList({"Paste", "Select all"}));
+    closeMenu();
+}

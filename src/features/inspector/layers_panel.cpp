@@ -4,10 +4,12 @@
 #include "features/inspector/right_panel_icons.h"
 #include "features/inspector/section.h"
 #include "shell/command_registry.h"
+#include "shell/context_menus.h"
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +104,11 @@ void LayerRowMain::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void LayerRowMain::contextMenuEvent(QContextMenuEvent* event) {
+    if (onContextMenu) onContextMenu(event->globalPos());
+    event->accept();
+}
+
 void LayerRowMain::mouseMoveEvent(QMouseEvent* event) {
     if (onMove) onMove(event);
     event->accept();
@@ -188,6 +195,7 @@ LayerRow::LayerRow(LayersPanel& panel, QWidget* parent) : QWidget(parent), panel
         if (e->button() == Qt::LeftButton) startRename();
     };
     main_->onKey = [this](QKeyEvent* e) { return panel_.rowKey(this, e); };
+    main_->onContextMenu = [this](QPoint global) { panel_.rowContextMenu(this, global); };
     main_->onFocusLost = [this] {
         panel_.rowFocusLost(this);
         updateButtons();
@@ -482,6 +490,11 @@ void LayersPanel::rowPressed(LayerRow* row, QMouseEvent* event) {
     drag_ = Drag{};
     drag_->id = row->layerId();
     drag_->pressGlobal = event->globalPosition().toPoint();
+}
+
+void LayersPanel::rowContextMenu(LayerRow* row, QPoint global) {
+    if (row->isEditing() || row->layerId().isEmpty()) return;
+    openLayerContextMenu(editor_, row->layerId(), global, this);
 }
 
 void LayersPanel::rowMoved(LayerRow* row, QMouseEvent* event) {

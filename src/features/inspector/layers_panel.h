@@ -43,8 +43,10 @@ public:
 
     std::function<void(QMouseEvent*)> onPress, onMove, onRelease, onDoubleClick;
     std::function<bool(QKeyEvent*)> onKey;
+    std::function<void(QPoint global)> onContextMenu;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -129,6 +131,7 @@ public:
 
     // Called by the rows.
     void rowPressed(LayerRow* row, QMouseEvent* event);
+    void rowContextMenu(LayerRow* row, QPoint global);
     void rowMoved(LayerRow* row, QMouseEvent* event);
     void rowReleased(LayerRow* row, QMouseEvent* event);
     bool rowKey(LayerRow* row, QKeyEvent* event);

@@ -11,6 +11,7 @@
 #include "render/camera.h"
 #include "render/playback_clock.h"
 #include "text/font_engine.h"
+#include "shell/context_menus.h"
 #include "shell/editor.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/menu.h"
@@ -283,6 +284,10 @@ protected:
     }
     void wheelEvent(QWheelEvent* e) override {
         panel_.wheel(e->angleDelta(), e->modifiers(), e->position());
+        e->accept();
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        panel_.openContextMenu(e->pos(), e->globalPos());
         e->accept();
     }
     void keyPressEvent(QKeyEvent* e) override {
@@ -601,6 +606,18 @@ void CanvasPanel::watchFonts() {
         model::clearTextLayoutCache();
         editor_.ui().bumpFontsVersion();
     });
+}
+
+void CanvasPanel::openContextMenu(QPointF client, QPoint global) {
+    if (model::isProjectPlaying(readingOf(editor_.playback())) || pointer().gestureActive()) return;
+    const StageTarget target = stage().targetAt(client);
+    std::optional<QString> id;
+    if (target.kind == StageTarget::Kind::Layer)
+        id = stage().layerIdForTarget(target.node, editor_.ui().state().enteredGroupId);
+    else if (target.kind == StageTarget::Kind::TransformerInner && !editor_.ui().state().selectedLayerIds.empty())
+        id = editor_.ui().state().selectedLayerIds.front();
+    if (id) openLayerContextMenu(editor_, *id, global, this);
+    else openCanvasContextMenu(editor_, global, this);
 }
 
 void CanvasPanel::workspacePressed() {

@@ -133,6 +133,9 @@ public:
     void workspaceResized(QSize size);
     // A press anywhere in the workspace stops a running transition preview.
     void workspacePressed();
+    // A right click: the layer menu over a layer (selecting it alone unless
+    // it is selected), else the canvas menu. Nothing while the project plays.
+    void openContextMenu(QPointF client, QPoint global);
     void wheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers, QPointF at);
     // The drop highlight: the box of the layer under a drag (screen), or none.
     std::optional<QRectF> dropHighlight() const { return dropHighlight_; }
