@@ -2,6 +2,7 @@
 
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
+#include "features/timeline/timeline_panel.h"
 
 #include <QMap>
 #include <QString>
@@ -28,7 +29,7 @@ QWidget* placeholder(const QString& id) {
 }  // namespace
 
 QWidget* makeEditorPanel(Editor& editor, const QString& id) {
-    (void)editor;
+    if (id == "timeline-panel") return new TimelinePanel(editor);
     return placeholder(id);
 }
 

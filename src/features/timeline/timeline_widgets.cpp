@@ -1,0 +1,105 @@
+#include "features/timeline/timeline_widgets.h"
+
+#include "features/timeline/timeline_logic.h"
+#include "shell/primitives/theme.h"
+
+#include <QPainterPath>
+#include <cmath>
+
+namespace tovasco::ui {
+
+void paintTimelineRuler(QPainter& painter, const QRectF& box, double spanMs) {
+    const ThemeVariables& theme = currentTheme();
+    painter.save();
+    painter.fillRect(box, theme.background);
+    painter.setPen(theme.border);
+    painter.drawLine(QPointF(box.left(), box.bottom() - 0.5), QPointF(box.right(), box.bottom() - 0.5));
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const RulerTick& tick : rulerTicks(spanMs)) {
+        const double x = box.left() + tick.ms / spanMs * box.width();
+        painter.setPen(theme.border);
+        painter.drawLine(QPointF(x + 0.5, box.bottom() - 6), QPointF(x + 0.5, box.bottom()));
+        const double w = metrics.horizontalAdvance(tick.label);
+        double left = x - w / 2;
+        if (tick.align == LabelAlign::Left) left = x + 2;
+        if (tick.align == LabelAlign::Right) left = x - w - 2;
+        painter.setPen(theme.mutedForeground);
+        painter.drawText(QPointF(left, box.top() + 13), tick.label);
+    }
+    painter.restore();
+}
+
+void paintStripes(QPainter& painter, const QRectF& box, const QColor& color) {
+    painter.save();
+    painter.setClipRect(box);
+    painter.setPen(QPen(color, 3));
+    for (double x = box.left() - box.height(); x < box.right(); x += 8)
+        painter.drawLine(QPointF(x, box.bottom()), QPointF(x + box.height(), box.top()));
+    painter.restore();
+}
+
+QColor timelineShadeColor() {
+    QColor c = currentTheme().foreground;
+    c.setAlphaF(0.06);
+    return c;
+}
+
+TimelinePlayhead::TimelinePlayhead(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFixedWidth(kWidth);
+}
+
+void TimelinePlayhead::place(double x, int top, int height) {
+    const QRect next(int(std::lround(x)) - kWidth / 2, top, kWidth, height);
+    if (geometry() != next) setGeometry(next);
+}
+
+void TimelinePlayhead::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = currentTheme().primary;
+    const double mid = kWidth / 2.0;
+    p.fillRect(QRectF(mid - 0.75, 4, 1.5, height() - 4), color);
+    QPainterPath diamond;
+    diamond.moveTo(mid, 0);
+    diamond.lineTo(mid + 5, 5);
+    diamond.lineTo(mid, 10);
+    diamond.lineTo(mid - 5, 5);
+    diamond.closeSubpath();
+    p.fillPath(diamond, color);
+}
+
+bool TimelineGesture::move(QPointF at, double threshold, bool vertical) {
+    if (!pressed_ || cancelled_) return false;
+    if (!started_) {
+        const QPointF d = at - origin_;
+        const bool far = std::abs(d.x()) >= threshold || (vertical && std::abs(d.y()) >= threshold);
+        if (!far) return false;
+        startNow();
+    }
+    return true;
+}
+
+void TimelineGesture::startNow() {
+    if (started_) return;
+    started_ = true;
+    guard_ = std::make_unique<model::TransactionGuard>(store_);
+}
+
+void TimelineGesture::commit() {
+    if (guard_) guard_->commit();
+    guard_.reset();
+    release();
+}
+
+void TimelineGesture::cancel() {
+    guard_.reset();  // the guard's destruction cancels the transaction
+    cancelled_ = true;
+    started_ = false;
+}
+
+}  // namespace tovasco::ui
