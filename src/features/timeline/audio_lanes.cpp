@@ -335,6 +335,9 @@ void AudioLanes::refresh() {
         stale->deleteLater();
     }
     boxes_ = std::move(kept);
+    QPalette pal = hint_->palette();
+    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
+    hint_->setPalette(pal);
     hint_->setVisible(project->audioClips.empty());
     hint_->adjustSize();
     hint_->move(track_->trackLeft() + 10, (int(laneHeightPx) - hint_->height()) / 2);

@@ -65,7 +65,7 @@ void FrameTrackBar::paintEvent(QPaintEvent*) {
     f.setWeight(QFont::Medium);
     p.setFont(f);
     p.setPen(active_ ? theme.primaryForeground : theme.secondaryForeground);
-    const QRectF text = box.adjusted(8, 0, -kEndHandleWidth - 4, 0);
+    const QRectF text = box.adjusted(8 + inset_, 0, -kEndHandleWidth - 4, 0);
     const QString label = name_ + "  " + secondsText(durationMs_, 1);
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(label, Qt::ElideRight, int(std::max(0.0, text.width()))));
@@ -233,6 +233,7 @@ void FrameTracksTrack::layoutChildren() {
         const double w = std::max(2.0, (span.endMs - span.startMs) / spanMs() * trackWidth());
         const int top = int(rows + frameBarTop(span.index));
         if (bar) {
+            bar->setTextInset(int(std::lround(span.inMs / spanMs() * trackWidth())));
             bar->setGeometry(int(std::lround(left)), top, int(std::lround(w)), int(frameBarHeight));
             bar->setVisible(layout_.showClips);
         }
@@ -245,7 +246,11 @@ void FrameTracksTrack::layoutChildren() {
             const double overlap = marker->property("overlap").toDouble();
             const double endX = xAt(span.endMs);
             if (overlap > 0) {
-                const double mw = std::max(20.0, overlap / spanMs() * trackWidth());
+                const double mw = std::max(12.0, overlap / spanMs() * trackWidth());
+                marker->setMinimumSize(0, 0);
+                const QString label = model::transitionLabel(span.frame->transitionOut.type);
+                // The label only where it fits inside the overlap.
+                marker->setText(marker->fontMetrics().horizontalAdvance(label) + 12 <= mw ? label : QString());
                 marker->setGeometry(int(std::lround(endX - overlap / spanMs() * trackWidth())), int(rows + 50),
                                     int(std::lround(mw)), 44);
             } else {

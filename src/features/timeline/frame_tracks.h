@@ -25,6 +25,8 @@ class FrameTrackBar final : public QWidget {
 public:
     FrameTrackBar(FrameTracksTrack* track, QString frameId);
     void setFrame(const model::Frame& frame, bool active);
+    // Room at the left for the marker of the transition coming in.
+    void setTextInset(int px) { inset_ = px; update(); }
     bool isActive() const { return active_; }
     const QString& frameId() const { return frameId_; }
 
@@ -40,6 +42,7 @@ private:
     QString name_;
     double durationMs_ = 0;
     bool active_ = false;
+    int inset_ = 0;
 };
 
 // The 12 px handle over a frame bar's right edge.

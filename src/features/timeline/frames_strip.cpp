@@ -4,6 +4,7 @@
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
 #include "features/timeline/frame_thumbnails.h"
+#include "features/timeline/timeline_widgets.h"
 #include "media/media_files.h"
 #include "render/playback_clock.h"
 #include "shell/editor.h"
@@ -370,6 +371,11 @@ void FramesStrip::refresh() {
     const auto& ui = editor_.ui().state();
     const model::FramePtr active = model::getActiveFrame(editor_.project(), editor_.ui());
     count_->setText(framesHeaderTotal(*project));
+    QPalette pal = count_->palette();
+    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
+    count_->setPalette(pal);
+    newFrame_->setStyleSheet(QStringLiteral("QPushButton { border: 1px dashed %1; border-radius: 6px; }")
+                                 .arg(currentTheme().mutedForeground.name()));
     const int count = int(project->frames.size());
     // Cards are kept by frame id, so a card keeps its focus and rename field.
     std::vector<FrameCard*> nextCards;
@@ -484,15 +490,15 @@ FrameNavigator::FrameNavigator(Editor& editor, FrameThumbnails& thumbnails, QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    previous_ = new Button(QStringLiteral("‹"), ButtonVariant::Ghost, ButtonSize::IconSm, this);
+    previous_ = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm, this);
     previous_->setAccessibleName(QStringLiteral("Previous frame"));
     previous_->setToolTip(QStringLiteral("Previous frame"));
     picker_ = new Button(QString(), ButtonVariant::Ghost, ButtonSize::Sm, this);
     picker_->setOpensPopup(true);
-    next_ = new Button(QStringLiteral("›"), ButtonVariant::Ghost, ButtonSize::IconSm, this);
+    next_ = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm, this);
     next_->setAccessibleName(QStringLiteral("Next frame"));
     next_->setToolTip(QStringLiteral("Next frame"));
-    add_ = new Button(QStringLiteral("+"), ButtonVariant::Ghost, ButtonSize::IconSm, this);
+    add_ = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm, this);
     add_->setAccessibleName(QStringLiteral("Add frame"));
     new Tooltip(add_, QStringLiteral("Add a frame after this one"));
     row->addWidget(previous_);
@@ -538,6 +544,13 @@ FrameNavigator::FrameNavigator(Editor& editor, FrameThumbnails& thumbnails, QWid
     editor.ui().changed.connect(this, [this](const model::EditorUiState&) { refresh(); });
     thumbnails.changed.connect(this, [this] { refresh(); });
     refresh();
+}
+
+void FrameNavigator::refreshIcons() {
+    const QColor c = currentTheme().foreground;
+    previous_->setIcon(timelineIcon(TimelineIcon::Previous, c));
+    next_->setIcon(timelineIcon(TimelineIcon::Next, c));
+    add_->setIcon(timelineIcon(TimelineIcon::Add, c));
 }
 
 void FrameNavigator::refresh() {

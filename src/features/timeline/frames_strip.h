@@ -137,6 +137,7 @@ class FrameNavigator final : public QWidget {
 public:
     FrameNavigator(Editor& editor, FrameThumbnails& thumbnails, QWidget* parent = nullptr);
     void refresh();
+    void refreshIcons();
     Popover* popover() const { return popover_; }
     QScrollArea* grid() const { return gridScroll_; }
 

@@ -14,16 +14,23 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tovasco::ui {
 
 namespace {
 
-Button* barButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new Button(text, ButtonVariant::Ghost, ButtonSize::IconSm, parent);
+Button* barButton(const QString& name, QWidget* parent) {
+    auto* b = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm, parent);
     b->setAccessibleName(name);
     return b;
+}
+
+// Pressed toggles of the bar show as filled buttons.
+void showPressed(Button* button, bool pressed) {
+    button->setChecked(pressed);
+    button->setVariant(pressed ? ButtonVariant::Secondary : ButtonVariant::Ghost);
 }
 
 QScrollArea* viewScroll(QWidget* view, QWidget* parent) {
@@ -51,12 +58,12 @@ TimelinePanel::TimelinePanel(Editor& editor, QWidget* parent) : QWidget(parent),
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
 
-    backToStart_ = barButton(QStringLiteral("Back to start"), QStringLiteral("⏮"), bar);
+    backToStart_ = barButton(QStringLiteral("Back to start"), bar);
     new Tooltip(backToStart_, QStringLiteral("Back to start"));
-    play_ = barButton(QStringLiteral("Play"), QStringLiteral("▶"), bar);
+    play_ = barButton(QStringLiteral("Play"), bar);
     playTip_ = new Tooltip(play_, QStringLiteral("Play"));
     playTip_->setShortcut(QStringLiteral("Space"));
-    loop_ = barButton(QStringLiteral("Loop"), QStringLiteral("⟲"), bar);
+    loop_ = barButton(QStringLiteral("Loop"), bar);
     loop_->setCheckable(true);
     loopTip_ = new Tooltip(loop_, QStringLiteral("Looping"));
     time_ = new QLabel(bar);
@@ -80,14 +87,14 @@ TimelinePanel::TimelinePanel(Editor& editor, QWidget* parent) : QWidget(parent),
     clipLane_->setCheckable(true);
     clipLaneTip_ = new Tooltip(clipLane_, QString());
     row->addWidget(clipLane_);
-    zoomOut_ = barButton(QStringLiteral("Zoom timeline out"), QStringLiteral("−"), bar);
+    zoomOut_ = barButton(QStringLiteral("Zoom timeline out"), bar);
     auto* zoomOutTip = new Tooltip(zoomOut_, QStringLiteral("Zoom out"));
     zoomOutTip->setShortcut(QStringLiteral("Ctrl+Scroll"));
     fit_ = new Button(QStringLiteral("Fit"), ButtonVariant::Ghost, ButtonSize::Sm, bar);
     fit_->setAccessibleName(QStringLiteral("Fit"));
     fit_->setCheckable(true);
     fitTip_ = new Tooltip(fit_, QString());
-    zoomIn_ = barButton(QStringLiteral("Zoom timeline in"), QStringLiteral("+"), bar);
+    zoomIn_ = barButton(QStringLiteral("Zoom timeline in"), bar);
     new Tooltip(zoomIn_, QStringLiteral("Zoom in"));
     row->addWidget(zoomOut_);
     row->addWidget(fit_);
@@ -127,14 +134,31 @@ TimelinePanel::TimelinePanel(Editor& editor, QWidget* parent) : QWidget(parent),
     });
 
     editor.ui().changed.connect(this, [this](const model::EditorUiState&) { refresh(); });
+    // After the frame has put the new theme on the application.
+    editor.theme().changed.connect(this, [this] { QTimer::singleShot(0, this, [this] { refreshIcons(); }); });
     editor.project().changed.connect(this, [this](const model::ProjectPtr&) { refresh(); });
     editor.playback().changed.connect(this, [this](const engine::PlaybackClockState&, const engine::PlaybackClockState&) {
         refreshClock();
     });
+    refreshIcons();
     refresh();
 }
 
 TimelinePanel::~TimelinePanel() = default;
+
+void TimelinePanel::refreshIcons() {
+    const QColor c = currentTheme().foreground;
+    backToStart_->setIcon(timelineIcon(TimelineIcon::BackToStart, c));
+    loop_->setIcon(timelineIcon(TimelineIcon::Loop, c));
+    zoomOut_->setIcon(timelineIcon(TimelineIcon::ZoomOut, c));
+    zoomIn_->setIcon(timelineIcon(TimelineIcon::ZoomIn, c));
+    const bool playing = editor_.playback().state().playing;
+    play_->setIcon(timelineIcon(playing ? TimelineIcon::Pause : TimelineIcon::Play, c));
+    navigator_->refreshIcons();
+    frames_->strip()->refresh();
+    frames_->track()->refresh();
+    update();
+}
 
 void TimelinePanel::refresh() {
     const auto& ui = editor_.ui().state();
@@ -145,9 +169,9 @@ void TimelinePanel::refresh() {
     clipLane_->setVisible(frames);
     const model::ProjectPtr& project = editor_.project().project();
     const bool hasAudio = project && !project->audioClips.empty();
-    clipLane_->setChecked(ui.showClipLane);
+    showPressed(clipLane_, ui.showClipLane);
     clipLaneTip_->setText(clipLaneTooltip(ui.showClipLane, hasAudio));
-    fit_->setChecked(!ui.timelineZoom);
+    showPressed(fit_, !ui.timelineZoom);
     fitTip_->setText(frames ? QStringLiteral("Fit every frame to the panel") : QStringLiteral("Fit the frame to the panel"));
     refreshClock();
 }
@@ -157,10 +181,10 @@ void TimelinePanel::refreshClock() {
     const QString playName = clock.playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     if (play_->accessibleName() != playName) {
         play_->setAccessibleName(playName);
-        play_->setText(clock.playing ? QStringLiteral("⏸") : QStringLiteral("▶"));
+        play_->setIcon(timelineIcon(clock.playing ? TimelineIcon::Pause : TimelineIcon::Play, currentTheme().foreground));
         playTip_->setText(playName);
     }
-    loop_->setChecked(clock.loop);
+    showPressed(loop_, clock.loop);
     loopTip_->setText(clock.loop ? QStringLiteral("Looping") : QStringLiteral("Play once"));
     const QString text = engine::formatTimecode(clock.timeMs) + " / " + engine::formatTimecode(clock.durationMs);
     if (time_->text() != text) time_->setText(text);

@@ -41,6 +41,7 @@ public:
 private:
     void refresh();
     void refreshClock();
+    void refreshIcons();
 
     Editor& editor_;
     std::unique_ptr<engine::PlaybackScopeBinding> scope_;

@@ -4,6 +4,8 @@
 #include "shell/primitives/theme.h"
 
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
 #include <cmath>
 
 namespace tovasco::ui {
@@ -39,6 +41,71 @@ void paintStripes(QPainter& painter, const QRectF& box, const QColor& color) {
     for (double x = box.left() - box.height(); x < box.right(); x += 8)
         painter.drawLine(QPointF(x, box.bottom()), QPointF(x + box.height(), box.top()));
     painter.restore();
+}
+
+QIcon timelineIcon(TimelineIcon icon, const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(2, 2);
+        QPen pen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        auto triangle = [&](double x, double y, double w, double h) {
+            QPainterPath t;
+            t.moveTo(x, y);
+            t.lineTo(x + w, y + h / 2);
+            t.lineTo(x, y + h);
+            t.closeSubpath();
+            p.fillPath(t, color);
+            p.drawPath(t);
+        };
+        switch (icon) {
+        case TimelineIcon::BackToStart: {
+            p.drawLine(QPointF(4, 4), QPointF(4, 12));
+            QPainterPath t;
+            t.moveTo(12, 4);
+            t.lineTo(6, 8);
+            t.lineTo(12, 12);
+            t.closeSubpath();
+            p.fillPath(t, color);
+            p.drawPath(t);
+            break;
+        }
+        case TimelineIcon::Play: triangle(5, 3.5, 7.5, 9); break;
+        case TimelineIcon::Pause:
+            p.fillRect(QRectF(4.5, 3.5, 2.5, 9), color);
+            p.fillRect(QRectF(9, 3.5, 2.5, 9), color);
+            break;
+        case TimelineIcon::Loop: {
+            QPainterPath arc;
+            arc.arcMoveTo(QRectF(3, 3, 10, 10), 60);
+            arc.arcTo(QRectF(3, 3, 10, 10), 60, 290);
+            p.drawPath(arc);
+            QPainterPath head;
+            head.moveTo(12.5, 2.5);
+            head.lineTo(11, 6);
+            head.lineTo(14.5, 5.8);
+            head.closeSubpath();
+            p.fillPath(head, color);
+            break;
+        }
+        case TimelineIcon::ZoomOut: p.drawLine(QPointF(4, 8), QPointF(12, 8)); break;
+        case TimelineIcon::ZoomIn:
+        case TimelineIcon::Add:
+            p.drawLine(QPointF(4, 8), QPointF(12, 8));
+            p.drawLine(QPointF(8, 4), QPointF(8, 12));
+            break;
+        case TimelineIcon::Previous:
+            p.drawPolyline(QPolygonF({QPointF(10, 4), QPointF(6, 8), QPointF(10, 12)}));
+            break;
+        case TimelineIcon::Next: p.drawPolyline(QPolygonF({QPointF(6, 4), QPointF(10, 8), QPointF(6, 12)})); break;
+        }
+    }
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
 }
 
 QColor timelineShadeColor() {

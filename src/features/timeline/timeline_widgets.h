@@ -6,6 +6,7 @@
 #include "document/history.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QPainter>
 #include <QWidget>
 #include <memory>
@@ -19,6 +20,10 @@ void paintTimelineRuler(QPainter& painter, const QRectF& box, double spanMs);
 void paintStripes(QPainter& painter, const QRectF& box, const QColor& color);
 // The shade over the part of a track beyond the design's end.
 QColor timelineShadeColor();
+
+enum class TimelineIcon { BackToStart, Play, Pause, Loop, ZoomOut, ZoomIn, Previous, Next, Add };
+// The bar's icons in a colour, drawn at twice their size for sharp screens.
+QIcon timelineIcon(TimelineIcon icon, const QColor& color);
 
 // A line with a diamond at its top; it ignores the mouse. The view moves it
 // to the clock's time, so playback repaints only the strip it passes.
