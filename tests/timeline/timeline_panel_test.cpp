@@ -25,6 +25,7 @@
 #include "support/animation_blocks.h"
 #include "support/screenshots.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,11 +137,13 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ui::AnimationBar* bar(const QString& itemId) {
-        for (ui::AnimationBar* b : keyframes()->bars())
-            if (b->item().id == itemId) return b;
-        return nullptr;
+    // The bar of an item as drawn in the Keyframes view.
+    QRect bar(const QString& itemId) {
+        const int i = keyframes()->barIndex(itemId);
+        return i < 0 ? QRect() : keyframes()->bars()[std::size_t(i)].rect;
     }
+    // A drag starting at a point of a bar (offsets from its top-left).
+    Pointer onView() { return Pointer{keyframes(), QPointF(keyframes()->mapToGlobal(QPoint(0, 0)))}; }
 
     const model::AnimationBlock* block(const QString& id) {
         const auto& frame = editor->project().project()->frames[0];
@@ -165,13 +168,21 @@ TEST_F(TimelinePanelTest, BarDragSnapsToThePlayheadAsOneUndoStep) {
     make();
     load();
     editor->playback().seek(1200);
-    ui::AnimationBar* fade = bar("fade");
-    ASSERT_TRUE(fade);
-    EXPECT_EQ(fade->accessibleName(), "Opacity, 0.00s to 0.60s");
+    // The bar is offered by its name, as a button.
+    const int found = keyframes()->findBar("Opacity, 0.00s to 0.60s");
+    ASSERT_GE(found, 0);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(keyframes());
+    ASSERT_TRUE(view);
+    QAccessibleInterface* button = view->child(found);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Opacity, 0.00s to 0.60s");
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    const QRect fade = QRect(keyframes()->mapFromGlobal(button->rect().topLeft()), button->rect().size());
+    EXPECT_EQ(fade, bar("fade"));
     // Move the fade so its start lands 3 ms before the playhead.
     const double dx = keyframes()->xAt(1197) - keyframes()->xAt(0);
-    const QPointF grip(fade->width() / 2.0, 10);
-    const Pointer pointer = drag(fade, grip, grip + QPointF(dx, 0), Qt::NoModifier, false);
+    const QPointF grip = QPointF(fade.center());
+    const Pointer pointer = drag(keyframes(), grip, grip + QPointF(dx, 0), Qt::NoModifier, false);
     EXPECT_EQ(keyframes()->guideMs(), 1200);
     pointer.send(QEvent::MouseButtonRelease, grip + QPointF(dx, 0));
     ASSERT_TRUE(block("fade"));
@@ -192,15 +203,15 @@ TEST_F(TimelinePanelTest, AltMovesFreelyAndSameTrackBlocksStopEachOther) {
         frame.layers = {std::make_shared<const model::Layer>(layer)};
         p.frames[0] = std::make_shared<const model::Frame>(frame);
     });
-    ui::AnimationBar* fade = bar("fade");
+    QPointF grip = QPointF(bar("fade").center());
     const double px = keyframes()->xAt(1) - keyframes()->xAt(0);
     // With Alt the 1/30 s grid does not apply: 210 ms stays 210 ms (within rounding of a pixel).
-    drag(fade, {fade->width() / 2.0, 10}, {fade->width() / 2.0 + 210 * px, 10}, Qt::AltModifier);
+    drag(keyframes(), grip, grip + QPointF(210 * px, 0), Qt::AltModifier);
     EXPECT_NEAR(block("fade")->startMs, 210, px > 0 ? 1 / px + 1 : 2);
     EXPECT_NE(std::fmod(block("fade")->startMs, 1000.0 / 30), 0);
     // The next opacity block at 1500 stops it; the move block (another property) does not.
-    fade = bar("fade");
-    drag(fade, {fade->width() / 2.0, 10}, {fade->width() / 2.0 + 2000 * px, 10});
+    grip = QPointF(bar("fade").center());
+    drag(keyframes(), grip, grip + QPointF(2000 * px, 0));
     EXPECT_EQ(block("fade")->startMs + block("fade")->durationMs, 1500);
     EXPECT_EQ(block("move")->startMs, 800);
 }
@@ -208,19 +219,20 @@ TEST_F(TimelinePanelTest, AltMovesFreelyAndSameTrackBlocksStopEachOther) {
 TEST_F(TimelinePanelTest, EscapeMidDragPutsTheBarBackWithNoUndoStep) {
     make();
     load();
-    ui::AnimationBar* move = bar("move");
+    const QRect move = bar("move");
     const double px = keyframes()->xAt(1) - keyframes()->xAt(0);
     // Grab the right trim handle and pull it out.
-    const Pointer pointer = drag(move, {move->width() - 3.0, 10}, {move->width() - 3.0 + 500 * px, 10}, Qt::NoModifier, false);
+    const QPointF edge(move.right() - 2.0, move.center().y());
+    const Pointer pointer = drag(keyframes(), edge, edge + QPointF(500 * px, 0), Qt::NoModifier, false);
     EXPECT_GT(block("move")->durationMs, 400);
     EXPECT_TRUE(editor->project().inTransaction());
-    QTest::keyClick(move, Qt::Key_Escape);
+    QTest::keyClick(keyframes(), Qt::Key_Escape);
     EXPECT_EQ(block("move")->startMs, 800);
     EXPECT_EQ(block("move")->durationMs, 400);
     EXPECT_FALSE(editor->project().inTransaction());
     // Moves after Escape change nothing; the release is not a click.
-    pointer.send(QEvent::MouseMove, {move->width() + 900 * px, 10});
-    pointer.send(QEvent::MouseButtonRelease, {move->width() + 900 * px, 10});
+    pointer.send(QEvent::MouseMove, edge + QPointF(900 * px, 0));
+    pointer.send(QEvent::MouseButtonRelease, edge + QPointF(900 * px, 0));
     EXPECT_EQ(block("move")->durationMs, 400);
     EXPECT_FALSE(editor->project().canUndo());
 }
@@ -228,18 +240,20 @@ TEST_F(TimelinePanelTest, EscapeMidDragPutsTheBarBackWithNoUndoStep) {
 TEST_F(TimelinePanelTest, ClickSelectsAndKeysDeleteOrDuplicate) {
     make();
     load();
-    ui::AnimationBar* move = bar("move");
+    const QPointF inMove = QPointF(bar("move").center());
     // A press that travels 2 px is a click.
-    drag(move, {20, 10}, {22, 10});
+    drag(keyframes(), inMove, inMove + QPointF(2, 0));
     EXPECT_EQ(editor->ui().state().selectedBlockId, QString("move"));
     EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{"box"});
     EXPECT_EQ(editor->ui().state().rightTab, "animation");
     EXPECT_FALSE(editor->project().canUndo());
-    QTest::keyClick(bar("move"), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(keyframes()->focusedBar(), keyframes()->barIndex("move"));
+    QTest::keyClick(keyframes(), Qt::Key_D, Qt::ControlModifier);
     const auto& blocks = editor->project().project()->frames[0]->layers[0]->animations;
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(editor->ui().state().selectedBlockId, blocks.back().id);
-    QTest::keyClick(bar("fade"), Qt::Key_Delete);
+    drag(keyframes(), QPointF(bar("fade").center()), QPointF(bar("fade").center()));
+    QTest::keyClick(keyframes(), Qt::Key_Delete);
     EXPECT_FALSE(block("fade"));
     EXPECT_EQ(keyframes()->bars().size(), 2u);
 }

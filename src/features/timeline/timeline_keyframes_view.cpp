@@ -8,12 +8,15 @@
 #include "shell/editor.h"
 #include "shell/primitives/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -31,120 +34,91 @@ QColor itemColor(const AnimationLaneItem& item) {
     return p && !p->color.isEmpty() ? QColor(p->color) : currentTheme().primary;
 }
 
+// ---------------------------------------------------------------- accessibility
+
+// One bar as a button for assistive technology.
+class BarAccessible final : public QAccessibleInterface {
+public:
+    BarAccessible(KeyframesView* view, QString itemId) : view_(view), itemId_(std::move(itemId)) {}
+    bool isValid() const override { return view_ && index() >= 0; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        const int i = index();
+        if (i < 0) return {};
+        if (t == QAccessible::Name) return view_->bars()[std::size_t(i)].name;
+        if (t == QAccessible::Description) return view_->bars()[std::size_t(i)].title;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const int i = index();
+        if (i < 0) return {};
+        const QRect r = view_->bars()[std::size_t(i)].rect;
+        return QRect(view_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.focusable = true;
+        const int i = index();
+        if (i >= 0) {
+            s.focused = view_->hasFocus() && view_->focusedBar() == i;
+            s.selected = view_->bars()[std::size_t(i)].selected;
+        }
+        return s;
+    }
+
+private:
+    int index() const { return view_ ? view_->barIndex(itemId_) : -1; }
+    QPointer<KeyframesView> view_;
+    QString itemId_;
+};
+
+class KeyframesAccessible final : public QAccessibleWidget {
+public:
+    explicit KeyframesAccessible(KeyframesView* view) : QAccessibleWidget(view, QAccessible::Grouping) {}
+    KeyframesView* view() const { return static_cast<KeyframesView*>(widget()); }
+    int childCount() const override { return int(view()->bars().size()) + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        const int bars = int(view()->bars().size());
+        if (index < 0) return nullptr;
+        if (index >= bars) return QAccessibleWidget::child(index - bars);
+        const QString id = view()->bars()[std::size_t(index)].item.id;
+        auto it = ids_.find(id);
+        if (it == ids_.end() || !QAccessible::accessibleInterface(it->second)) {
+            auto* iface = new BarAccessible(view(), id);
+            it = ids_.insert_or_assign(id, QAccessible::registerAccessibleInterface(iface)).first;
+        }
+        return QAccessible::accessibleInterface(it->second);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < int(view()->bars().size()); ++i)
+            if (this->child(i) == child) return i;
+        const int other = QAccessibleWidget::indexOfChild(child);
+        return other < 0 ? -1 : other + int(view()->bars().size());
+    }
+    ~KeyframesAccessible() override {
+        for (const auto& [id, unique] : ids_)
+            if (QAccessible::accessibleInterface(unique)) QAccessible::deleteAccessibleInterface(unique);
+    }
+
+private:
+    mutable std::map<QString, QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* keyframesAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tovasco::ui::KeyframesView") && object && object->isWidgetType())
+        return new KeyframesAccessible(static_cast<KeyframesView*>(object));
+    return nullptr;
+}
+
 }  // namespace
-
-// ---------------------------------------------------------------- bar
-
-AnimationBar::AnimationBar(KeyframesView* view, QString layerId)
-    : QWidget(view), view_(view), layerId_(std::move(layerId)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_NoSystemBackground);
-}
-
-void AnimationBar::setItem(const AnimationLaneItem& item, double frameDurationMs, bool locked, bool selected) {
-    item_ = item;
-    frameDurationMs_ = frameDurationMs;
-    locked_ = locked;
-    selected_ = selected;
-    ticks_ = repeatTicks(item, frameDurationMs);
-    const QString name = animationBarName(item);
-    if (accessibleName() != name) setAccessibleName(name);
-    const QString title = animationBarTitle(item, frameDurationMs);
-    if (toolTip() != title) setToolTip(title);
-    setCursor(locked ? Qt::ArrowCursor : Qt::OpenHandCursor);
-    update();
-}
-
-void AnimationBar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = itemColor(item_);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (item_.kind == LaneItemKind::Marker) {
-        QPainterPath diamond;
-        const QPointF c = box.center();
-        const double r = std::min(box.width(), box.height()) / 2;
-        diamond.moveTo(c.x(), c.y() - r);
-        diamond.lineTo(c.x() + r, c.y());
-        diamond.lineTo(c.x(), c.y() + r);
-        diamond.lineTo(c.x() - r, c.y());
-        diamond.closeSubpath();
-        p.fillPath(diamond, color);
-        if (selected_ || hasFocus()) p.strokePath(diamond, QPen(currentTheme().foreground, 1.5));
-        return;
-    }
-    QColor fill = color;
-    fill.setAlphaF(selected_ ? 0.95 : 0.8);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, 4, 4);
-    const double w = box.width();
-    if (item_.endMs > frameDurationMs_ && item_.endMs > item_.startMs) {
-        // The part past the frame's end is striped.
-        const double cut = (frameDurationMs_ - item_.startMs) / (item_.endMs - item_.startMs) * w;
-        QColor stripe(255, 255, 255, 70);
-        paintStripes(p, QRectF(box.left() + std::max(0.0, cut), box.top(), w - std::max(0.0, cut), box.height()),
-                     stripe);
-    }
-    if (!ticks_.empty() && item_.endMs > item_.startMs) {
-        p.setPen(QPen(QColor(255, 255, 255, 200), 1));
-        for (double t : ticks_) {
-            const double x = box.left() + (t - item_.startMs) / (item_.endMs - item_.startMs) * w;
-            p.drawLine(QPointF(x, box.top() + 4), QPointF(x, box.bottom() - 4));
-        }
-    }
-    if (selected_ || hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(currentTheme().foreground, 1.5));
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-    if (!locked_ && w > 3 * kTrimHandle) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 90));
-        p.drawRoundedRect(QRectF(box.left() + 2, box.top() + 5, 2, box.height() - 10), 1, 1);
-        p.drawRoundedRect(QRectF(box.right() - 4, box.top() + 5, 2, box.height() - 10), 1, 1);
-    }
-    if (w > 2 * kTrimHandle + 12) {
-        QFont f = font();
-        f.setPixelSize(11);
-        f.setWeight(QFont::Medium);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        const QRectF textBox = box.adjusted(kTrimHandle + 2, 0, -kTrimHandle - 2, 0);
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(f).elidedText(item_.label, Qt::ElideRight, int(textBox.width())));
-    }
-}
-
-void AnimationBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    setFocus(Qt::MouseFocusReason);
-    view_->barPressed(this, view_->mapFromGlobal(event->globalPosition()));
-}
-
-void AnimationBar::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) {
-        if (!locked_ && item_.kind != LaneItemKind::Marker) {
-            const double x = event->position().x();
-            setCursor(x < kTrimHandle || x > width() - kTrimHandle ? Qt::SizeHorCursor : Qt::OpenHandCursor);
-        }
-        return;
-    }
-    view_->barMoved(this, view_->mapFromGlobal(event->globalPosition()), event->modifiers());
-}
-
-void AnimationBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    view_->barReleased(this);
-}
-
-void AnimationBar::keyPressEvent(QKeyEvent* event) { view_->barKey(this, event); }
-
-void AnimationBar::focusOutEvent(QFocusEvent* event) {
-    if (view_->gestureActive()) view_->cancelGesture();
-    QWidget::focusOutEvent(event);
-    update();
-}
 
 // ---------------------------------------------------------------- frame end handle
 
@@ -158,12 +132,12 @@ FrameEndHandle::FrameEndHandle(KeyframesView* view) : QWidget(view), view_(view)
 void FrameEndHandle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = currentTheme().foreground;
+    QColor c = currentTheme().foreground;
     const double mid = width() / 2.0;
-    p.fillRect(QRectF(mid - 1, 0, 2, height()), c);
+    p.fillRect(QRectF(mid - 0.75, 0, 1.5, height()), c);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawRoundedRect(QRectF(mid - 4, 2, 8, 16), 2, 2);
+    p.drawRoundedRect(QRectF(mid - 3, 3, 6, 14), 2, 2);
 }
 
 void FrameEndHandle::mousePressEvent(QMouseEvent* event) {
@@ -173,7 +147,8 @@ void FrameEndHandle::mousePressEvent(QMouseEvent* event) {
 }
 
 void FrameEndHandle::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) view_->endHandleMoved(view_->mapFromGlobal(event->globalPosition()), event->modifiers());
+    if (event->buttons() & Qt::LeftButton)
+        view_->endHandleMoved(view_->mapFromGlobal(event->globalPosition()), event->modifiers());
 }
 
 void FrameEndHandle::mouseReleaseEvent(QMouseEvent* event) {
@@ -193,8 +168,15 @@ void FrameEndHandle::keyPressEvent(QKeyEvent* event) {
 
 KeyframesView::KeyframesView(Editor& editor, QWidget* parent)
     : QWidget(parent), editor_(editor), gesture_(editor.project()) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(keyframesAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAccessibleName(QStringLiteral("Keyframes"));
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     endHandle_ = new FrameEndHandle(this);
     playhead_ = new TimelinePlayhead(this);
     emptyTitle_ = new QLabel(this);
@@ -236,6 +218,19 @@ int KeyframesView::contentHeight() const {
     return h + 8;
 }
 
+int KeyframesView::barIndex(const QString& itemId) const {
+    if (itemId.isEmpty()) return -1;
+    for (std::size_t i = 0; i < bars_.size(); ++i)
+        if (bars_[i].item.id == itemId) return int(i);
+    return -1;
+}
+
+int KeyframesView::findBar(const QString& name) const {
+    for (std::size_t i = 0; i < bars_.size(); ++i)
+        if (bars_[i].name == name) return int(i);
+    return -1;
+}
+
 void KeyframesView::refresh() {
     const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());
     const model::ProjectPtr& project = editor_.project().project();
@@ -247,6 +242,7 @@ void KeyframesView::refresh() {
     frameItems_ = frame ? frameLaneItems(*frame) : std::vector<AnimationLaneItem>{};
     beats_ = frame && project ? frameBeatTimes(*project, frame->id) : std::vector<double>{};
     int top = 0;
+    bars_.clear();
     if (frame) {
         for (const model::OutlineRow& outline : model::layerOutlineRows(frame->layers)) {
             Row row;
@@ -262,35 +258,27 @@ void KeyframesView::refresh() {
             row.top = top;
             row.height = lanes.lanes * int(keyframeRowLaneHeight);
             top += row.height;
+            for (const AnimationLaneItem& item : row.items) {
+                KeyframeBar bar;
+                bar.layerId = row.layerId;
+                bar.item = item;
+                bar.locked = row.locked;
+                bar.selected = ui.selectedBlockId == item.id;
+                bar.ticks = repeatTicks(item, frameDurationMs_);
+                bar.name = animationBarName(item);
+                bar.title = animationBarTitle(item, frameDurationMs_);
+                bar.color = itemColor(item);
+                bars_.push_back(std::move(bar));
+            }
             rows_.push_back(std::move(row));
         }
     }
-    QHash<QString, AnimationBar*> kept;
-    barList_.clear();
-    for (const Row& row : rows_) {
-        for (const AnimationLaneItem& item : row.items) {
-            const QString key = row.layerId + QChar(0x1f) + item.id;
-            AnimationBar* bar = bars_.take(key);
-            if (!bar) {
-                bar = new AnimationBar(this, row.layerId);
-                bar->show();
-            }
-            bar->setItem(item, frameDurationMs_, row.locked, ui.selectedBlockId == item.id);
-            kept.insert(key, bar);
-            barList_.push_back(bar);
-        }
+    if (dragging_ && barIndex(dragItem_.id) < 0) {
+        // The item went away under the drag (an undo, say): the drag ends here.
+        gesture_.cancel();
+        dragging_ = false;
+        guide_.reset();
     }
-    for (AnimationBar* stale : std::as_const(bars_)) {
-        if (stale == dragBar_) {
-            // The item went away under the drag (an undo, say): the drag ends here.
-            gesture_.cancel();
-            guide_.reset();
-            dragBar_ = nullptr;
-        }
-        stale->hide();
-        stale->deleteLater();
-    }
-    bars_ = std::move(kept);
     const bool empty = !frame || frame->layers.empty();
     emptyTitle_->setText(QStringLiteral("Animations in ") + frameName_);
     emptyTitle_->setVisible(empty);
@@ -302,29 +290,69 @@ void KeyframesView::refresh() {
     update();
 }
 
-void KeyframesView::layoutChildren() {
+namespace {
+QFont barFont(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(11);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+QFont rowFont(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(12);
+    return f;
+}
+}  // namespace
+
+void KeyframesView::layoutBars() {
     const double S = spanMs();
     const double W = trackWidth();
+    const QFont label = barFont(font());
+    const QFontMetrics metrics(label);
+    const QFontMetrics rowMetrics(rowFont(font()));
+    for (Row& row : rows_) {
+        const int indent = 12 + row.depth * 14;
+        const QString name = rowMetrics.elidedText(row.name, Qt::ElideRight, kColumnWidth - indent - 26);
+        if (row.text.text() != name) {
+            row.text.setText(name);
+            row.text.setTextFormat(Qt::PlainText);
+            row.text.prepare(QTransform(), rowFont(font()));
+        }
+    }
     std::size_t index = 0;
     for (const Row& row : rows_) {
         for (const AnimationLaneItem& item : row.items) {
-            AnimationBar* bar = barList_[index++];
+            KeyframeBar& bar = bars_[index++];
             const int top = kRulerHeight + row.top + item.lane * int(keyframeRowLaneHeight) + int(keyframeBarTop);
             if (item.kind == LaneItemKind::Marker) {
                 const double cx = trackLeft() + item.startMs / S * W;
-                bar->setGeometry(int(std::lround(cx - kMarkerSize / 2.0)), top + (int(keyframeBarHeight) - kMarkerSize) / 2,
-                                 kMarkerSize, kMarkerSize);
+                bar.rect = QRect(int(std::lround(cx - kMarkerSize / 2.0)),
+                                 top + (int(keyframeBarHeight) - kMarkerSize) / 2, kMarkerSize, kMarkerSize);
             } else {
                 const double left = trackLeft() + item.startMs / S * W;
                 const double w = std::max(4.0, (item.endMs - item.startMs) / S * W);
-                bar->setGeometry(int(std::lround(left)), top, int(std::lround(w)), int(keyframeBarHeight));
+                bar.rect = QRect(int(std::lround(left)), top, int(std::lround(w)), int(keyframeBarHeight));
+            }
+            const int room = bar.rect.width() - 2 * kTrimHandle - 4;
+            bar.showText = item.kind != LaneItemKind::Marker && bar.rect.width() > 2 * kTrimHandle + 12;
+            if (bar.showText) {
+                const QString text = metrics.elidedText(item.label, Qt::ElideRight, room);
+                if (bar.text.text() != text) {
+                    bar.text.setText(text);
+                    bar.text.setTextFormat(Qt::PlainText);
+                    bar.text.prepare(QTransform(), label);
+                }
             }
         }
     }
+}
+
+void KeyframesView::layoutChildren() {
+    layoutBars();
     const int bottom = std::max(height(), contentHeight());
     endHandle_->setGeometry(int(std::lround(xAt(frameDurationMs_))) - 5, 0, 10, bottom);
     endHandle_->raise();
-    const QRect track(trackLeft(), kRulerHeight, int(W), std::max(0, height() - kRulerHeight));
+    const QRect track(trackLeft(), kRulerHeight, int(trackWidth()), std::max(0, height() - kRulerHeight));
     emptyTitle_->setGeometry(track.x(), track.y() + 24, track.width(), 24);
     emptyText_->setGeometry(track.x() + 16, track.y() + 50, std::max(0, track.width() - 32), 40);
     placePlayhead();
@@ -342,6 +370,69 @@ void KeyframesView::resizeEvent(QResizeEvent* event) {
     layoutChildren();
 }
 
+int KeyframesView::barAt(QPointF pos) const {
+    // The last drawn is on top.
+    for (int i = int(bars_.size()) - 1; i >= 0; --i) {
+        const QRect r = bars_[std::size_t(i)].rect;
+        if (r.adjusted(-1, 0, 1, 0).contains(pos.toPoint())) return i;
+    }
+    return -1;
+}
+
+void KeyframesView::paintBar(QPainter& p, const KeyframeBar& bar, bool focused) const {
+    const AnimationLaneItem& item = bar.item;
+    const QRectF box = QRectF(bar.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const ThemeVariables& theme = currentTheme();
+    if (item.kind == LaneItemKind::Marker) {
+        QPainterPath diamond;
+        const QPointF c = box.center();
+        const double r = std::min(box.width(), box.height()) / 2;
+        diamond.moveTo(c.x(), c.y() - r);
+        diamond.lineTo(c.x() + r, c.y());
+        diamond.lineTo(c.x(), c.y() + r);
+        diamond.lineTo(c.x() - r, c.y());
+        diamond.closeSubpath();
+        p.fillPath(diamond, bar.color);
+        if (bar.selected || focused) p.strokePath(diamond, QPen(theme.foreground, 1.5));
+        return;
+    }
+    QColor fill = bar.color;
+    fill.setAlphaF(bar.selected ? 0.95 : 0.8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, 4, 4);
+    const double w = box.width();
+    const double length = item.endMs - item.startMs;
+    if (item.endMs > frameDurationMs_ && length > 0) {
+        // The part past the frame's end is striped.
+        const double cut = std::max(0.0, (frameDurationMs_ - item.startMs) / length * w);
+        paintStripes(p, QRectF(box.left() + cut, box.top(), w - cut, box.height()), QColor(255, 255, 255, 70));
+    }
+    if (!bar.ticks.empty() && length > 0) {
+        p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+        for (double t : bar.ticks) {
+            const double x = box.left() + (t - item.startMs) / length * w;
+            p.drawLine(QPointF(x, box.top() + 4), QPointF(x, box.bottom() - 4));
+        }
+    }
+    if (bar.selected || focused) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(focused && !bar.selected ? theme.ring : theme.foreground, 1.5));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    if (!bar.locked && w > 3 * kTrimHandle) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 90));
+        p.drawRoundedRect(QRectF(box.left() + 2, box.top() + 5, 2, box.height() - 10), 1, 1);
+        p.drawRoundedRect(QRectF(box.right() - 4, box.top() + 5, 2, box.height() - 10), 1, 1);
+    }
+    if (bar.showText) {
+        p.setPen(Qt::white);
+        const QSizeF size = bar.text.size();
+        p.drawStaticText(QPointF(box.left() + kTrimHandle + 2, box.center().y() - size.height() / 2), bar.text);
+    }
+}
+
 void KeyframesView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const ThemeVariables& theme = currentTheme();
@@ -351,13 +442,14 @@ void KeyframesView::paintEvent(QPaintEvent* event) {
     const double W = trackWidth();
     const int left = trackLeft();
     // The layer column.
-    QFont small = font();
-    small.setPixelSize(12);
+    QFont small = rowFont(font());
+    QFont tiny = small;
+    tiny.setPixelSize(9);
     p.setFont(small);
     for (const Row& row : rows_) {
-        const QRect r(0, kRulerHeight + row.top, kColumnWidth, row.height);
-        if (!r.intersects(dirty) && !QRect(left, r.y(), int(W), r.height()).intersects(dirty)) continue;
-        if (row.selected) p.fillRect(r, theme.accent);
+        const QRect r(0, kRulerHeight + row.top, left + int(W), row.height);
+        if (!r.intersects(dirty)) continue;
+        if (row.selected) p.fillRect(QRect(0, r.top(), kColumnWidth, r.height()), theme.accent);
         p.setPen(theme.border);
         p.drawLine(0, r.bottom(), left + int(W), r.bottom());
         const int indent = 12 + row.depth * 14;
@@ -365,37 +457,49 @@ void KeyframesView::paintEvent(QPaintEvent* event) {
         p.setPen(theme.mutedForeground);
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(icon, 3, 3);
-        QFont tiny = small;
-        tiny.setPixelSize(9);
         p.setFont(tiny);
         p.drawText(icon, Qt::AlignCenter, row.type.left(1).toUpper());
         p.setFont(small);
         p.setPen(row.selected ? theme.accentForeground : theme.foreground);
-        const QRect text(indent + 20, r.top(), kColumnWidth - indent - 26, int(keyframeRowLaneHeight));
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(row.name, Qt::ElideRight, text.width()));
+        p.drawStaticText(QPointF(indent + 20, r.top() + (keyframeRowLaneHeight - row.text.size().height()) / 2), row.text);
     }
     p.setPen(theme.border);
     p.drawLine(left - 1, 0, left - 1, height());
-    // The ruler over the track.
-    paintTimelineRuler(p, QRectF(left, 0, W, kRulerHeight), S);
+    if (dirty.top() < kRulerHeight) paintTimelineRuler(p, QRectF(left, 0, W, kRulerHeight), S);
     if (!hasFrame_) return;
     // Beyond the frame's end.
     const double endX = xAt(frameDurationMs_);
     p.fillRect(QRectF(endX, kRulerHeight, left + W - endX, height() - kRulerHeight), timelineShadeColor());
     // Beat marks, always shown.
-    QColor beat(245, 158, 11);
+    const QColor beat(245, 158, 11);
+    QColor beatLine = beat;
+    beatLine.setAlphaF(0.25);
+    p.setRenderHint(QPainter::Antialiasing);
     for (double t : beats_) {
         const double x = xAt(t);
-        QColor line = beat;
-        line.setAlphaF(0.25);
-        p.fillRect(QRectF(x, kRulerHeight, 1, height() - kRulerHeight), line);
+        if (x < dirty.left() - 3 || x > dirty.right() + 3) continue;
+        p.fillRect(QRectF(x, kRulerHeight, 1, height() - kRulerHeight), beatLine);
         p.setPen(Qt::NoPen);
         p.setBrush(beat);
         p.drawEllipse(QPointF(x + 0.5, kRulerHeight + 4), 2.5, 2.5);
     }
-    if (guide_) {
-        p.fillRect(QRectF(xAt(*guide_), 0, 1, height()), theme.ring);
+    // The bars.
+    p.setFont(barFont(font()));
+    const int focused = hasFocus() ? focusedBar() : -1;
+    for (std::size_t i = 0; i < bars_.size(); ++i)
+        if (bars_[i].rect.intersects(dirty)) paintBar(p, bars_[i], int(i) == focused);
+    if (guide_) p.fillRect(QRectF(xAt(*guide_), 0, 1, height()), theme.ring);
+}
+
+bool KeyframesView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int i = barAt(help->pos());
+        if (i >= 0) QToolTip::showText(help->globalPos(), bars_[std::size_t(i)].title, this, bars_[std::size_t(i)].rect);
+        else QToolTip::hideText();
+        return true;
     }
+    return QWidget::event(event);
 }
 
 void KeyframesView::seekAt(double x) {
@@ -417,16 +521,29 @@ void KeyframesView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (!hasFrame_) return;
+    if (const int i = barAt(pos); i >= 0) return pressBar(i, pos);
     seeking_ = true;
     seekAt(pos.x());
 }
 
 void KeyframesView::mouseMoveEvent(QMouseEvent* event) {
-    if (seeking_ && (event->buttons() & Qt::LeftButton)) seekAt(event->position().x());
+    const QPointF pos = event->position();
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) return moveBar(pos, event->modifiers());
+    if (seeking_ && (event->buttons() & Qt::LeftButton)) return seekAt(pos.x());
+    // The pointer tells what a press would do.
+    const int i = barAt(pos);
+    if (i < 0) return unsetCursor();
+    const KeyframeBar& bar = bars_[std::size_t(i)];
+    if (bar.locked) return setCursor(Qt::ArrowCursor);
+    const bool edge = bar.item.kind != LaneItemKind::Marker &&
+                      (pos.x() < bar.rect.left() + kTrimHandle || pos.x() > bar.rect.right() - kTrimHandle);
+    setCursor(edge ? Qt::SizeHorCursor : Qt::OpenHandCursor);
 }
 
 void KeyframesView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) seeking_ = false;
+    if (event->button() != Qt::LeftButton) return;
+    seeking_ = false;
+    if (dragging_) releaseBar();
 }
 
 void KeyframesView::wheelEvent(QWheelEvent* event) {
@@ -436,92 +553,91 @@ void KeyframesView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void KeyframesView::focusOutEvent(QFocusEvent* event) {
+    if (gesture_.started() && event->reason() != Qt::PopupFocusReason) cancelGesture();
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void KeyframesView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && gesture_.started()) {
         cancelGesture();
         event->accept();
         return;
     }
-    QWidget::keyPressEvent(event);
-}
-
-void KeyframesView::barPressed(AnimationBar* bar, QPointF viewPos) {
-    dragBar_ = bar;
-    dragItem_ = bar->item();
-    const QPointF local = bar->mapFrom(this, viewPos);
-    dragMode_ = DragMode::Move;
-    if (dragItem_.kind != LaneItemKind::Marker) {
-        if (local.x() < kTrimHandle) dragMode_ = DragMode::Start;
-        else if (local.x() > bar->width() - kTrimHandle) dragMode_ = DragMode::End;
-    }
-    dragSiblings_.clear();
-    bool locked = false;
-    for (const Row& row : rows_)
-        if (row.layerId == bar->layerId()) {
-            dragSiblings_ = row.items;
-            locked = row.locked;
-        }
-    const auto& ui = editor_.ui().state();
-    dragTargets_ = keyframeSnapTargets(dragItem_.id, frameItems_, frameDurationMs_, editor_.playback().state().timeMs,
-                                       ui.snapToBeats ? beats_ : std::vector<double>{});
-    gesture_.press(viewPos);
-    dragLocked_ = locked;  // a locked layer's bars only select on click
-}
-
-void KeyframesView::barMoved(AnimationBar* bar, QPointF viewPos, Qt::KeyboardModifiers modifiers) {
-    if (bar != dragBar_ || dragLocked_ || !gesture_.move(viewPos, dragThresholdPx)) return;
-    TimelineDrag drag;
-    drag.mode = dragMode_;
-    drag.item = &dragItem_;
-    drag.siblings = &dragSiblings_;
-    drag.deltaMs = (viewPos.x() - gesture_.origin().x()) / trackWidth() * spanMs();
-    drag.snapTargets = dragTargets_;
-    drag.snapThresholdMs = snapThresholdMs(spanMs(), trackWidth());
-    drag.snapping = !(modifiers & Qt::AltModifier);
-    const TimelineDragResult r = dragTimelineItem(drag);
-    guide_ = r.snappedTo;
-    model::retimeAnimationItem(editor_.project(), editor_.ui(), bar->layerId(), dragItem_.id, r.startMs, r.endMs);
-    update();
-}
-
-void KeyframesView::barReleased(AnimationBar* bar) {
-    if (bar != dragBar_) return;
-    const bool wasClick = !gesture_.started() && !gesture_.cancelled() && gesture_.pressed();
-    if (gesture_.started()) gesture_.commit();
-    else gesture_.release();
-    guide_.reset();
-    const QString layerId = bar->layerId();
-    const QString itemId = dragItem_.id;
-    dragBar_ = nullptr;
-    if (wasClick) {
-        model::selectLayers(editor_.ui(), {layerId});
-        editor_.ui().setSelectedBlockId(itemId);
-        editor_.ui().setRightTab(QStringLiteral("animation"));
-    }
-    update();
-}
-
-void KeyframesView::barKey(AnimationBar* bar, QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && gesture_.started()) {
-        cancelGesture();
-        event->accept();
-        return;
-    }
     if (gesture_.started()) return event->accept();
-    const QString layerId = bar->layerId();
-    const QString itemId = bar->item().id;
+    const int i = focusedBar();
+    if (i < 0) return QWidget::keyPressEvent(event);
+    const QString layerId = bars_[std::size_t(i)].layerId;
+    const QString itemId = bars_[std::size_t(i)].item.id;
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
         event->accept();
+        focusedItem_.clear();
         model::deleteAnimationItem(editor_.project(), editor_.ui(), layerId, itemId);
         return;
     }
     if (event->key() == Qt::Key_D && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         event->accept();
-        if (auto copy = model::duplicateAnimationItem(editor_.project(), editor_.ui(), layerId, itemId))
+        if (auto copy = model::duplicateAnimationItem(editor_.project(), editor_.ui(), layerId, itemId)) {
+            focusedItem_ = *copy;
             editor_.ui().setSelectedBlockId(*copy);
+        }
         return;
     }
-    event->ignore();
+    QWidget::keyPressEvent(event);
+}
+
+void KeyframesView::pressBar(int index, QPointF pos) {
+    const KeyframeBar& bar = bars_[std::size_t(index)];
+    setFocus(Qt::MouseFocusReason);
+    focusedItem_ = bar.item.id;
+    dragging_ = true;
+    dragLayer_ = bar.layerId;
+    dragItem_ = bar.item;
+    dragLocked_ = bar.locked;
+    dragMode_ = DragMode::Move;
+    if (dragItem_.kind != LaneItemKind::Marker) {
+        if (pos.x() < bar.rect.left() + kTrimHandle) dragMode_ = DragMode::Start;
+        else if (pos.x() > bar.rect.right() - kTrimHandle) dragMode_ = DragMode::End;
+    }
+    dragSiblings_.clear();
+    for (const Row& row : rows_)
+        if (row.layerId == bar.layerId) dragSiblings_ = row.items;
+    const auto& ui = editor_.ui().state();
+    dragTargets_ = keyframeSnapTargets(dragItem_.id, frameItems_, frameDurationMs_, editor_.playback().state().timeMs,
+                                       ui.snapToBeats ? beats_ : std::vector<double>{});
+    gesture_.press(pos);
+    update();
+}
+
+void KeyframesView::moveBar(QPointF pos, Qt::KeyboardModifiers modifiers) {
+    if (dragLocked_ || !gesture_.move(pos, dragThresholdPx)) return;
+    TimelineDrag drag;
+    drag.mode = dragMode_;
+    drag.item = &dragItem_;
+    drag.siblings = &dragSiblings_;
+    drag.deltaMs = (pos.x() - gesture_.origin().x()) / trackWidth() * spanMs();
+    drag.snapTargets = dragTargets_;
+    drag.snapThresholdMs = snapThresholdMs(spanMs(), trackWidth());
+    drag.snapping = !(modifiers & Qt::AltModifier);
+    const TimelineDragResult r = dragTimelineItem(drag);
+    guide_ = r.snappedTo;
+    model::retimeAnimationItem(editor_.project(), editor_.ui(), dragLayer_, dragItem_.id, r.startMs, r.endMs);
+    update();
+}
+
+void KeyframesView::releaseBar() {
+    const bool wasClick = !gesture_.started() && !gesture_.cancelled() && gesture_.pressed();
+    if (gesture_.started()) gesture_.commit();
+    else gesture_.release();
+    dragging_ = false;
+    guide_.reset();
+    if (wasClick) {
+        model::selectLayers(editor_.ui(), {dragLayer_});
+        editor_.ui().setSelectedBlockId(dragItem_.id);
+        editor_.ui().setRightTab(QStringLiteral("animation"));
+    }
+    update();
 }
 
 void KeyframesView::endHandlePressed() {
@@ -548,7 +664,7 @@ void KeyframesView::cancelGesture() {
     const bool had = gesture_.started();
     gesture_.cancel();
     guide_.reset();
-    if (frozenSpan_) frozenSpan_.reset();
+    frozenSpan_.reset();
     if (had) refresh();
 }
 

@@ -1,51 +1,26 @@
 #pragma once
 // The Keyframes view: the active frame's layers, one row each, with the bars
 // of their animations over the frame's time, the ruler, beat marks, the
-// frame-end handle, the snap guide and the playhead.
+// frame-end handle, the snap guide and the playhead. The bars are drawn by
+// the view itself (hundreds of them paint in one pass); each is offered to
+// assistive technology as a button named like the bar, and the view keeps
+// one focused bar for the keyboard.
 
 #include "features/timeline/timeline_logic.h"
 #include "features/timeline/timeline_widgets.h"
 
-#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 #include <optional>
 #include <vector>
+
+class QLabel;
 
 namespace tovasco::ui {
 
 class Editor;
 class KeyframesView;
-}  // namespace tovasco::ui
-class QLabel;
-namespace tovasco::ui {
-
-// One animation item of a layer, drawn as a bar (or a diamond for an instant marker).
-class AnimationBar final : public QWidget {
-    Q_OBJECT
-public:
-    AnimationBar(KeyframesView* view, QString layerId);
-    void setItem(const AnimationLaneItem& item, double frameDurationMs, bool locked, bool selected);
-    const AnimationLaneItem& item() const { return item_; }
-    const QString& layerId() const { return layerId_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    KeyframesView* view_;
-    QString layerId_;
-    AnimationLaneItem item_;
-    std::vector<double> ticks_;
-    double frameDurationMs_ = 0;
-    bool locked_ = false;
-    bool selected_ = false;
-};
 
 // The handle at the frame's end that sets how long the frame lasts.
 class FrameEndHandle final : public QWidget {
@@ -64,6 +39,21 @@ private:
     KeyframesView* view_;
 };
 
+// One bar as drawn: its layer, its item and where it sits in the view.
+struct KeyframeBar {
+    QString layerId;
+    AnimationLaneItem item;
+    QRect rect;
+    bool locked = false;
+    bool selected = false;
+    std::vector<double> ticks;
+    QString name;   // accessible name
+    QString title;  // tooltip
+    QColor color;
+    QStaticText text;  // the label as it fits the bar, laid out once
+    bool showText = false;
+};
+
 class KeyframesView final : public QWidget {
     Q_OBJECT
 public:
@@ -77,19 +67,22 @@ public:
     double spanMs() const;
     double trackWidth() const;
     int trackLeft() const { return kColumnWidth; }
-    // Track x (inside the view) of a frame-local time.
+    // View x of a frame-local time.
     double xAt(double ms) const;
     std::optional<double> guideMs() const { return guide_; }
-    const std::vector<AnimationBar*>& bars() const { return barList_; }
     TimelinePlayhead* playhead() const { return playhead_; }
     // Rebuilds rows and bars from the stores (the view calls it on their changes).
     void refresh();
 
-    // ---- gestures of the children
-    void barPressed(AnimationBar* bar, QPointF viewPos);
-    void barMoved(AnimationBar* bar, QPointF viewPos, Qt::KeyboardModifiers modifiers);
-    void barReleased(AnimationBar* bar);
-    void barKey(AnimationBar* bar, QKeyEvent* event);
+    const std::vector<KeyframeBar>& bars() const { return bars_; }
+    // The bar of an item id, or -1.
+    int barIndex(const QString& itemId) const;
+    // The bar with that accessible name, or -1.
+    int findBar(const QString& name) const;
+    // The bar the keyboard acts on, or -1.
+    int focusedBar() const { return barIndex(focusedItem_); }
+
+    // ---- the frame-end handle's gesture
     void endHandlePressed();
     void endHandleMoved(QPointF viewPos, Qt::KeyboardModifiers modifiers);
     void endHandleReleased();
@@ -98,6 +91,7 @@ public:
     bool gestureActive() const { return gesture_.started(); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -105,6 +99,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Row {
@@ -117,16 +112,22 @@ private:
         int top = 0;
         int height = 0;
         std::vector<AnimationLaneItem> items;
+        QStaticText text;
     };
+    void layoutBars();
     void layoutChildren();
     void placePlayhead();
     void seekAt(double x);
     int contentHeight() const;
+    int barAt(QPointF pos) const;
+    void paintBar(QPainter& painter, const KeyframeBar& bar, bool focused) const;
+    void pressBar(int index, QPointF pos);
+    void moveBar(QPointF pos, Qt::KeyboardModifiers modifiers);
+    void releaseBar();
 
     Editor& editor_;
     std::vector<Row> rows_;
-    QHash<QString, AnimationBar*> bars_;
-    std::vector<AnimationBar*> barList_;
+    std::vector<KeyframeBar> bars_;
     FrameEndHandle* endHandle_;
     QLabel* emptyTitle_;
     QLabel* emptyText_;
@@ -140,12 +141,14 @@ private:
     std::optional<double> guide_;
     TimelineGesture gesture_;
     DragMode dragMode_ = DragMode::Move;
-    QPointer<AnimationBar> dragBar_;
+    QString dragLayer_;
     AnimationLaneItem dragItem_;
     std::vector<AnimationLaneItem> dragSiblings_;
     std::vector<double> dragTargets_;
-    bool seeking_ = false;
+    bool dragging_ = false;
     bool dragLocked_ = false;
+    bool seeking_ = false;
+    QString focusedItem_;
 };
 
 }  // namespace tovasco::ui
