@@ -97,6 +97,15 @@ Pointer drag(QWidget* w, QPointF from, QPointF to, Qt::KeyboardModifiers modifie
     return p;
 }
 
+// The names a widget offers to assistive technology for what it draws itself.
+QStringList accessibleNames(QWidget* w) {
+    QStringList out;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    for (int i = 0; iface && i < iface->childCount(); ++i)
+        if (QAccessibleInterface* child = iface->child(i)) out << child->text(QAccessible::Name);
+    return out;
+}
+
 class TimelinePanelTest : public test::EditorFixture {
 protected:
     ui::TimelinePanel* panel() { return window->findChild<ui::TimelinePanel*>(); }
@@ -341,20 +350,22 @@ TEST_F(TimelinePanelTest, ClipDragBelowTheThirdLaneAndTwoPixelPress) {
     framesMode();
     ui::AudioLanes* lanes = track()->lanes();
     EXPECT_EQ(lanes->laneCount(), 2);
-    ui::AudioClipBox* box = lanes->box("c1");
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->accessibleName(), "Beat, audio lane 1");
+    ASSERT_TRUE(lanes->clip("c1"));
+    EXPECT_EQ(accessibleNames(lanes).value(0), "Beat, audio lane 1");
+    const QPointF grip = QPointF(lanes->clip("c1")->rect.center());
     // 2 px: selected, nothing moved, no undo step.
-    drag(box, {40, 16}, {42, 16});
+    drag(lanes, grip, grip + QPointF(2, 0));
     EXPECT_EQ(editor->ui().state().selectedAudioClipId, QString("c1"));
     EXPECT_FALSE(editor->project().canUndo());
-    // Down by far more than three lanes: it ends on the third.
-    box = lanes->box("c1");
-    drag(box, {40, 16}, {40, 16 + 4 * 36.0});
-    QCoreApplication::processEvents();
-    drag(lanes->box("c1"), {40, 16}, {40, 16 + 4 * 36.0});
+    // Down by far more than three lanes, twice: it ends on the third.
+    drag(lanes, grip, grip + QPointF(0, 4 * 36.0));
+    drag(lanes, QPointF(lanes->clip("c1")->rect.center()), QPointF(lanes->clip("c1")->rect.center()) + QPointF(0, 4 * 36.0));
     EXPECT_EQ(editor->project().project()->audioClips[0].lane, 2);
-    EXPECT_EQ(lanes->box("c1")->accessibleName(), "Beat, audio lane 3");
+    EXPECT_EQ(lanes->clip("c1")->name, "Beat, audio lane 3");
+    EXPECT_EQ(editor->project().project()->audioClips[0].startMs, 0);
+    // Escape clears the clip selection.
+    QTest::keyClick(lanes, Qt::Key_Escape);
+    EXPECT_FALSE(editor->ui().state().selectedAudioClipId);
 }
 
 TEST_F(TimelinePanelTest, TrimmingAClipIsOneUndoStepAndEscapeCancels) {
@@ -372,26 +383,27 @@ TEST_F(TimelinePanelTest, TrimmingAClipIsOneUndoStepAndEscapeCancels) {
     });
     framesMode();
     ui::AudioLanes* lanes = track()->lanes();
-    ui::AudioClipBox* box = lanes->box("c1");
-    QWidget* end = box->endHandle();
-    EXPECT_EQ(end->accessibleName(), "Loop end");
-    EXPECT_EQ(box->startHandle()->toolTip(), "Drag to trim the start");
+    const QStringList names = accessibleNames(lanes);
+    EXPECT_TRUE(names.contains("Loop start"));
+    EXPECT_TRUE(names.contains("Loop end"));
+    const QRect end = ui::AudioLanes::endHandleRect(*lanes->clip("c1"));
     const double px = track()->xAt(1) - track()->xAt(0);
     const double spanBefore = track()->spanMs();
-    const Pointer trim = drag(end, {4, 16}, {4 - 1000 * px, 16}, Qt::AltModifier, false);
+    const QPointF grip = QPointF(end.center());
+    const Pointer trim = drag(lanes, grip, grip - QPointF(1000 * px, 0), Qt::AltModifier, false);
     EXPECT_EQ(track()->frozenSpan(), spanBefore);
-    trim.send(QEvent::MouseButtonRelease, {4 - 1000 * px, 16}, Qt::AltModifier);
+    trim.send(QEvent::MouseButtonRelease, grip - QPointF(1000 * px, 0), Qt::AltModifier);
     EXPECT_FALSE(track()->frozenSpan());
     EXPECT_NEAR(editor->project().project()->audioClips[0].durationMs, 1500, 1 / px + 1);
     editor->project().undo();
     EXPECT_EQ(editor->project().project()->audioClips[0].durationMs, 2500);
     EXPECT_FALSE(editor->project().canUndo());
     // Escape while trimming the start puts it back.
-    QWidget* start = lanes->box("c1")->startHandle();
-    const Pointer pull = drag(start, {4, 16}, {4 + 400 * px, 16}, Qt::NoModifier, false);
+    const QPointF startGrip = QPointF(ui::AudioLanes::startHandleRect(*lanes->clip("c1")).center());
+    const Pointer pull = drag(lanes, startGrip, startGrip + QPointF(400 * px, 0), Qt::NoModifier, false);
     EXPECT_GT(editor->project().project()->audioClips[0].startMs, 500);
-    QTest::keyClick(lanes->box("c1"), Qt::Key_Escape);
-    pull.send(QEvent::MouseButtonRelease, {4 + 400 * px, 16});
+    QTest::keyClick(lanes, Qt::Key_Escape);
+    pull.send(QEvent::MouseButtonRelease, startGrip + QPointF(400 * px, 0));
     EXPECT_EQ(editor->project().project()->audioClips[0].startMs, 500);
     EXPECT_FALSE(editor->project().canUndo());
 }
@@ -416,12 +428,18 @@ TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     });
     framesMode();
     ui::AudioLanes* lanes = track()->lanes();
-    EXPECT_EQ(lanes->box("a")->accessibleName(), "Voice, audio lane 1, muted");
-    EXPECT_TRUE(lanes->box("a")->waveform()->isVisibleTo(lanes->box("a")));
-    EXPECT_TRUE(lanes->box("a")->waveform()->muted());
-    EXPECT_EQ(lanes->box("b")->accessibleName(), "Old, audio lane 2, missing file");
-    EXPECT_FALSE(lanes->box("b")->waveform()->isVisibleTo(lanes->box("b")));
+    const QStringList names = accessibleNames(lanes);
+    EXPECT_TRUE(names.contains("Voice, audio lane 1, muted"));
+    EXPECT_TRUE(names.contains("Old, audio lane 2, missing file"));
+    EXPECT_FALSE(lanes->clip("a")->waveform.isNull());
+    EXPECT_TRUE(lanes->clip("b")->waveform.isNull());
     EXPECT_EQ(lanes->laneCount(), 3);
+    // Ctrl+D duplicates the selected clip, Delete removes it.
+    drag(lanes, QPointF(lanes->clip("b")->rect.center()), QPointF(lanes->clip("b")->rect.center()));
+    QTest::keyClick(lanes, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(editor->project().project()->audioClips.size(), 3u);
+    QTest::keyClick(lanes, Qt::Key_Delete);
+    EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
 }
 
 TEST_F(TimelinePanelTest, ThreeSoundFilesDroppedOnALaneGoEndToEnd) {

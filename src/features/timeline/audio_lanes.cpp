@@ -12,10 +12,13 @@
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -23,8 +26,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QUrl>
 #include <cmath>
+#include <map>
 
 namespace tovasco::ui {
 
@@ -32,25 +37,102 @@ namespace {
 
 constexpr int kTrim = 8;
 
-class ClipTrimHandle final : public QWidget {
-public:
-    ClipTrimHandle(AudioClipBox* box, DragMode mode) : QWidget(box), mode_(mode) {
-        setCursor(Qt::SizeHorCursor);
-        setToolTip(mode == DragMode::Start ? QStringLiteral("Drag to trim the start")
-                                           : QStringLiteral("Drag to trim the end"));
-    }
-    DragMode mode() const { return mode_; }
-
-private:
-    DragMode mode_;
-};
-
 int activeIndex(Editor& editor) { return model::activeFrameIndex(editor.project(), editor.ui()); }
 
 double playheadMs(Editor& editor) {
     const model::ProjectPtr& project = editor.project().project();
     if (!project) return 0;
     return engine::playheadProjectTimeMs(editor.playback().state(), *project, std::max(0, activeIndex(editor)));
+}
+
+QString startTitle() { return QStringLiteral("Drag to trim the start"); }
+QString endTitle() { return QStringLiteral("Drag to trim the end"); }
+
+// ---------------------------------------------------------------- accessibility
+
+// A clip box (part 0) or one of its trim handles (1 start, 2 end).
+class ClipPartAccessible final : public QAccessibleInterface {
+public:
+    ClipPartAccessible(AudioLanes* lanes, QString clipId, int part)
+        : lanes_(lanes), clipId_(std::move(clipId)), part_(part) {}
+    bool isValid() const override { return box() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return lanes_ ? lanes_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(lanes_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        const ClipBox* b = box();
+        if (!b) return {};
+        if (t == QAccessible::Name)
+            return part_ == 0 ? b->name : b->clip.name + (part_ == 1 ? " start" : " end");
+        if (t == QAccessible::Description) return part_ == 0 ? QString() : part_ == 1 ? startTitle() : endTitle();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const ClipBox* b = box();
+        if (!b) return {};
+        const QRect r = part_ == 0 ? b->rect : part_ == 1 ? AudioLanes::startHandleRect(*b) : AudioLanes::endHandleRect(*b);
+        return QRect(lanes_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return part_ == 0 ? QAccessible::Button : QAccessible::Grip; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.focusable = part_ == 0;
+        if (const ClipBox* b = box(); b && part_ == 0) {
+            s.pressed = b->selected;
+            s.focused = b->selected && lanes_->hasFocus();
+        }
+        return s;
+    }
+
+private:
+    const ClipBox* box() const { return lanes_ ? lanes_->clip(clipId_) : nullptr; }
+    QPointer<AudioLanes> lanes_;
+    QString clipId_;
+    int part_;
+};
+
+class LanesAccessible final : public QAccessibleWidget {
+public:
+    explicit LanesAccessible(AudioLanes* lanes) : QAccessibleWidget(lanes, QAccessible::Grouping) {}
+    AudioLanes* lanes() const { return static_cast<AudioLanes*>(widget()); }
+    int painted() const { return int(lanes()->clips().size()) * 3; }
+    int childCount() const override { return painted() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0) return nullptr;
+        if (index >= painted()) return QAccessibleWidget::child(index - painted());
+        const QString id = lanes()->clips()[std::size_t(index / 3)].clip.id;
+        const auto key = std::make_pair(id, index % 3);
+        auto it = ids_.find(key);
+        if (it == ids_.end() || !QAccessible::accessibleInterface(it->second))
+            it = ids_.insert_or_assign(key, QAccessible::registerAccessibleInterface(
+                                                new ClipPartAccessible(lanes(), id, index % 3)))
+                     .first;
+        return QAccessible::accessibleInterface(it->second);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < painted(); ++i)
+            if (this->child(i) == child) return i;
+        const int other = QAccessibleWidget::indexOfChild(child);
+        return other < 0 ? -1 : other + painted();
+    }
+    ~LanesAccessible() override {
+        for (const auto& [key, unique] : ids_)
+            if (QAccessible::accessibleInterface(unique)) QAccessible::deleteAccessibleInterface(unique);
+    }
+
+private:
+    mutable std::map<std::pair<QString, int>, QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* lanesAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tovasco::ui::AudioLanes") && object && object->isWidgetType())
+        return new LanesAccessible(static_cast<AudioLanes*>(object));
+    return nullptr;
 }
 
 }  // namespace
@@ -107,70 +189,150 @@ std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, const QMimeData& d
     return placed;
 }
 
-// ---------------------------------------------------------------- clip box
+// ---------------------------------------------------------------- lanes
 
-AudioClipBox::AudioClipBox(AudioLanes* lanes, QString clipId) : QWidget(lanes), lanes_(lanes), clipId_(std::move(clipId)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_NoSystemBackground);
-    waveform_ = new Waveform(this);
-    waveform_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    startHandle_ = new ClipTrimHandle(this, DragMode::Start);
-    endHandle_ = new ClipTrimHandle(this, DragMode::End);
-    startHandle_->installEventFilter(this);
-    endHandle_->installEventFilter(this);
-    setCursor(Qt::OpenHandCursor);
+AudioLanes::AudioLanes(Editor& editor, FrameTracksTrack* track)
+    : QWidget(track), editor_(editor), track_(track), waveform_(std::make_unique<Waveform>()),
+      gesture_(editor.project()) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(lanesAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setAccessibleName(QStringLiteral("Audio lanes"));
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    auto* hint = new QLabel(QStringLiteral("Drop audio here, or add it from Media"), this);
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont f = hint->font();
+    f.setPixelSize(11);
+    hint->setFont(f);
+    hint_ = hint;
 }
 
-void AudioClipBox::setClip(const model::AudioClip& clip, bool missing, bool selected, const std::vector<float>& peaks,
-                           double sourceDurationMs, double visibleMs, double pxPerMs) {
-    const bool becameSelected = selected && !selected_;
-    clip_ = clip;
-    missing_ = missing;
-    selected_ = selected;
-    pxPerMs_ = pxPerMs;
-    visibleMs_ = visibleMs;
-    setAccessibleName(clipAccessibleName(clip, missing));
-    setProperty("pressed", selected);
-    startHandle_->setAccessibleName(clip.name + " start");
-    endHandle_->setAccessibleName(clip.name + " end");
-    waveform_->setVisible(!missing);
-    if (!missing) {
-        if (waveform_->peaks() != peaks) waveform_->setPeaks(peaks);
-        const SourceSlice slice = clipWaveformSlice(clip, visibleMs, sourceDurationMs);
-        waveform_->setRange(slice.from, slice.to);
-        waveform_->setMuted(clip.muted);
+AudioLanes::~AudioLanes() = default;
+
+const ClipBox* AudioLanes::clip(const QString& clipId) const {
+    for (const ClipBox& b : clips_)
+        if (b.clip.id == clipId) return &b;
+    return nullptr;
+}
+
+QRect AudioLanes::startHandleRect(const ClipBox& box) { return QRect(box.rect.left(), box.rect.top(), kTrim, box.rect.height()); }
+QRect AudioLanes::endHandleRect(const ClipBox& box) {
+    return QRect(box.rect.right() + 1 - kTrim, box.rect.top(), kTrim, box.rect.height());
+}
+
+void AudioLanes::updateWaveform(ClipBox& box) {
+    const QSize size(std::max(0, box.rect.width() - 2 * kTrim), std::max(0, box.rect.height() - 16));
+    if (box.missing || !box.peaks || size.isEmpty()) {
+        box.waveform = QImage();
+        box.waveformKey.clear();
+        return;
     }
-    if (becameSelected) {
-        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    const double ratio = devicePixelRatioF();
+    const QColor colour = currentTheme().foreground;
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6|%7|%8")
+                            .arg(quintptr(box.peaks.get()))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(box.slice.from)
+                            .arg(box.slice.to)
+                            .arg(box.clip.muted)
+                            .arg(ratio)
+                            .arg(colour.name());
+    if (key == box.waveformKey) return;
+    QPalette pal = waveform_->palette();
+    pal.setColor(waveform_->foregroundRole(), colour);
+    waveform_->setPalette(pal);
+    waveform_->resize(size);
+    waveform_->setPeaks(*box.peaks);
+    waveform_->setRange(box.slice.from, box.slice.to);
+    waveform_->setMuted(box.clip.muted);
+    box.waveform = waveform_->renderImage(ratio);
+    box.waveform.setDevicePixelRatio(ratio);
+    box.waveformKey = key;
+}
+
+void AudioLanes::refresh() {
+    const model::ProjectPtr& project = editor_.project().project();
+    if (!project) return;
+    const auto& ui = editor_.ui().state();
+    laneCount_ = visibleLaneCount(project->audioClips);
+    const double S = track_->spanMs();
+    const double W = track_->trackWidth();
+    const double pxPerMs = W / S;
+    std::vector<ClipBox> next;
+    std::optional<QString> newlySelected;
+    for (const model::AudioClip& c : project->audioClips) {
+        ClipBox box;
+        if (const ClipBox* old = clip(c.id)) box = *old;  // keeps the drawn waveform
+        else if (ui.selectedAudioClipId == c.id) newlySelected = c.id;
+        if (box.selected != (ui.selectedAudioClipId == c.id) && ui.selectedAudioClipId == c.id) newlySelected = c.id;
+        box.clip = c;
+        const engine::AudioAssetPtr asset = editor_.assets().getAudioAsset(c.assetId);
+        box.missing = !asset;
+        box.selected = ui.selectedAudioClipId == c.id;
+        box.visibleMs = clipVisibleLengthMs(c, S);
+        box.sourceDurationMs = asset ? asset->durationMs : 0;
+        if (!asset) box.peaks.reset();
+        else if (!box.peaks || *box.peaks != asset->peaks) box.peaks = std::make_shared<const std::vector<float>>(asset->peaks);
+        box.slice = clipWaveformSlice(c, box.visibleMs, box.sourceDurationMs);
+        box.name = clipAccessibleName(c, box.missing);
+        box.rect = QRect(int(std::lround(track_->trackLeft() + c.startMs * pxPerMs)),
+                         int(c.lane) * int(laneHeightPx) + int(clipBoxTop),
+                         std::max(2, int(std::lround(box.visibleMs * pxPerMs))), int(clipBoxHeight));
+        if (box.visibleMs <= 0) box.rect = QRect();
+        updateWaveform(box);
+        next.push_back(std::move(box));
+    }
+    clips_ = std::move(next);
+    if (dragging_ && !clip(dragClip_.id)) {
+        // The clip went away under the drag: the drag ends here.
+        gesture_.cancel();
+        dragging_ = false;
+        guide_.reset();
+    }
+    QPalette pal = hint_->palette();
+    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
+    hint_->setPalette(pal);
+    hint_->setVisible(project->audioClips.empty());
+    hint_->adjustSize();
+    hint_->move(track_->trackLeft() + 10, (int(laneHeightPx) - hint_->height()) / 2);
+    if (newlySelected) {
+        // A clip that becomes selected is scrolled into view.
+        const ClipBox* b = clip(*newlySelected);
+        for (QWidget* w = parentWidget(); w && b; w = w->parentWidget())
             if (auto* area = qobject_cast<QScrollArea*>(w)) {
-                area->ensureWidgetVisible(this, 16, 0);
+                const QPoint at = mapTo(area->widget(), b->rect.center());
+                area->ensureVisible(at.x(), at.y(), b->rect.width() / 2 + 16, b->rect.height() / 2);
                 break;
             }
     }
     update();
 }
 
-void AudioClipBox::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    waveform_->setGeometry(kTrim, 14, std::max(0, width() - 2 * kTrim), std::max(0, height() - 16));
-    startHandle_->setGeometry(0, 0, kTrim, height());
-    endHandle_->setGeometry(width() - kTrim, 0, kTrim, height());
+int AudioLanes::clipAt(QPointF pos) const {
+    for (int i = int(clips_.size()) - 1; i >= 0; --i)
+        if (clips_[std::size_t(i)].rect.contains(pos.toPoint())) return i;
+    return -1;
 }
 
-void AudioClipBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+void AudioLanes::paintClip(QPainter& p, const ClipBox& b) const {
     const ThemeVariables& theme = currentTheme();
-    if (clip_.muted) p.setOpacity(0.55);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.save();
+    if (b.clip.muted) p.setOpacity(0.55);
+    const QRectF box = QRectF(b.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill(14, 165, 233);
-    fill.setAlphaF(selected_ ? 0.42 : 0.28);
+    fill.setAlphaF(b.selected ? 0.42 : 0.28);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, 5, 5);
-    if (missing_) paintStripes(p, box, QColor(245, 158, 11, 60));
+    if (b.missing) paintStripes(p, box, QColor(245, 158, 11, 60));
+    if (!b.waveform.isNull()) p.drawImage(QPointF(box.left() + kTrim - 0.5, box.top() + 13.5), b.waveform);
     // Fades from each end.
-    const double v = std::max(1.0, visibleMs_);
+    const double v = std::max(1.0, b.visibleMs);
     auto fade = [&](double ms, bool fromLeft) {
         if (ms <= 0) return;
         const double w = std::min(1.0, ms / v) * box.width();
@@ -181,26 +343,23 @@ void AudioClipBox::paintEvent(QPaintEvent*) {
         p.drawRect(fromLeft ? QRectF(box.left(), box.top(), w, box.height())
                             : QRectF(box.right() - w, box.top(), w, box.height()));
     };
-    fade(clip_.fadeInMs, true);
-    fade(clip_.fadeOutMs, false);
+    fade(b.clip.fadeInMs, true);
+    fade(b.clip.fadeOutMs, false);
     // Beats inside the visible part.
+    const double pxPerMs = b.visibleMs > 0 ? box.width() / b.visibleMs : 0;
     p.setBrush(QColor(245, 158, 11));
-    for (double t : engine::clipBeatTimes(clip_)) {
-        const double local = t - clip_.startMs;
-        if (local < 0 || local > visibleMs_) continue;
-        p.drawRect(QRectF(box.left() + local * pxPerMs_ - 0.75, box.bottom() - 6, 1.5, 5));
+    for (double t : engine::clipBeatTimes(b.clip)) {
+        const double local = t - b.clip.startMs;
+        if (local < 0 || local > b.visibleMs) continue;
+        p.drawRect(QRectF(box.left() + local * pxPerMs - 0.75, box.bottom() - 6, 1.5, 5));
     }
-    QColor outline = missing_ ? QColor(245, 158, 11) : (selected_ ? theme.foreground : QColor(14, 165, 233));
+    const QColor outline = b.missing ? QColor(245, 158, 11) : (b.selected ? theme.foreground : QColor(14, 165, 233));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(outline, selected_ || missing_ ? 1.5 : 1));
+    p.setPen(QPen(outline, b.selected || b.missing ? 1.5 : 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    QFont f = font();
-    f.setPixelSize(10);
-    f.setWeight(QFont::Medium);
-    p.setFont(f);
     p.setPen(theme.foreground);
     double textLeft = box.left() + kTrim + 2;
-    if (clip_.muted) {
+    if (b.clip.muted) {
         // A small speaker with a cross.
         QPainterPath speaker;
         const double y = box.top() + 3;
@@ -216,140 +375,25 @@ void AudioClipBox::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(textLeft + 11, y + 2), QPointF(textLeft + 7, y + 7));
         textLeft += 14;
     }
-    const QString text = missing_ ? QStringLiteral("Missing audio · ") + clip_.name : clip_.name;
+    const QString text = b.missing ? QStringLiteral("Missing audio · ") + b.clip.name : b.clip.name;
     const QRectF textBox(textLeft, box.top() + 1, box.right() - kTrim - textLeft, 13);
-    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(f).elidedText(text, Qt::ElideRight, int(std::max(0.0, textBox.width()))));
-    if (width() > 3 * kTrim) {
+    if (textBox.width() > 8)
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(textBox.width())));
+    if (b.rect.width() > 3 * kTrim) {
         p.setPen(Qt::NoPen);
         p.setBrush(outline);
-        p.drawRoundedRect(QRectF(2.5, box.center().y() - 5, 2, 10), 1, 1);
-        p.drawRoundedRect(QRectF(box.right() - 4.5, box.center().y() - 5, 2, 10), 1, 1);
+        p.drawRoundedRect(QRectF(box.left() + 2, box.center().y() - 5, 2, 10), 1, 1);
+        p.drawRoundedRect(QRectF(box.right() - 4, box.center().y() - 5, 2, 10), 1, 1);
     }
+    p.restore();
 }
 
-void AudioClipBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    setFocus(Qt::MouseFocusReason);
-    lanes_->clipPressed(this, DragMode::Move, lanes_->mapFromGlobal(event->globalPosition()));
-}
-
-void AudioClipBox::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
-        lanes_->clipMoved(this, lanes_->mapFromGlobal(event->globalPosition()), event->modifiers());
-}
-
-void AudioClipBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) lanes_->clipReleased(this);
-}
-
-bool AudioClipBox::eventFilter(QObject* watched, QEvent* event) {
-    auto* handle = dynamic_cast<ClipTrimHandle*>(watched);
-    if (!handle) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton) return false;
-        setFocus(Qt::MouseFocusReason);
-        lanes_->clipPressed(this, handle->mode(), lanes_->mapFromGlobal(e->globalPosition()));
-        return true;
-    }
-    if (event->type() == QEvent::MouseMove) {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->buttons() & Qt::LeftButton)
-            lanes_->clipMoved(this, lanes_->mapFromGlobal(e->globalPosition()), e->modifiers());
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton) lanes_->clipReleased(this);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void AudioClipBox::keyPressEvent(QKeyEvent* event) { lanes_->clipKey(this, event); }
-
-void AudioClipBox::contextMenuEvent(QContextMenuEvent* event) {
-    lanes_->clipMenu(this, event->globalPos());
-    event->accept();
-}
-
-void AudioClipBox::focusOutEvent(QFocusEvent* event) {
-    if (lanes_->gestureActive() && event->reason() != Qt::PopupFocusReason) lanes_->cancelGesture();
-    QWidget::focusOutEvent(event);
-}
-
-// ---------------------------------------------------------------- lanes
-
-AudioLanes::AudioLanes(Editor& editor, FrameTracksTrack* track)
-    : QWidget(track), editor_(editor), track_(track), gesture_(editor.project()) {
-    setAccessibleName(QStringLiteral("Audio lanes"));
-    setAcceptDrops(true);
-    setFocusPolicy(Qt::ClickFocus);
-    auto* hint = new QLabel(QStringLiteral("Drop audio here, or add it from Media"), this);
-    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont f = hint->font();
-    f.setPixelSize(11);
-    hint->setFont(f);
-    QPalette pal = hint->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
-    hint->setPalette(pal);
-    hint_ = hint;
-}
-
-void AudioLanes::refresh() {
-    const model::ProjectPtr& project = editor_.project().project();
-    if (!project) return;
-    const auto& ui = editor_.ui().state();
-    laneCount_ = visibleLaneCount(project->audioClips);
-    const double S = track_->spanMs();
-    const double W = track_->trackWidth();
-    const double pxPerMs = W / S;
-    QHash<QString, AudioClipBox*> kept;
-    boxList_.clear();
-    for (const model::AudioClip& clip : project->audioClips) {
-        AudioClipBox* box = boxes_.take(clip.id);
-        if (!box) {
-            box = new AudioClipBox(this, clip.id);
-            box->show();
-        }
-        const engine::AudioAssetPtr asset = editor_.assets().getAudioAsset(clip.assetId);
-        const double visible = clipVisibleLengthMs(clip, S);
-        box->setGeometry(int(std::lround(track_->trackLeft() + clip.startMs * pxPerMs)),
-                         int(clip.lane) * int(laneHeightPx) + int(clipBoxTop), std::max(2, int(std::lround(visible * pxPerMs))),
-                         int(clipBoxHeight));
-        box->setVisible(visible > 0);
-        static const std::vector<float> noPeaks;
-        box->setClip(clip, !asset, ui.selectedAudioClipId == clip.id, asset ? asset->peaks : noPeaks,
-                     asset ? asset->durationMs : 0, visible, pxPerMs);
-        kept.insert(clip.id, box);
-        boxList_.push_back(box);
-    }
-    for (AudioClipBox* stale : std::as_const(boxes_)) {
-        if (stale == dragBox_) {
-            gesture_.cancel();
-            dragBox_ = nullptr;
-            guide_.reset();
-        }
-        stale->hide();
-        stale->deleteLater();
-    }
-    boxes_ = std::move(kept);
-    QPalette pal = hint_->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
-    hint_->setPalette(pal);
-    hint_->setVisible(project->audioClips.empty());
-    hint_->adjustSize();
-    hint_->move(track_->trackLeft() + 10, (int(laneHeightPx) - hint_->height()) / 2);
-    update();
-}
-
-void AudioLanes::paintEvent(QPaintEvent*) {
+void AudioLanes::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const ThemeVariables& theme = currentTheme();
     const model::ProjectPtr& project = editor_.project().project();
-    QPen dashed(theme.border, 1, Qt::DashLine);
-    p.setPen(dashed);
+    p.setPen(QPen(theme.border, 1, Qt::DashLine));
     for (int lane = 0; lane < laneCount_; ++lane) {
         const double y = lane * laneHeightPx + 0.5;
         p.drawLine(QPointF(track_->trackLeft(), y), QPointF(track_->trackLeft() + track_->trackWidth(), y));
@@ -359,27 +403,66 @@ void AudioLanes::paintEvent(QPaintEvent*) {
         p.fillRect(QRectF(endX, 0, track_->trackLeft() + track_->trackWidth() - endX, laneCount_ * laneHeightPx),
                    timelineShadeColor());
     }
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = font();
+    f.setPixelSize(10);
+    f.setWeight(QFont::Medium);
+    p.setFont(f);
+    for (const ClipBox& b : clips_)
+        if (!b.rect.isEmpty() && b.rect.intersects(event->rect())) paintClip(p, b);
     if (guide_) p.fillRect(QRectF(track_->xAt(*guide_), 0, 1, height()), theme.ring);
 }
 
-void AudioLanes::mousePressEvent(QMouseEvent* event) {
-    // Empty lane area seeks like the rest of the track.
-    event->ignore();
+bool AudioLanes::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int i = clipAt(help->pos());
+        if (i >= 0) {
+            const ClipBox& b = clips_[std::size_t(i)];
+            if (startHandleRect(b).contains(help->pos())) QToolTip::showText(help->globalPos(), startTitle(), this);
+            else if (endHandleRect(b).contains(help->pos())) QToolTip::showText(help->globalPos(), endTitle(), this);
+            else QToolTip::hideText();
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
-void AudioLanes::clipPressed(AudioClipBox* box, DragMode mode, QPointF pos) {
-    editor_.ui().selectAudioClip(box->clipId());
-    dragBox_ = box;
-    dragClip_ = box->clip();
-    dragMode_ = mode;
+void AudioLanes::mousePressEvent(QMouseEvent* event) {
+    const int i = clipAt(event->position());
+    if (i < 0 || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+        // Empty lane area seeks like the rest of the track.
+        event->ignore();
+        return;
+    }
+    // A copy: selecting rebuilds the boxes.
+    const ClipBox b = clips_[std::size_t(i)];
+    setFocus(Qt::MouseFocusReason);
+    editor_.ui().selectAudioClip(b.clip.id);
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint pos = event->position().toPoint();
+    dragMode_ = startHandleRect(b).contains(pos) ? DragMode::Start
+                : endHandleRect(b).contains(pos) ? DragMode::End
+                                                 : DragMode::Move;
+    dragClip_ = b.clip;
+    dragging_ = true;
     const model::ProjectPtr& project = editor_.project().project();
     dragTargets_ = project ? audioSnapTargets(*project, dragClip_.id, playheadMs(editor_), {editor_.ui().state().snapToBeats})
                            : std::vector<double>{};
-    gesture_.press(pos);
+    gesture_.press(event->position());
 }
 
-void AudioLanes::clipMoved(AudioClipBox* box, QPointF pos, Qt::KeyboardModifiers modifiers) {
-    if (box != dragBox_) return;
+void AudioLanes::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
+        const int i = clipAt(pos);
+        if (i < 0) return unsetCursor();
+        const ClipBox& b = clips_[std::size_t(i)];
+        const bool edge = startHandleRect(b).contains(pos.toPoint()) || endHandleRect(b).contains(pos.toPoint());
+        return setCursor(edge ? Qt::SizeHorCursor : Qt::OpenHandCursor);
+    }
     const bool wasStarted = gesture_.started();
     if (!gesture_.move(pos, dragThresholdPx, true)) return;
     if (!wasStarted) track_->freezeSpan();
@@ -391,7 +474,7 @@ void AudioLanes::clipMoved(AudioClipBox* box, QPointF pos, Qt::KeyboardModifiers
     in.deltaMs = (pos.x() - gesture_.origin().x()) / W * S;
     in.snapTargets = dragTargets_;
     in.snapThresholdMs = snapThresholdMs(S, W);
-    in.snapping = !(modifiers & Qt::AltModifier);
+    in.snapping = !(event->modifiers() & Qt::AltModifier);
     const AudioClipDragResult r = audioClipDrag(in);
     guide_ = r.snappedTo;
     model::AudioClipCommands commands(editor_.project(), editor_.ui(), audioAssetLookup(editor_.assets()));
@@ -406,11 +489,11 @@ void AudioLanes::clipMoved(AudioClipBox* box, QPointF pos, Qt::KeyboardModifiers
     update();
 }
 
-void AudioLanes::clipReleased(AudioClipBox* box) {
-    if (box != dragBox_) return;
+void AudioLanes::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_) return QWidget::mouseReleaseEvent(event);
     if (gesture_.started()) gesture_.commit();
     else gesture_.release();
-    dragBox_ = nullptr;
+    dragging_ = false;
     guide_.reset();
     track_->releaseSpan();
     update();
@@ -424,32 +507,48 @@ void AudioLanes::cancelGesture() {
     if (had) update();
 }
 
-void AudioLanes::clipKey(AudioClipBox* box, QKeyEvent* event) {
+void AudioLanes::focusOutEvent(QFocusEvent* event) {
+    if (gesture_.started() && event->reason() != Qt::PopupFocusReason) cancelGesture();
+    QWidget::focusOutEvent(event);
+}
+
+void AudioLanes::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (gesture_.started()) cancelGesture();
-        else editor_.ui().selectAudioClip(std::nullopt);
+        else if (editor_.ui().state().selectedAudioClipId) editor_.ui().selectAudioClip(std::nullopt);
+        else return QWidget::keyPressEvent(event);
         event->accept();
         return;
     }
     if (gesture_.started()) return event->accept();
+    const auto selected = editor_.ui().state().selectedAudioClipId;
+    if (!selected || !clip(*selected)) return QWidget::keyPressEvent(event);
     model::AudioClipCommands commands(editor_.project(), editor_.ui(), audioAssetLookup(editor_.assets()));
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
         event->accept();
-        commands.deleteAudioClip(box->clipId());
+        commands.deleteAudioClip(*selected);
         return;
     }
     if (event->key() == Qt::Key_D && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         event->accept();
-        commands.duplicateAudioClip(box->clipId());
+        commands.duplicateAudioClip(*selected);
         return;
     }
-    event->ignore();
+    QWidget::keyPressEvent(event);
 }
 
-void AudioLanes::clipMenu(AudioClipBox* box, QPoint globalPos) {
-    editor_.ui().selectAudioClip(box->clipId());
-    const QString id = box->clipId();
-    const bool muted = box->clip().muted;
+void AudioLanes::contextMenuEvent(QContextMenuEvent* event) {
+    const int i = clipAt(event->pos());
+    if (i < 0) return QWidget::contextMenuEvent(event);
+    openMenu(clips_[std::size_t(i)].clip.id, event->globalPos());
+    event->accept();
+}
+
+void AudioLanes::openMenu(const QString& id, QPoint globalPos) {
+    editor_.ui().selectAudioClip(id);
+    const ClipBox* b = clip(id);
+    if (!b) return;
+    const bool muted = b->clip.muted;
     auto* menu = new ContextMenuContent(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* duplicate = menu->addItem(QStringLiteral("Duplicate"), QStringLiteral("Ctrl+D"));
@@ -467,15 +566,6 @@ void AudioLanes::clipMenu(AudioClipBox* box, QPoint globalPos) {
     });
     connect(remove, &QAction::triggered, this, [commands, id] { commands().deleteAudioClip(id); });
     menu->popup(contextMenuPosition(globalPos));
-}
-
-void AudioLanes::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && editor_.ui().state().selectedAudioClipId) {
-        editor_.ui().selectAudioClip(std::nullopt);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void AudioLanes::dragEnterEvent(QDragEnterEvent* event) {

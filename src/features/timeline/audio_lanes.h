@@ -1,15 +1,17 @@
 #pragma once
 // The audio lanes of the Frame tracks view: one box per clip with its
-// waveform, beats, fades and trim handles; dragging and trimming a clip as
-// one undo step; the clip menu; and drops of sounds and sound files.
+// waveform, beats, fades and trim handles, drawn by the lanes in one pass
+// (each box and handle is offered to assistive technology by its name);
+// dragging and trimming a clip as one undo step; the clip menu; and drops
+// of sounds and sound files.
 
 #include "document/audio_clips.h"
 #include "features/timeline/frame_tracks_logic.h"
 #include "features/timeline/timeline_widgets.h"
 
-#include <QHash>
-#include <QPointer>
+#include <QImage>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,7 +25,6 @@ namespace tovasco::ui {
 
 class Editor;
 class Waveform;
-class AudioLanes;
 class FrameTracksTrack;
 
 // What the clip commands need to know of the asset store's sounds.
@@ -36,85 +37,68 @@ model::AudioAssetLookup audioAssetLookup(engine::AssetStore& assets);
 std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, const QMimeData& data, double timeMs,
                                               std::optional<int> lane);
 
-class AudioClipBox final : public QWidget {
-    Q_OBJECT
-public:
-    AudioClipBox(AudioLanes* lanes, QString clipId);
-    void setClip(const model::AudioClip& clip, bool missing, bool selected, const std::vector<float>& peaks,
-                 double sourceDurationMs, double visibleMs, double pxPerMs);
-    const QString& clipId() const { return clipId_; }
-    const model::AudioClip& clip() const { return clip_; }
-    bool isSelected() const { return selected_; }
-    Waveform* waveform() const { return waveform_; }
-    QWidget* startHandle() const { return startHandle_; }
-    QWidget* endHandle() const { return endHandle_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    AudioLanes* lanes_;
-    QString clipId_;
-    model::AudioClip clip_;
-    bool missing_ = false;
-    bool selected_ = false;
-    double pxPerMs_ = 0;
-    double visibleMs_ = 0;
-    Waveform* waveform_;
-    QWidget* startHandle_;
-    QWidget* endHandle_;
+// One clip as drawn.
+struct ClipBox {
+    model::AudioClip clip;
+    QRect rect;  // in the lanes
+    bool missing = false;
+    bool selected = false;
+    double visibleMs = 0;
+    double sourceDurationMs = 0;
+    std::shared_ptr<const std::vector<float>> peaks;  // none when missing
+    SourceSlice slice;
+    QString name;
+    QImage waveform;  // drawn by the shared waveform at the screen's ratio
+    QString waveformKey;
 };
 
 class AudioLanes final : public QWidget {
     Q_OBJECT
 public:
     AudioLanes(Editor& editor, FrameTracksTrack* track);
+    ~AudioLanes() override;
     void refresh();
     int laneCount() const { return laneCount_; }
-    const std::vector<AudioClipBox*>& boxes() const { return boxList_; }
-    AudioClipBox* box(const QString& clipId) const { return boxes_.value(clipId); }
+    const std::vector<ClipBox>& clips() const { return clips_; }
+    // The box of a clip id, or null.
+    const ClipBox* clip(const QString& clipId) const;
+    static QRect startHandleRect(const ClipBox& box);
+    static QRect endHandleRect(const ClipBox& box);
     std::optional<double> guideMs() const { return guide_; }
     bool gestureActive() const { return gesture_.started(); }
-
-    // ---- the boxes' gestures
-    void clipPressed(AudioClipBox* box, DragMode mode, QPointF pos);
-    void clipMoved(AudioClipBox* box, QPointF pos, Qt::KeyboardModifiers modifiers);
-    void clipReleased(AudioClipBox* box);
-    void clipKey(AudioClipBox* box, QKeyEvent* event);
-    void clipMenu(AudioClipBox* box, QPoint globalPos);
     void cancelGesture();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    int clipAt(QPointF pos) const;
+    void paintClip(QPainter& painter, const ClipBox& box) const;
+    void updateWaveform(ClipBox& box);
+    void openMenu(const QString& clipId, QPoint globalPos);
+
     Editor& editor_;
     FrameTracksTrack* track_;
-    QHash<QString, AudioClipBox*> boxes_;
-    std::vector<AudioClipBox*> boxList_;
+    std::vector<ClipBox> clips_;
     int laneCount_ = 1;
     QWidget* hint_;
+    std::unique_ptr<Waveform> waveform_;  // never shown: draws the clips' waveforms
     TimelineGesture gesture_;
-    QPointer<AudioClipBox> dragBox_;
+    bool dragging_ = false;
     model::AudioClip dragClip_;
     DragMode dragMode_ = DragMode::Move;
     std::vector<double> dragTargets_;
     std::optional<double> guide_;
-    double lastSelectedScroll_ = -1;
-    std::optional<QString> scrolledTo_;
 };
 
 }  // namespace tovasco::ui
