@@ -4,6 +4,7 @@
 
 #include "document/factories.h"
 #include "features/timeline/frame_thumbnails.h"
+#include "features/timeline/audio_lanes.h"
 #include "features/timeline/frame_tracks.h"
 #include "features/timeline/timeline_keyframes_view.h"
 #include "media/asset_store.h"
@@ -28,7 +29,7 @@ struct BenchEditor {
         options.services.dataFolder = home.path() + "/data";
         options.autosave = false;
         editor = std::make_unique<ui::Editor>(std::move(options));
-        if (!qEnvironmentVariableIsSet("TL_NOTHEME")) ui::applyTheme("light");
+        ui::applyTheme("light");
     }
 };
 
@@ -64,21 +65,29 @@ model::ProjectPtr keyframesProject() {
     });
 }
 
+// Arg 0: the whole view, every one of the 200 bars (1280 px wide; each item
+// has its own lane, so it is 5.6k px tall). Arg 1: what the panel repaints
+// when it shows the top 360 px of it in its scroll area.
 void BM_KeyframesViewPaint(benchmark::State& state) {
     BenchEditor b;
     b.editor->project().reset(keyframesProject());
     b.editor->ui().setActiveFrame(QString("f"));
     ui::KeyframesView view(*b.editor);
     view.resize(1280, view.minimumHeight());
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRegion area = state.range(0) == 0 ? QRegion(view.rect()) : QRegion(0, 0, 1280, 360);
+    QImage image(area.boundingRect().size(), QImage::Format_ARGB32_Premultiplied);
     if (view.bars().size() != 200) state.SkipWithError("expected 200 bars");
+    int drawn = 0;
+    for (const auto& bar : view.bars()) drawn += area.intersects(bar.rect) ? 1 : 0;
     for (auto _ : state) {
         QPainter painter(&image);
-        view.render(&painter);
+        view.render(&painter, QPoint(), area);
     }
     state.counters["bars"] = double(view.bars().size());
+    state.counters["bars_drawn"] = drawn;
+    state.counters["px_high"] = area.boundingRect().height();
 }
-BENCHMARK(BM_KeyframesViewPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyframesViewPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FrameTracksPaint(benchmark::State& state) {
     BenchEditor b;
@@ -130,6 +139,8 @@ void BM_FrameTracksPaint(benchmark::State& state) {
         QPainter painter(&image);
         track.render(&painter);
     }
+    state.counters["clips"] = double(track.lanes()->clips().size());
+    state.counters["px_high"] = track.height();
 }
 BENCHMARK(BM_FrameTracksPaint)->Unit(benchmark::kMillisecond);
 

@@ -513,18 +513,49 @@ TEST_F(TimelinePanelTest, ClipLaneToggleAndEmptyLane) {
     // Hidden clip lane, no audio: one empty lane with its hint, no ruler or playhead.
     EXPECT_EQ(track()->layout(), ui::frameTracksLayout(false, false, 1));
     EXPECT_FALSE(track()->playhead()->isVisible());
-    EXPECT_FALSE(track()->bar("intro")->isVisible());
+    EXPECT_FALSE(track()->layout().showClips);
+    EXPECT_FALSE(find<QPushButton>("Add a transition after Intro"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(editor->ui().state().showClipLane);
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_TRUE(track()->bar("intro")->isVisible());
+    EXPECT_TRUE(track()->layout().showClips);
     EXPECT_TRUE(track()->playhead()->isVisible());
-    EXPECT_EQ(track()->bar("outro")->accessibleName(), "Outro, 1.0s");
+    const QStringList names = accessibleNames(track());
+    EXPECT_TRUE(names.contains("Outro, 1.0s"));
+    EXPECT_TRUE(names.contains("Intro end"));
     // Clicking a frame bar makes it active and seeks to its start.
-    QTest::mouseClick(track()->bar("outro"), Qt::LeftButton);
+    const QPointF outro = QPointF(track()->bar("outro")->rect.center());
+    drag(track(), outro, outro);
     EXPECT_EQ(editor->ui().state().activeFrameId, QString("outro"));
     EXPECT_EQ(editor->playback().state().timeMs, 2000);
     EXPECT_TRUE(find<QPushButton>("Add a transition after Intro"));
+}
+
+TEST_F(TimelinePanelTest, FrameBarEndSetsTheFrameLengthAsOneStep) {
+    make();
+    load();
+    framesMode();
+    editor->ui().setShowClipLane(true);
+    QCoreApplication::processEvents();
+    const QRect end = ui::FrameTracksTrack::endHandleRect(*track()->bar("intro"));
+    const double spanBefore = track()->spanMs();
+    const QPointF grip = QPointF(end.center());
+    const QPointF to(track()->xAt(2600), grip.y());
+    const Pointer pointer = drag(track(), grip, to, Qt::NoModifier, false);
+    EXPECT_EQ(track()->frozenSpan(), spanBefore);
+    pointer.send(QEvent::MouseButtonRelease, to);
+    const double length = editor->project().project()->frames[0]->durationMs;
+    EXPECT_NEAR(length, 2600, 40);
+    EXPECT_EQ(length, model::snapTimeMs(length));
+    EXPECT_FALSE(track()->frozenSpan());
+    editor->project().undo();
+    EXPECT_EQ(editor->project().project()->frames[0]->durationMs, 2000);
+    EXPECT_FALSE(editor->project().canUndo());
+    // Escape during the drag leaves no step.
+    drag(track(), grip, to, Qt::NoModifier, false);
+    QTest::keyClick(track(), Qt::Key_Escape);
+    EXPECT_EQ(editor->project().project()->frames[0]->durationMs, 2000);
+    EXPECT_FALSE(editor->project().canUndo());
 }
 
 TEST_F(TimelinePanelTest, OneFrameDisablesDeleteAndTheNavigatorSteps) {

@@ -255,6 +255,27 @@ void AudioLanes::updateWaveform(ClipBox& box) {
     box.waveformKey = key;
 }
 
+namespace {
+QFont clipFont(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(10);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+}  // namespace
+
+void AudioLanes::updateText(ClipBox& box) {
+    box.textLeft = kTrim + 2 + (box.clip.muted ? 14 : 0);
+    const int room = box.rect.width() - kTrim - int(box.textLeft);
+    const QString full = box.missing ? QStringLiteral("Missing audio · ") + box.clip.name : box.clip.name;
+    const QFont f = clipFont(font());
+    const QString text = room > 8 ? QFontMetrics(f).elidedText(full, Qt::ElideRight, room) : QString();
+    if (box.text.text() == text) return;
+    box.text.setText(text);
+    box.text.setTextFormat(Qt::PlainText);
+    box.text.prepare(QTransform(), f);
+}
+
 void AudioLanes::refresh() {
     const model::ProjectPtr& project = editor_.project().project();
     if (!project) return;
@@ -285,6 +306,12 @@ void AudioLanes::refresh() {
                          std::max(2, int(std::lround(box.visibleMs * pxPerMs))), int(clipBoxHeight));
         if (box.visibleMs <= 0) box.rect = QRect();
         updateWaveform(box);
+        updateText(box);
+        box.beatXs.clear();
+        for (double t : engine::clipBeatTimes(c)) {
+            const double local = t - c.startMs;
+            if (local >= 0 && local <= box.visibleMs) box.beatXs.push_back(int(std::lround(local * pxPerMs)));
+        }
         next.push_back(std::move(box));
     }
     clips_ = std::move(next);
@@ -324,39 +351,36 @@ void AudioLanes::paintClip(QPainter& p, const ClipBox& b) const {
     p.save();
     if (b.clip.muted) p.setOpacity(0.55);
     const QRectF box = QRectF(b.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor outline = b.missing ? QColor(245, 158, 11) : (b.selected ? theme.foreground : QColor(14, 165, 233));
     QColor fill(14, 165, 233);
     fill.setAlphaF(b.selected ? 0.42 : 0.28);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, 5, 5);
-    if (b.missing) paintStripes(p, box, QColor(245, 158, 11, 60));
-    if (!b.waveform.isNull()) p.drawImage(QPointF(box.left() + kTrim - 0.5, box.top() + 13.5), b.waveform);
-    // Fades from each end.
-    const double v = std::max(1.0, b.visibleMs);
-    auto fade = [&](double ms, bool fromLeft) {
-        if (ms <= 0) return;
-        const double w = std::min(1.0, ms / v) * box.width();
-        QLinearGradient g(fromLeft ? box.left() : box.right(), 0, fromLeft ? box.left() + w : box.right() - w, 0);
-        g.setColorAt(0, QColor(15, 23, 42, 110));
-        g.setColorAt(1, QColor(15, 23, 42, 0));
-        p.setBrush(g);
-        p.drawRect(fromLeft ? QRectF(box.left(), box.top(), w, box.height())
-                            : QRectF(box.right() - w, box.top(), w, box.height()));
-    };
-    fade(b.clip.fadeInMs, true);
-    fade(b.clip.fadeOutMs, false);
-    // Beats inside the visible part.
-    const double pxPerMs = b.visibleMs > 0 ? box.width() / b.visibleMs : 0;
-    p.setBrush(QColor(245, 158, 11));
-    for (double t : engine::clipBeatTimes(b.clip)) {
-        const double local = t - b.clip.startMs;
-        if (local < 0 || local > b.visibleMs) continue;
-        p.drawRect(QRectF(box.left() + local * pxPerMs - 0.75, box.bottom() - 6, 1.5, 5));
-    }
-    const QColor outline = b.missing ? QColor(245, 158, 11) : (b.selected ? theme.foreground : QColor(14, 165, 233));
-    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(outline, b.selected || b.missing ? 1.5 : 1));
+    p.setBrush(fill);
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    if (b.missing) paintStripes(p, box, QColor(245, 158, 11, 60));
+    if (!b.waveform.isNull()) {
+        // At whole pixels: the image is drawn as is.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawImage(QPoint(b.rect.left() + kTrim, b.rect.top() + 14), b.waveform);
+        p.setRenderHint(QPainter::Antialiasing);
+    }
+    // Fades: the gain ramp from each end.
+    const double v = std::max(1.0, b.visibleMs);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(15, 23, 42, 70));
+    if (b.clip.fadeInMs > 0) {
+        const double w = std::min(1.0, b.clip.fadeInMs / v) * box.width();
+        const QPointF in[] = {box.topLeft(), QPointF(box.left() + w, box.top()), box.bottomLeft()};
+        p.drawPolygon(in, 3);
+    }
+    if (b.clip.fadeOutMs > 0) {
+        const double w = std::min(1.0, b.clip.fadeOutMs / v) * box.width();
+        const QPointF out[] = {box.topRight(), box.bottomRight(), QPointF(box.right() - w, box.top())};
+        p.drawPolygon(out, 3);
+    }
+    // Beats inside the visible part.
+    const QColor beat(245, 158, 11);
+    for (int x : b.beatXs) p.fillRect(QRect(b.rect.left() + x - 1, b.rect.bottom() - 6, 2, 5), beat);
     p.setPen(theme.foreground);
     double textLeft = box.left() + kTrim + 2;
     if (b.clip.muted) {
@@ -375,16 +399,11 @@ void AudioLanes::paintClip(QPainter& p, const ClipBox& b) const {
         p.drawLine(QPointF(textLeft + 11, y + 2), QPointF(textLeft + 7, y + 7));
         textLeft += 14;
     }
-    const QString text = b.missing ? QStringLiteral("Missing audio · ") + b.clip.name : b.clip.name;
-    const QRectF textBox(textLeft, box.top() + 1, box.right() - kTrim - textLeft, 13);
-    if (textBox.width() > 8)
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(textBox.width())));
+    if (!b.text.text().isEmpty()) p.drawStaticText(QPointF(textLeft, box.top() + 1), b.text);
     if (b.rect.width() > 3 * kTrim) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(outline);
-        p.drawRoundedRect(QRectF(box.left() + 2, box.center().y() - 5, 2, 10), 1, 1);
-        p.drawRoundedRect(QRectF(box.right() - 4, box.center().y() - 5, 2, 10), 1, 1);
+        const int mid = b.rect.center().y();
+        p.fillRect(QRect(b.rect.left() + 2, mid - 5, 2, 10), outline);
+        p.fillRect(QRect(b.rect.right() - 3, mid - 5, 2, 10), outline);
     }
     p.restore();
 }
@@ -399,8 +418,8 @@ void AudioLanes::paintEvent(QPaintEvent* event) {
         p.drawLine(QPointF(track_->trackLeft(), y), QPointF(track_->trackLeft() + track_->trackWidth(), y));
     }
     if (project) {
-        const double endX = track_->xAt(model::projectDurationMs(*project));
-        p.fillRect(QRectF(endX, 0, track_->trackLeft() + track_->trackWidth() - endX, laneCount_ * laneHeightPx),
+        const int endX = int(std::lround(track_->xAt(model::projectDurationMs(*project))));
+        p.fillRect(QRect(endX, 0, track_->trackLeft() + int(track_->trackWidth()) - endX, laneCount_ * int(laneHeightPx)),
                    timelineShadeColor());
     }
     p.setRenderHint(QPainter::Antialiasing);
@@ -410,7 +429,8 @@ void AudioLanes::paintEvent(QPaintEvent* event) {
     p.setFont(f);
     for (const ClipBox& b : clips_)
         if (!b.rect.isEmpty() && b.rect.intersects(event->rect())) paintClip(p, b);
-    if (guide_) p.fillRect(QRectF(track_->xAt(*guide_), 0, 1, height()), theme.ring);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (guide_) p.fillRect(QRect(int(std::lround(track_->xAt(*guide_))), 0, 1, height()), theme.ring);
 }
 
 bool AudioLanes::event(QEvent* event) {

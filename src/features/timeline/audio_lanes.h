@@ -10,6 +10,7 @@
 #include "features/timeline/timeline_widgets.h"
 
 #include <QImage>
+#include <QStaticText>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ struct ClipBox {
     QString name;
     QImage waveform;  // drawn by the shared waveform at the screen's ratio
     QString waveformKey;
+    QStaticText text;  // the label as it fits the box, laid out once
+    double textLeft = 0;
+    std::vector<int> beatXs;  // beat marks inside the visible part, from the box's left
 };
 
 class AudioLanes final : public QWidget {
@@ -85,6 +89,7 @@ private:
     int clipAt(QPointF pos) const;
     void paintClip(QPainter& painter, const ClipBox& box) const;
     void updateWaveform(ClipBox& box);
+    void updateText(ClipBox& box);
     void openMenu(const QString& clipId, QPoint globalPos);
 
     Editor& editor_;

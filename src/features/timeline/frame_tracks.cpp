@@ -10,7 +10,12 @@
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <map>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -29,116 +34,107 @@ double rowsTop(const FrameTracksLayout& layout) { return layout.showRuler ? time
 
 }  // namespace
 
-// ---------------------------------------------------------------- frame bar
+// ---------------------------------------------------------------- accessibility
 
-FrameTrackBar::FrameTrackBar(FrameTracksTrack* track, QString frameId)
-    : QWidget(track), track_(track), frameId_(std::move(frameId)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-}
+namespace {
 
-void FrameTrackBar::setFrame(const model::Frame& frame, bool active) {
-    name_ = frame.name;
-    durationMs_ = frame.durationMs;
-    active_ = active;
-    setAccessibleName(frameBarName(frame));
-    setProperty("pressed", active);
-    update();
-}
-
-void FrameTrackBar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ThemeVariables& theme = currentTheme();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = active_ ? theme.primary : theme.secondary;
-    p.setPen(QPen(active_ ? theme.primary : theme.border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, 6, 6);
-    if (hasFocus()) {
-        p.setPen(QPen(theme.ring, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 5, 5);
+// A frame bar (part 0) or its end handle (part 1).
+class FrameBarAccessible final : public QAccessibleInterface {
+public:
+    FrameBarAccessible(FrameTracksTrack* track, QString frameId, int part)
+        : track_(track), frameId_(std::move(frameId)), part_(part) {}
+    bool isValid() const override { return box() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return track_ ? track_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(track_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        const FrameBarBox* b = box();
+        if (!b) return {};
+        if (t == QAccessible::Name) return part_ == 0 ? b->name : b->endName;
+        if (t == QAccessible::Description && part_ == 1) return QStringLiteral("Drag to change how long this frame lasts");
+        return {};
     }
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::Medium);
-    p.setFont(f);
-    p.setPen(active_ ? theme.primaryForeground : theme.secondaryForeground);
-    const QRectF text = box.adjusted(8 + inset_, 0, -kEndHandleWidth - 4, 0);
-    const QString label = name_ + "  " + secondsText(durationMs_, 1);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(label, Qt::ElideRight, int(std::max(0.0, text.width()))));
-}
-
-void FrameTrackBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) event->accept();
-    else QWidget::mousePressEvent(event);
-}
-
-void FrameTrackBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        track_->frameBarClicked(frameId_);
-}
-
-void FrameTrackBar::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        track_->frameBarClicked(frameId_);
-        return event->accept();
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const FrameBarBox* b = box();
+        if (!b || !track_->layout().showClips) return {};
+        const QRect r = part_ == 0 ? b->rect : FrameTracksTrack::endHandleRect(*b);
+        return QRect(track_->mapToGlobal(r.topLeft()), r.size());
     }
-    QWidget::keyPressEvent(event);
-}
-
-// ---------------------------------------------------------------- end handle
-
-FrameBarEndHandle::FrameBarEndHandle(FrameTracksTrack* track, QString frameId)
-    : QWidget(track), track_(track), frameId_(std::move(frameId)) {
-    setCursor(Qt::SizeHorCursor);
-    setToolTip(QStringLiteral("Drag to change how long this frame lasts"));
-    setFocusPolicy(Qt::ClickFocus);
-}
-
-void FrameBarEndHandle::setFrame(const model::Frame& frame) { setAccessibleName(frame.name + " end"); }
-
-void FrameBarEndHandle::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor c = currentTheme().foreground;
-    c.setAlphaF(underMouse() ? 0.7 : 0.35);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawRoundedRect(QRectF(width() / 2.0 - 1.5, 8, 3, height() - 16), 1.5, 1.5);
-}
-
-void FrameBarEndHandle::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    setFocus(Qt::MouseFocusReason);
-    track_->endPressed(frameId_);
-}
-
-void FrameBarEndHandle::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
-        track_->endMoved(frameId_, track_->mapFromGlobal(event->globalPosition()), event->modifiers());
-}
-
-void FrameBarEndHandle::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) track_->endReleased();
-}
-
-void FrameBarEndHandle::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && track_->gestureActive()) {
-        track_->cancelGesture();
-        return event->accept();
+    QAccessible::Role role() const override { return part_ == 0 ? QAccessible::Button : QAccessible::Grip; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        const FrameBarBox* b = box();
+        s.invisible = !b || !track_->layout().showClips;
+        if (b && part_ == 0) s.pressed = b->active;
+        return s;
     }
-    QWidget::keyPressEvent(event);
+
+private:
+    const FrameBarBox* box() const { return track_ ? track_->bar(frameId_) : nullptr; }
+    QPointer<FrameTracksTrack> track_;
+    QString frameId_;
+    int part_;
+};
+
+class TrackAccessible final : public QAccessibleWidget {
+public:
+    explicit TrackAccessible(FrameTracksTrack* track) : QAccessibleWidget(track, QAccessible::Grouping) {}
+    FrameTracksTrack* track() const { return static_cast<FrameTracksTrack*>(widget()); }
+    int painted() const { return int(track()->bars().size()) * 2; }
+    int childCount() const override { return painted() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0) return nullptr;
+        if (index >= painted()) return QAccessibleWidget::child(index - painted());
+        const QString id = track()->bars()[std::size_t(index / 2)].frameId;
+        const auto key = std::make_pair(id, index % 2);
+        auto it = ids_.find(key);
+        if (it == ids_.end() || !QAccessible::accessibleInterface(it->second))
+            it = ids_.insert_or_assign(key, QAccessible::registerAccessibleInterface(
+                                                new FrameBarAccessible(track(), id, index % 2)))
+                     .first;
+        return QAccessible::accessibleInterface(it->second);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < painted(); ++i)
+            if (this->child(i) == child) return i;
+        const int other = QAccessibleWidget::indexOfChild(child);
+        return other < 0 ? -1 : other + painted();
+    }
+    ~TrackAccessible() override {
+        for (const auto& [key, unique] : ids_)
+            if (QAccessible::accessibleInterface(unique)) QAccessible::deleteAccessibleInterface(unique);
+    }
+
+private:
+    mutable std::map<std::pair<QString, int>, QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* trackAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tovasco::ui::FrameTracksTrack") && object && object->isWidgetType())
+        return new TrackAccessible(static_cast<FrameTracksTrack*>(object));
+    return nullptr;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- track
 
 FrameTracksTrack::FrameTracksTrack(Editor& editor, QWidget* parent)
     : QWidget(parent), editor_(editor), gesture_(editor.project()) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(trackAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAccessibleName(QStringLiteral("Frame tracks"));
     setAcceptDrops(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
     lanes_ = new AudioLanes(editor, this);
     playhead_ = new TimelinePlayhead(this);
     editor.project().changed.connect(this, [this](const model::ProjectPtr&) { refresh(); });
@@ -179,19 +175,17 @@ void FrameTracksTrack::refresh() {
     layout_ = frameTracksLayout(ui.showClipLane, !project->audioClips.empty(), visibleLaneCount(project->audioClips));
     const model::FramePtr active = model::getActiveFrame(editor_.project(), editor_.ui());
     const auto spans = model::frameSpans(*project);
-    QHash<QString, FrameTrackBar*> bars;
-    QHash<QString, FrameBarEndHandle*> ends;
+    std::vector<FrameBarBox> bars;
     QHash<QString, Button*> markers;
     for (const model::FrameSpan& span : spans) {
         const QString id = span.frame->id;
-        FrameTrackBar* bar = bars_.take(id);
-        if (!bar) bar = new FrameTrackBar(this, id);
-        bar->setFrame(*span.frame, active && active->id == id);
-        bars.insert(id, bar);
-        FrameBarEndHandle* end = ends_.take(id);
-        if (!end) end = new FrameBarEndHandle(this, id);
-        end->setFrame(*span.frame);
-        ends.insert(id, end);
+        FrameBarBox bar;
+        bar.frameId = id;
+        bar.name = frameBarName(*span.frame);
+        bar.label = span.frame->name + "  " + secondsText(span.frame->durationMs, 1);
+        bar.endName = span.frame->name + " end";
+        bar.active = active && active->id == id;
+        bars.push_back(std::move(bar));
         if (span.index + 1 < int(spans.size())) {
             Button* marker = markers_.take(id);
             if (!marker) {
@@ -206,15 +200,14 @@ void FrameTracksTrack::refresh() {
             markers.insert(id, marker);
         }
     }
-    for (auto* w : std::as_const(bars_)) w->deleteLater();
-    for (auto* w : std::as_const(ends_)) {
-        if (gesture_.started()) gesture_.cancel();  // its frame went away under the drag
-        w->deleteLater();
-    }
     for (auto* w : std::as_const(markers_)) w->deleteLater();
     bars_ = std::move(bars);
-    ends_ = std::move(ends);
     markers_ = std::move(markers);
+    if (dragEnd_ && !bar(*dragEnd_) && gesture_.started()) {
+        // The frame went away under the drag.
+        gesture_.cancel();
+        dragEnd_.reset();
+    }
     setMinimumHeight(int(layout_.trackHeight));
     setMinimumWidth(ui.timelineZoom ? int(std::ceil(trackWidth() + 2 * trackLeft())) : 0);
     layoutChildren();
@@ -227,20 +220,23 @@ void FrameTracksTrack::layoutChildren() {
     if (!project) return;
     const double rows = rowsTop(layout_);
     for (const model::FrameSpan& span : model::frameSpans(*project)) {
-        FrameTrackBar* bar = bars_.value(span.frame->id);
-        FrameBarEndHandle* end = ends_.value(span.frame->id);
         const double left = xAt(span.startMs);
         const double w = std::max(2.0, (span.endMs - span.startMs) / spanMs() * trackWidth());
         const int top = int(rows + frameBarTop(span.index));
-        if (bar) {
-            bar->setTextInset(int(std::lround(span.inMs / spanMs() * trackWidth())));
-            bar->setGeometry(int(std::lround(left)), top, int(std::lround(w)), int(frameBarHeight));
-            bar->setVisible(layout_.showClips);
-        }
-        if (end) {
-            end->setGeometry(int(std::lround(left + w)) - kEndHandleWidth, top, kEndHandleWidth, int(frameBarHeight));
-            end->setVisible(layout_.showClips);
-            end->raise();
+        if (span.index < int(bars_.size())) {
+            FrameBarBox& bar = bars_[std::size_t(span.index)];
+            bar.inset = int(std::lround(span.inMs / spanMs() * trackWidth()));
+            bar.rect = QRect(int(std::lround(left)), top, int(std::lround(w)), int(frameBarHeight));
+            QFont f = font();
+            f.setPixelSize(11);
+            f.setWeight(QFont::Medium);
+            const int room = bar.rect.width() - 8 - bar.inset - kEndHandleWidth - 4;
+            const QString text = room > 8 ? QFontMetrics(f).elidedText(bar.label, Qt::ElideRight, room) : QString();
+            if (bar.text.text() != text) {
+                bar.text.setText(text);
+                bar.text.setTextFormat(Qt::PlainText);
+                bar.text.prepare(QTransform(), f);
+            }
         }
         if (Button* marker = markers_.value(span.frame->id)) {
             const double overlap = marker->property("overlap").toDouble();
@@ -290,13 +286,67 @@ void FrameTracksTrack::paintEvent(QPaintEvent*) {
     const double endX = xAt(projectMs_);
     if (layout_.showClips) {
         const QRectF rows(trackLeft(), rowsTop(layout_), W, frameRowsHeight);
-        p.fillRect(QRectF(endX, rows.top(), rows.right() - endX, rows.height()), timelineShadeColor());
+        p.fillRect(QRect(int(std::lround(endX)), int(rows.top()), int(rows.right() - endX), int(rows.height())),
+                   timelineShadeColor());
         p.setPen(theme.border);
         p.drawLine(QPointF(rows.left(), rows.bottom() + 0.5), QPointF(rows.right(), rows.bottom() + 0.5));
     }
-    if (lanes_->guideMs() || gesture_.started()) {
-        // The guide of a snapped drag is drawn by the lanes; nothing more here.
+    if (layout_.showClips) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont f = font();
+        f.setPixelSize(11);
+        f.setWeight(QFont::Medium);
+        p.setFont(f);
+        for (const FrameBarBox& bar : bars_) paintBar(p, bar);
     }
+}
+
+const FrameBarBox* FrameTracksTrack::bar(const QString& frameId) const {
+    for (const FrameBarBox& b : bars_)
+        if (b.frameId == frameId) return &b;
+    return nullptr;
+}
+
+QRect FrameTracksTrack::endHandleRect(const FrameBarBox& bar) {
+    return QRect(bar.rect.right() + 1 - kEndHandleWidth, bar.rect.top(), kEndHandleWidth, bar.rect.height());
+}
+
+void FrameTracksTrack::paintBar(QPainter& p, const FrameBarBox& bar) const {
+    const ThemeVariables& theme = currentTheme();
+    const QRectF box = QRectF(bar.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(bar.active ? theme.primary : theme.border, 1));
+    p.setBrush(bar.active ? theme.primary : theme.secondary);
+    p.drawRoundedRect(box, 6, 6);
+    p.setPen(bar.active ? theme.primaryForeground : theme.secondaryForeground);
+    if (!bar.text.text().isEmpty())
+        p.drawStaticText(QPointF(box.left() + 8 + bar.inset, box.center().y() - bar.text.size().height() / 2), bar.text);
+    // The end handle's grip.
+    QColor grip = bar.active ? theme.primaryForeground : theme.foreground;
+    grip.setAlphaF(0.45);
+    const QRect end = endHandleRect(bar);
+    p.fillRect(QRect(end.center().x() - 1, end.top() + 8, 3, end.height() - 16), grip);
+}
+
+bool FrameTracksTrack::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (const FrameBarBox& b : bars_)
+            if (layout_.showClips && endHandleRect(b).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), QStringLiteral("Drag to change how long this frame lasts"), this);
+                return true;
+            }
+        QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void FrameTracksTrack::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && gesture_.started()) {
+        cancelGesture();
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrameTracksTrack::seekAt(double x) {
@@ -311,16 +361,44 @@ void FrameTracksTrack::seekAt(double x) {
 
 void FrameTracksTrack::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    if (layout_.showClips) {
+        for (const FrameBarBox& b : bars_)
+            if (endHandleRect(b).contains(pos)) {
+                setFocus(Qt::MouseFocusReason);
+                return endPressed(b.frameId);
+            }
+        for (const FrameBarBox& b : bars_)
+            if (b.rect.contains(pos)) {
+                pressedBar_ = b.frameId;
+                return;
+            }
+    }
     seeking_ = true;
     seekAt(event->position().x());
 }
 
 void FrameTracksTrack::mouseMoveEvent(QMouseEvent* event) {
-    if (seeking_ && (event->buttons() & Qt::LeftButton)) seekAt(event->position().x());
+    if (dragEnd_ && (event->buttons() & Qt::LeftButton)) return endMoved(*dragEnd_, event->position(), event->modifiers());
+    if (seeking_ && (event->buttons() & Qt::LeftButton)) return seekAt(event->position().x());
+    const QPoint pos = event->position().toPoint();
+    for (const FrameBarBox& b : bars_) {
+        if (!layout_.showClips) break;
+        if (endHandleRect(b).contains(pos)) return setCursor(Qt::SizeHorCursor);
+        if (b.rect.contains(pos)) return setCursor(Qt::PointingHandCursor);
+    }
+    unsetCursor();
 }
 
 void FrameTracksTrack::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) seeking_ = false;
+    if (event->button() != Qt::LeftButton) return;
+    seeking_ = false;
+    if (dragEnd_) return endReleased();
+    if (pressedBar_) {
+        const QString id = *pressedBar_;
+        pressedBar_.reset();
+        if (const FrameBarBox* b = bar(id); b && b->rect.contains(event->position().toPoint())) frameBarClicked(id);
+    }
 }
 
 void FrameTracksTrack::frameBarClicked(const QString& frameId) {
@@ -332,7 +410,8 @@ void FrameTracksTrack::frameBarClicked(const QString& frameId) {
         if (span.frame->id == frameId) editor_.playback().seek(span.startMs);
 }
 
-void FrameTracksTrack::endPressed(const QString&) {
+void FrameTracksTrack::endPressed(const QString& frameId) {
+    dragEnd_ = frameId;
     freezeSpan();
     gesture_.press({});
     gesture_.startNow();
@@ -352,12 +431,14 @@ void FrameTracksTrack::endMoved(const QString& frameId, QPointF trackPos, Qt::Ke
 }
 
 void FrameTracksTrack::endReleased() {
+    dragEnd_.reset();
     if (gesture_.started()) gesture_.commit();
     else gesture_.release();
     releaseSpan();
 }
 
 void FrameTracksTrack::cancelGesture() {
+    dragEnd_.reset();
     gesture_.cancel();
     releaseSpan();
     refresh();

@@ -7,9 +7,11 @@
 #include "features/timeline/timeline_widgets.h"
 
 #include <QHash>
+#include <QStaticText>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 namespace tovasco::ui {
 
@@ -20,48 +22,16 @@ class AudioLanes;
 class FrameTracksTrack;
 class Button;
 
-class FrameTrackBar final : public QWidget {
-    Q_OBJECT
-public:
-    FrameTrackBar(FrameTracksTrack* track, QString frameId);
-    void setFrame(const model::Frame& frame, bool active);
-    // Room at the left for the marker of the transition coming in.
-    void setTextInset(int px) { inset_ = px; update(); }
-    bool isActive() const { return active_; }
-    const QString& frameId() const { return frameId_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    FrameTracksTrack* track_;
-    QString frameId_;
-    QString name_;
-    double durationMs_ = 0;
-    bool active_ = false;
-    int inset_ = 0;
-};
-
-// The 12 px handle over a frame bar's right edge.
-class FrameBarEndHandle final : public QWidget {
-    Q_OBJECT
-public:
-    FrameBarEndHandle(FrameTracksTrack* track, QString frameId);
-    void setFrame(const model::Frame& frame);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    FrameTracksTrack* track_;
-    QString frameId_;
+// One frame's bar as drawn, with its end handle over the right edge.
+struct FrameBarBox {
+    QString frameId;
+    QString name;   // accessible name of the bar
+    QString label;  // drawn inside
+    QString endName;
+    QRect rect;
+    bool active = false;
+    int inset = 0;  // room at the left for the marker of the transition coming in
+    QStaticText text;  // the label as it fits, laid out once
 };
 
 class FrameTracksTrack final : public QWidget {
@@ -79,7 +49,10 @@ public:
     const FrameTracksLayout& layout() const { return layout_; }
     AudioLanes* lanes() const { return lanes_; }
     TimelinePlayhead* playhead() const { return playhead_; }
-    FrameTrackBar* bar(const QString& frameId) const { return bars_.value(frameId); }
+    // The bar of a frame id, or null.
+    const FrameBarBox* bar(const QString& frameId) const;
+    const std::vector<FrameBarBox>& bars() const { return bars_; }
+    static QRect endHandleRect(const FrameBarBox& bar);
 
     void freezeSpan() { frozen_ = frozen_ ? frozen_ : std::optional<double>(spanMs()); }
     void releaseSpan();
@@ -94,6 +67,8 @@ public:
     void frameBarClicked(const QString& frameId);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -105,6 +80,7 @@ protected:
 
 private:
     void layoutChildren();
+    void paintBar(QPainter& painter, const FrameBarBox& bar) const;
     void placePlayhead();
     void seekAt(double x);
 
@@ -112,8 +88,9 @@ private:
     FrameTracksLayout layout_;
     std::optional<double> frozen_;
     double projectMs_ = 0;
-    QHash<QString, FrameTrackBar*> bars_;
-    QHash<QString, FrameBarEndHandle*> ends_;
+    std::vector<FrameBarBox> bars_;
+    std::optional<QString> pressedBar_;
+    std::optional<QString> dragEnd_;
     QHash<QString, Button*> markers_;
     AudioLanes* lanes_;
     TimelinePlayhead* playhead_;

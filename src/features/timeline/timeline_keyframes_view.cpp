@@ -409,10 +409,10 @@ void KeyframesView::paintBar(QPainter& p, const KeyframeBar& bar, bool focused) 
         paintStripes(p, QRectF(box.left() + cut, box.top(), w - cut, box.height()), QColor(255, 255, 255, 70));
     }
     if (!bar.ticks.empty() && length > 0) {
-        p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+        const QColor tick(255, 255, 255, 200);
         for (double t : bar.ticks) {
-            const double x = box.left() + (t - item.startMs) / length * w;
-            p.drawLine(QPointF(x, box.top() + 4), QPointF(x, box.bottom() - 4));
+            const int x = int(std::lround(box.left() + (t - item.startMs) / length * w));
+            p.fillRect(QRect(x, bar.rect.top() + 4, 1, bar.rect.height() - 8), tick);
         }
     }
     if (bar.selected || focused) {
@@ -421,10 +421,9 @@ void KeyframesView::paintBar(QPainter& p, const KeyframeBar& bar, bool focused) 
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
     if (!bar.locked && w > 3 * kTrimHandle) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 90));
-        p.drawRoundedRect(QRectF(box.left() + 2, box.top() + 5, 2, box.height() - 10), 1, 1);
-        p.drawRoundedRect(QRectF(box.right() - 4, box.top() + 5, 2, box.height() - 10), 1, 1);
+        const QColor grip(255, 255, 255, 90);
+        p.fillRect(QRect(bar.rect.left() + 2, bar.rect.top() + 5, 2, bar.rect.height() - 10), grip);
+        p.fillRect(QRect(bar.rect.right() - 3, bar.rect.top() + 5, 2, bar.rect.height() - 10), grip);
     }
     if (bar.showText) {
         p.setPen(Qt::white);
@@ -468,27 +467,32 @@ void KeyframesView::paintEvent(QPaintEvent* event) {
     if (dirty.top() < kRulerHeight) paintTimelineRuler(p, QRectF(left, 0, W, kRulerHeight), S);
     if (!hasFrame_) return;
     // Beyond the frame's end.
-    const double endX = xAt(frameDurationMs_);
-    p.fillRect(QRectF(endX, kRulerHeight, left + W - endX, height() - kRulerHeight), timelineShadeColor());
+    // Tall fills are whole pixels in opaque colours: the fast path of the raster engine.
+    const int endX = int(std::lround(xAt(frameDurationMs_)));
+    const int bodyTop = std::max(kRulerHeight, dirty.top());
+    const int bodyHeight = dirty.bottom() + 1 - bodyTop;
+    p.fillRect(QRect(endX, bodyTop, left + int(W) - endX, bodyHeight), timelineShadeColor());
     // Beat marks, always shown.
     const QColor beat(245, 158, 11);
-    QColor beatLine = beat;
-    beatLine.setAlphaF(0.25);
-    p.setRenderHint(QPainter::Antialiasing);
+    const QColor beatLine = blendedOver(beat, 0.25, theme.background);
     for (double t : beats_) {
-        const double x = xAt(t);
+        const int x = int(std::lround(xAt(t)));
         if (x < dirty.left() - 3 || x > dirty.right() + 3) continue;
-        p.fillRect(QRectF(x, kRulerHeight, 1, height() - kRulerHeight), beatLine);
+        p.fillRect(QRect(x, bodyTop, 1, bodyHeight), beatLine);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    if (dirty.top() < kRulerHeight + 8) {
         p.setPen(Qt::NoPen);
         p.setBrush(beat);
-        p.drawEllipse(QPointF(x + 0.5, kRulerHeight + 4), 2.5, 2.5);
+        for (double t : beats_) p.drawEllipse(QPointF(std::lround(xAt(t)) + 0.5, kRulerHeight + 4), 2.5, 2.5);
     }
     // The bars.
     p.setFont(barFont(font()));
     const int focused = hasFocus() ? focusedBar() : -1;
     for (std::size_t i = 0; i < bars_.size(); ++i)
         if (bars_[i].rect.intersects(dirty)) paintBar(p, bars_[i], int(i) == focused);
-    if (guide_) p.fillRect(QRectF(xAt(*guide_), 0, 1, height()), theme.ring);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (guide_) p.fillRect(QRect(int(std::lround(xAt(*guide_))), dirty.top(), 1, dirty.height()), theme.ring);
 }
 
 bool KeyframesView::event(QEvent* event) {

@@ -108,10 +108,14 @@ QIcon timelineIcon(TimelineIcon icon, const QColor& color) {
     return QIcon(pixmap);
 }
 
+QColor blendedOver(const QColor& top, double alpha, const QColor& bottom) {
+    auto mix = [&](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));
+}
+
 QColor timelineShadeColor() {
-    QColor c = currentTheme().foreground;
-    c.setAlphaF(0.06);
-    return c;
+    // Opaque: tall fills of translucent colour are slow to draw.
+    return blendedOver(currentTheme().foreground, 0.06, currentTheme().background);
 }
 
 TimelinePlayhead::TimelinePlayhead(QWidget* parent) : QWidget(parent) {
@@ -130,7 +134,10 @@ void TimelinePlayhead::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = currentTheme().primary;
     const double mid = kWidth / 2.0;
-    p.fillRect(QRectF(mid - 0.75, 4, 1.5, height() - 4), color);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(kWidth / 2, 4, 1, height() - 4), color);
+    p.fillRect(QRect(kWidth / 2 - 1, 4, 1, height() - 4), color);
+    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath diamond;
     diamond.moveTo(mid, 0);
     diamond.lineTo(mid + 5, 5);

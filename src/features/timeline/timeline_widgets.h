@@ -18,7 +18,9 @@ namespace tovasco::ui {
 void paintTimelineRuler(QPainter& painter, const QRectF& box, double spanMs);
 // Diagonal stripes over a box (bars past the frame's end, missing clips).
 void paintStripes(QPainter& painter, const QRectF& box, const QColor& color);
-// The shade over the part of a track beyond the design's end.
+// `top` at `alpha` over `bottom`, as an opaque colour.
+QColor blendedOver(const QColor& top, double alpha, const QColor& bottom);
+// The shade over the part of a track beyond the design's end (opaque).
 QColor timelineShadeColor();
 
 enum class TimelineIcon { BackToStart, Play, Pause, Loop, ZoomOut, ZoomIn, Previous, Next, Add };
