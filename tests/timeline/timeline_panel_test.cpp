@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QtEndian>
 
 namespace tovasco {
@@ -309,6 +310,53 @@ TEST_F(TimelinePanelTest, ZoomButtonsAndFitFollowThePresets) {
     editor->ui().setTimelineZoom(800);
     QTest::mouseClick(in, Qt::LeftButton);
     EXPECT_EQ(editor->ui().state().timelineZoom, 800);
+}
+
+// Records the areas a widget repaints.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* w) { w->installEventFilter(this); }
+    std::vector<QRect> rects;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) rects.push_back(r);
+        return false;
+    }
+};
+
+TEST_F(TimelinePanelTest, PlayheadMovesWithoutRepaintingTheView) {
+    make();
+    load();
+    window->repaint();
+    QCoreApplication::processEvents();
+    PaintSpy spy(keyframes());
+    for (double t : {100.0, 400.0, 900.0, 1600.0}) {
+        editor->playback().seek(t);
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(keyframes()->playhead()->geometry().center().x(), keyframes()->xAt(t), 1);
+    }
+    window->repaint();
+    // Only the strips the playhead left and entered were drawn again.
+    ASSERT_FALSE(spy.rects.empty());
+    for (const QRect& r : spy.rects) EXPECT_LE(r.width(), 2 * ui::TimelinePlayhead::kWidth) << r.x() << "," << r.width();
+}
+
+TEST_F(TimelinePanelTest, CtrlWheelZoomsFromTheFittedScale) {
+    make();
+    load();
+    const double fitted = keyframes()->trackWidth() / keyframes()->spanMs() * 1000;
+    const QPointF at(keyframes()->xAt(500), 40);
+    QWheelEvent up(at, keyframes()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(keyframes(), &up);
+    ASSERT_TRUE(editor->ui().state().timelineZoom);
+    EXPECT_NEAR(*editor->ui().state().timelineZoom, fitted * std::exp(0.24), 1e-6);
+    // Without Ctrl the wheel only scrolls.
+    QWheelEvent plain(at, keyframes()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    const auto before = editor->ui().state().timelineZoom;
+    QApplication::sendEvent(keyframes(), &plain);
+    EXPECT_EQ(editor->ui().state().timelineZoom, before);
 }
 
 TEST_F(TimelinePanelTest, TransportAndViewSwitch) {

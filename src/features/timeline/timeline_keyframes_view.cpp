@@ -489,8 +489,9 @@ void KeyframesView::paintEvent(QPaintEvent* event) {
     // The bars.
     p.setFont(barFont(font()));
     const int focused = hasFocus() ? focusedBar() : -1;
+    const QRegion region = event->region();
     for (std::size_t i = 0; i < bars_.size(); ++i)
-        if (bars_[i].rect.intersects(dirty)) paintBar(p, bars_[i], int(i) == focused);
+        if (region.intersects(bars_[i].rect)) paintBar(p, bars_[i], int(i) == focused);
     p.setRenderHint(QPainter::Antialiasing, false);
     if (guide_) p.fillRect(QRect(int(std::lround(xAt(*guide_))), dirty.top(), 1, dirty.height()), theme.ring);
 }
