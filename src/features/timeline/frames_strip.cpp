@@ -402,7 +402,7 @@ void FramesStrip::refresh() {
         gap->deleteLater();
     }
     gaps_.clear();
-    while (rowLayout_->count() > 0) rowLayout_->takeAt(0);
+    while (QLayoutItem* item = rowLayout_->takeAt(0)) delete item;
     for (int i = 0; i < count; ++i) {
         const model::Frame& frame = *project->frames[std::size_t(i)];
         FrameCard* card = cards_[std::size_t(i)];
