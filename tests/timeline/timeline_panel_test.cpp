@@ -26,6 +26,7 @@
 #include "support/screenshots.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -488,6 +489,55 @@ TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     EXPECT_EQ(editor->project().project()->audioClips.size(), 3u);
     QTest::keyClick(lanes, Qt::Key_Delete);
     EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+}
+
+TEST_F(TimelinePanelTest, ClipMenuMutesDuplicatesAndDeletes) {
+    make();
+    auto sound = importSound("Voice", 1);
+    load([&](model::Project& p) {
+        model::AudioClip a;
+        a.id = "a";
+        a.assetId = sound->id;
+        a.name = "Voice";
+        a.durationMs = 1000;
+        p.audioClips = {a};
+    });
+    framesMode();
+    ui::AudioLanes* lanes = track()->lanes();
+    auto openMenu = [&]() -> QMenu* {
+        const QPoint at = lanes->clip("a")->rect.center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, lanes->mapToGlobal(at));
+        QApplication::sendEvent(lanes, &e);
+        QCoreApplication::processEvents();
+        for (QMenu* m : lanes->findChildren<QMenu*>())
+            if (m->isVisible()) return m;
+        return nullptr;
+    };
+    auto action = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (ui::MenuContent::textOf(a) == text || a->text() == text) return a;
+        return nullptr;
+    };
+    QMenu* menu = openMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(editor->ui().state().selectedAudioClipId, QString("a"));
+    ASSERT_TRUE(action(menu, "Duplicate"));
+    EXPECT_EQ(ui::MenuContent::shortcutOf(action(menu, "Duplicate")), "Ctrl+D");
+    ASSERT_TRUE(action(menu, "Delete"));
+    EXPECT_EQ(ui::MenuContent::shortcutOf(action(menu, "Delete")), "Del");
+    action(menu, "Mute")->trigger();
+    menu->close();
+    EXPECT_TRUE(editor->project().project()->audioClips[0].muted);
+    menu = openMenu();
+    ASSERT_TRUE(menu && action(menu, "Unmute"));
+    action(menu, "Duplicate")->trigger();
+    menu->close();
+    EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+    menu = openMenu();
+    action(menu, "Delete")->trigger();
+    menu->close();
+    ASSERT_EQ(editor->project().project()->audioClips.size(), 1u);
+    EXPECT_NE(editor->project().project()->audioClips[0].id, "a");
 }
 
 TEST_F(TimelinePanelTest, ThreeSoundFilesDroppedOnALaneGoEndToEnd) {

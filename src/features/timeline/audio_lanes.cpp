@@ -564,7 +564,8 @@ void AudioLanes::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void AudioLanes::openMenu(const QString& id, QPoint globalPos) {
+void AudioLanes::openMenu(QString id, QPoint globalPos) {
+    // `id` is a copy: selecting rebuilds the boxes.
     editor_.ui().selectAudioClip(id);
     const ClipBox* b = clip(id);
     if (!b) return;

@@ -90,7 +90,7 @@ private:
     void paintClip(QPainter& painter, const ClipBox& box) const;
     void updateWaveform(ClipBox& box);
     void updateText(ClipBox& box);
-    void openMenu(const QString& clipId, QPoint globalPos);
+    void openMenu(QString clipId, QPoint globalPos);
 
     Editor& editor_;
     FrameTracksTrack* track_;

@@ -365,8 +365,9 @@ void FrameTracksTrack::mousePressEvent(QMouseEvent* event) {
     if (layout_.showClips) {
         for (const FrameBarBox& b : bars_)
             if (endHandleRect(b).contains(pos)) {
+                const QString id = b.frameId;  // a copy: store changes rebuild the bars
                 setFocus(Qt::MouseFocusReason);
-                return endPressed(b.frameId);
+                return endPressed(id);
             }
         for (const FrameBarBox& b : bars_)
             if (b.rect.contains(pos)) {

@@ -593,7 +593,7 @@ void KeyframesView::keyPressEvent(QKeyEvent* event) {
 }
 
 void KeyframesView::pressBar(int index, QPointF pos) {
-    const KeyframeBar& bar = bars_[std::size_t(index)];
+    const KeyframeBar bar = bars_[std::size_t(index)];  // a copy: store changes rebuild the bars
     setFocus(Qt::MouseFocusReason);
     focusedItem_ = bar.item.id;
     dragging_ = true;
