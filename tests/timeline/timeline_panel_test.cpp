@@ -626,7 +626,21 @@ TEST_F(TimelinePanelTest, ClipLaneToggleAndEmptyLane) {
     drag(track(), outro, outro);
     EXPECT_EQ(editor->ui().state().activeFrameId, QString("outro"));
     EXPECT_EQ(editor->playback().state().timeMs, 2000);
-    EXPECT_TRUE(find<QPushButton>("Add a transition after Intro"));
+    auto* marker = find<QPushButton>("Add a transition after Intro");
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->toolTip(), "Add a transition");
+    QTest::mouseClick(marker, Qt::LeftButton);
+    EXPECT_EQ(editor->ui().state().transitionFrameId, QString("intro"));
+    // Pressing the ruler seeks and makes the frame shown there active; past the end stops at the end.
+    const QPointF ruler(track()->xAt(500), 10);
+    const Pointer seek = drag(track(), ruler, ruler, Qt::NoModifier, false);
+    EXPECT_EQ(editor->ui().state().activeFrameId, QString("intro"));
+    EXPECT_NEAR(editor->playback().state().timeMs, 500, 10);
+    seek.send(QEvent::MouseMove, QPointF(track()->xAt(3200), 10));
+    seek.send(QEvent::MouseButtonRelease, QPointF(track()->xAt(3200), 10));
+    EXPECT_EQ(editor->playback().state().timeMs, 3000);
+    EXPECT_EQ(editor->ui().state().activeFrameId, QString("outro"));
+    EXPECT_FALSE(editor->project().canUndo());
 }
 
 TEST_F(TimelinePanelTest, FrameBarEndSetsTheFrameLengthAsOneStep) {
