@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -473,10 +474,14 @@ FrameTracksView::FrameTracksView(Editor& editor, FrameThumbnails& thumbnails, QW
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     strip_ = new FramesStrip(editor, thumbnails, this);
-    track_ = new FrameTracksTrack(editor, this);
+    // The track scrolls under the strip, which stays in place.
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    track_ = new FrameTracksTrack(editor);
+    scroll_->setWidget(track_);
     box->addWidget(strip_);
-    box->addWidget(track_);
-    box->addStretch(1);
+    box->addWidget(scroll_, 1);
 }
 
 }  // namespace tovasco::ui

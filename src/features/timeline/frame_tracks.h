@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QScrollArea;
+
 namespace tovasco::ui {
 
 class Editor;
@@ -104,9 +106,11 @@ public:
     FrameTracksView(Editor& editor, FrameThumbnails& thumbnails, QWidget* parent = nullptr);
     FramesStrip* strip() const { return strip_; }
     FrameTracksTrack* track() const { return track_; }
+    QScrollArea* trackScroll() const { return scroll_; }
 
 private:
     FramesStrip* strip_;
+    QScrollArea* scroll_;
     FrameTracksTrack* track_;
 };
 

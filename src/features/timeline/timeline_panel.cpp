@@ -113,9 +113,9 @@ TimelinePanel::TimelinePanel(Editor& editor, QWidget* parent) : QWidget(parent),
     keyframes_ = new KeyframesView(editor);
     frames_ = new FrameTracksView(editor, *thumbnails_);
     keyframesScroll_ = viewScroll(keyframes_, stack_);
-    framesScroll_ = viewScroll(frames_, stack_);
+    framesScroll_ = frames_->trackScroll();
     stack_->addWidget(keyframesScroll_);
-    stack_->addWidget(framesScroll_);
+    stack_->addWidget(frames_);
     box->addWidget(stack_, 1);
 
     connect(backToStart_, &QPushButton::clicked, this, [this] { editor_.playback().stop(); });
@@ -164,7 +164,7 @@ void TimelinePanel::refresh() {
     const auto& ui = editor_.ui().state();
     const bool frames = ui.timelineMode == timelineModeFrames;
     mode_->setValue(ui.timelineMode);
-    stack_->setCurrentWidget(frames ? framesScroll_ : keyframesScroll_);
+    stack_->setCurrentWidget(frames ? static_cast<QWidget*>(frames_) : keyframesScroll_);
     navigator_->setVisible(!frames);
     clipLane_->setVisible(frames);
     const model::ProjectPtr& project = editor_.project().project();
