@@ -7,6 +7,7 @@
 #include "features/timeline/media_panel.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
+#include "features/timeline/timeline_panel.h"
 
 #include <QMap>
 #include <QString>
@@ -51,6 +52,7 @@ QWidget* makeEditorPanel(Editor& editor, const QString& id) {
     if (id == "left-panel")
         return new LeftPanel(editor.ui(), [&editor](const QString& s) { return makeLeftPanelSection(editor, s); });
     if (id == "right-panel") return withName(new RightPanel(editor), "Right panel");
+    if (id == "timeline-panel") return new TimelinePanel(editor);
     return placeholder(id);
 }
 
