@@ -5,9 +5,9 @@
 #include "features/library/library_panels.h"
 #include "features/stage/canvas_panel.h"
 #include "features/timeline/media_panel.h"
+#include "features/timeline/timeline_panel.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
-#include "features/timeline/timeline_panel.h"
 
 #include <QMap>
 #include <QString>
