@@ -328,6 +328,9 @@ public:
 TEST_F(TimelinePanelTest, PlayheadMovesWithoutRepaintingTheView) {
     make();
     load();
+    // Let the first layout passes and the thumbnails drawn off the window
+    // thread settle before watching.
+    for (int i = 0; i < 5; ++i) QTest::qWait(40);
     window->repaint();
     QCoreApplication::processEvents();
     PaintSpy spy(keyframes());

@@ -72,7 +72,9 @@ TimelinePanel::TimelinePanel(Editor& editor, QWidget* parent) : QWidget(parent),
     mono.setPixelSize(12);
     mono.setStyleHint(QFont::Monospace);
     time_->setFont(mono);
-    time_->setMinimumWidth(110);
+    // A fixed box: the text changes with every frame, and a box that
+    // followed it would lay the window out again each time.
+    time_->setFixedSize(120, QFontMetrics(mono).height() + 4);
     row->addWidget(backToStart_);
     row->addWidget(play_);
     row->addWidget(loop_);
