@@ -14,6 +14,7 @@
 #include "shell/editor_fixture.h"
 #include "shell/primitives/dialog.h"
 #include "shell/primitives/select.h"
+#include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/toggle_group.h"
 #include "shell/primitives/tooltip.h"
@@ -573,11 +574,8 @@ TEST_F(InspectorTest, Screenshots) {
         QCoreApplication::processEvents();
         auto* scroll = inspector->findChild<QScrollArea*>();
         auto shoot = [&](const QString& name) {
-            QWidget* content = scroll->widget();
-            content->adjustSize();
-            QWidget frame;
-            frame.resize(300, content->sizeHint().height());
-            tovasco::test_support::saveScreenshot(content, name + "-" + theme);
+            settle();
+            tovasco::test_support::saveScreenshot(scroll->widget(), name + "-" + theme);
         };
         model::selectLayers(ui(), {});
         QCoreApplication::processEvents();
@@ -590,6 +588,17 @@ TEST_F(InspectorTest, Screenshots) {
         });
         QCoreApplication::processEvents();
         shoot("inspector-layer");
+        auto* picker = named<QPushButton>("Fill color picker");
+        if (picker) {
+            QTest::mouseClick(picker, Qt::LeftButton);
+            settle();
+            QList<QWidget*> popups;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && ui::slotOf(w) == "color-popover") popups << w;
+            tovasco::test_support::saveScreenshot(scroll->widget(), QString("inspector-color-popover-") + theme, popups);
+            for (QWidget* w : popups) w->hide();
+            settle();
+        }
         const QString other = add(rect(500, 100, 100, 100), false);
         model::selectLayers(ui(), {id, other});
         QCoreApplication::processEvents();

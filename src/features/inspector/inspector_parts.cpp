@@ -59,15 +59,12 @@ Button* makeIconButton(InspectorIcon icon, const QString& name, const QString& t
 }
 
 void setButtonTexts(Button* button, const QString& name, const QString& tooltip) {
-    button->setAccessibleName(name);
-    auto* tip = button->findChild<Tooltip*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!tip) {
-        // Tooltip objects are parented to their trigger.
-        for (QObject* o : button->children())
-            if ((tip = qobject_cast<Tooltip*>(o))) break;
-    }
-    if (tip) tip->setText(tooltip);
-    else new Tooltip(button, tooltip);
+    if (button->accessibleName() != name) button->setAccessibleName(name);
+    Tooltip* tip = nullptr;
+    for (QObject* o : button->children())
+        if ((tip = qobject_cast<Tooltip*>(o))) break;
+    if (!tip) new Tooltip(button, tooltip);
+    else if (tip->text() != tooltip) tip->setText(tooltip);
 }
 
 // ---------------------------------------------------------------- layer section
@@ -123,6 +120,7 @@ AnimatedPropertyButton::AnimatedPropertyButton(const InspectorEnv& env, const QS
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     button_ = makeIconButton(InspectorIcon::DiamondEmpty, QString(), QString(), this);
+    button_->setFixedSize(20, 20);
     box->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, [this] { clicked(); });
 }
@@ -178,6 +176,7 @@ AlignButtons::AlignButtons(const InspectorEnv& env, QWidget* parent) : QWidget(p
                           {"Align bottom", "bottom", InspectorIcon::AlignBottom}};
     for (const Edge& e : edges) {
         auto* b = makeIconButton(e.icon, e.name, e.name, this);
+        b->setFixedSize(20, 20);
         const QString mode = e.mode;
         connect(b, &QPushButton::clicked, this, [this, mode] { model::alignSelectedLayers(env_.store(), env_.ui(), mode); });
         row->addWidget(b);
@@ -196,8 +195,10 @@ AlignButtons::AlignButtons(const InspectorEnv& env, QWidget* parent) : QWidget(p
             [this] { model::distributeSelectedLayers(env_.store(), env_.ui(), "x"); });
     connect(distributeY_, &QPushButton::clicked, this,
             [this] { model::distributeSelectedLayers(env_.store(), env_.ui(), "y"); });
-    row->addWidget(distributeX_);
-    row->addWidget(distributeY_);
+    for (Button* b : {distributeX_, distributeY_}) {
+        b->setFixedSize(20, 20);
+        row->addWidget(b);
+    }
     setCount(1);
 }
 

@@ -27,6 +27,8 @@ SectionHeaderButton::SectionHeaderButton(const QString& title, QWidget* parent) 
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    // Shrinks to its minimum beside the header's actions.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void SectionHeaderButton::setExpanded(bool expanded) {
@@ -37,6 +39,13 @@ void SectionHeaderButton::setExpanded(bool expanded) {
 }
 
 QSize SectionHeaderButton::sizeHint() const { return {120, 32}; }
+
+QSize SectionHeaderButton::minimumSizeHint() const {
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    return {std::min(96, QFontMetrics(f).horizontalAdvance(text()) + 24), 28};
+}
 
 void SectionHeaderButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -50,7 +59,8 @@ void SectionHeaderButton::paintEvent(QPaintEvent*) {
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(t.foreground);
-    p.drawText(QRect(20, 0, width() - 20, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QRect box(20, 0, width() - 20, height());
+    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
 }
 
 PropertiesSection::PropertiesSection(const QString& title, engine::LocalStorage* storage, QWidget* parent)
@@ -65,7 +75,7 @@ PropertiesSection::PropertiesSection(const QString& title, engine::LocalStorage*
     header_ = new SectionHeaderButton(title, this);
     headerRow->addWidget(header_, 1);
     actions_ = new QHBoxLayout;
-    actions_->setSpacing(2);
+    actions_->setSpacing(0);
     headerRow->addLayout(actions_);
     box->addLayout(headerRow);
     content_ = new QWidget(this);
@@ -222,6 +232,60 @@ void InlineRenameField::leave(bool commit) {
     if (commit && onRename) onRename(text);
     if (onEditingChange) onEditingChange(false);
     leaving_ = false;
+}
+
+}  // namespace tovasco::ui::inspector
+
+namespace tovasco::ui::inspector {
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    for (QLayoutItem* item : items_) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < count() ? items_[static_cast<size_t>(index)] : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+    if (index < 0 || index >= count()) return nullptr;
+    QLayoutItem* item = items_[static_cast<size_t>(index)];
+    items_.erase(items_.begin() + index);
+    return item;
+}
+
+QSize FlowLayout::sizeHint() const { return minimumSize(); }
+
+QSize FlowLayout::minimumSize() const {
+    QSize size;
+    for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int FlowLayout::arrange(const QRect& rect, bool place) const {
+    int x = rect.x(), y = rect.y(), rowHeight = 0;
+    for (QLayoutItem* item : items_) {
+        const QSize hint = item->sizeHint();
+        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+            x = rect.x();
+            y += rowHeight + gap_;
+            rowHeight = 0;
+        }
+        if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + gap_;
+        rowHeight = std::max(rowHeight, hint.height());
+    }
+    return y + rowHeight - rect.y();
 }
 
 }  // namespace tovasco::ui::inspector

@@ -36,9 +36,12 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
+    // A colour field (first) gets the larger share: its hex text needs it.
+    bool first = true;
     for (QWidget* c : widgets) {
         c->setParent(w);
-        h->addWidget(c, 1);
+        h->addWidget(c, first && widgets.size() == 2 && qobject_cast<ColorField*>(c) ? 3 : 2);
+        first = false;
     }
     return w;
 }
