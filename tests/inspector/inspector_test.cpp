@@ -137,6 +137,43 @@ TEST_F(InspectorTest, EditingAFieldKeepsTheOtherWidgets) {
     EXPECT_EQ(input("Position X")->text(), "10");
 }
 
+namespace {
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(InspectorTest, AnEditRepaintsOnlyWhatChanged) {
+    add(rect(10, 20, 200, 100));
+    click("Add stroke");
+    QTest::qWait(30);
+    settle();
+    const std::vector<QWidget*> others{input("Position Y"),        input("Width"),
+                                       input("Opacity"),           named<QWidget>("Blend mode"),
+                                       input("Fill color"),        named<QWidget>("Fill color picker"),
+                                       input("Stroke width"),      named<QWidget>("Add Scale animation"),
+                                       named<QWidget>("Hide layer"), named<QWidget>("Add another fill")};
+    std::vector<std::unique_ptr<PaintCounter>> counters;
+    for (QWidget* w : others) {
+        ASSERT_NE(w, nullptr);
+        counters.push_back(std::make_unique<PaintCounter>());
+        w->installEventFilter(counters.back().get());
+    }
+    PaintCounter edited;
+    input("Position X")->installEventFilter(&edited);
+    typeInto(input("Position X"), "40");
+    QTest::qWait(30);
+    settle();
+    EXPECT_GT(edited.count, 0);
+    for (size_t i = 0; i < others.size(); ++i)
+        EXPECT_EQ(counters[i]->count, 0) << others[i]->accessibleName().toStdString();
+}
+
 // ---------------------------------------------------------------- canvas and frame
 
 TEST_F(InspectorTest, CanvasSizeInAnEmptyProjectResizesAtOnce) {

@@ -52,10 +52,17 @@ void InspectorEnv::updateLayers(const std::vector<QString>& ids,
 
 Button* makeIconButton(InspectorIcon icon, const QString& name, const QString& tooltip, QWidget* parent) {
     auto* b = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconXs, parent);
-    b->setIcon(inspectorIcon(icon));
+    setButtonIcon(b, icon);
     b->setIconSize(QSize(14, 14));
     setButtonTexts(b, name, tooltip);
     return b;
+}
+
+void setButtonIcon(Button* button, InspectorIcon icon) {
+    const QVariant kind(static_cast<int>(icon));
+    if (button->property("inspectorIcon") == kind) return;
+    button->setProperty("inspectorIcon", kind);
+    button->setIcon(inspectorIcon(icon));
 }
 
 void setButtonTexts(Button* button, const QString& name, const QString& tooltip) {
@@ -137,7 +144,7 @@ void AnimatedPropertyButton::setLayer(const model::Layer& layer) {
     const double length = frame ? frame->durationMs : 0;
     const QString text = has ? blockSummary(layer, property_, true, length)
                              : "Add " + model::propertyLabel(property_) + " animation";
-    button_->setIcon(inspectorIcon(has ? InspectorIcon::DiamondFilled : InspectorIcon::DiamondEmpty));
+    setButtonIcon(button_, has ? InspectorIcon::DiamondFilled : InspectorIcon::DiamondEmpty);
     setButtonTexts(button_, text, text);
 }
 

@@ -160,9 +160,9 @@ void LayerInspector::refreshHeader(const Layer& l) {
     nameButton_->setText(l.name);
     nameButton_->setAccessibleName(l.name);
     rename_->setValue(l.name);
-    visibleButton_->setIcon(inspectorIcon(l.visible ? InspectorIcon::Eye : InspectorIcon::EyeOff));
+    setButtonIcon(visibleButton_, l.visible ? InspectorIcon::Eye : InspectorIcon::EyeOff);
     setButtonTexts(visibleButton_, l.visible ? "Hide layer" : "Show layer", l.visible ? "Hide layer" : "Show layer");
-    lockButton_->setIcon(inspectorIcon(l.locked ? InspectorIcon::Lock : InspectorIcon::Unlock));
+    setButtonIcon(lockButton_, l.locked ? InspectorIcon::Lock : InspectorIcon::Unlock);
     setButtonTexts(lockButton_, l.locked ? "Unlock layer" : "Lock layer", l.locked ? "Unlock layer" : "Lock layer");
     delete_->setLayers({layer_});
 }

@@ -164,8 +164,11 @@ QString NumberField::shownText() const {
 }
 
 void NumberField::showValue() {
-    input_->setPlaceholderText(value_ ? QString() : QStringLiteral("Mixed"));
-    input_->setText(shownText());
+    // Unchanged text is left alone, so an edit elsewhere repaints nothing here.
+    const QString placeholder = value_ ? QString() : QStringLiteral("Mixed");
+    if (input_->placeholderText() != placeholder) input_->setPlaceholderText(placeholder);
+    const QString text = shownText();
+    if (input_->text() != text) input_->setText(text);
     input_->setModified(false);
 }
 
@@ -299,7 +302,8 @@ void SliderField::setAriaLabel(const QString& name) {
 
 void SliderField::setValue(std::optional<double> value) {
     field_->setValue(value);
-    slider_->setValues({value.value_or(min_)});
+    const QList<double> at{std::clamp(value.value_or(min_), min_, max_)};
+    if (slider_->values() != at) slider_->setValues(at);
 }
 
 void SliderField::setStep(double step) {

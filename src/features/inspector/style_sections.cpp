@@ -63,7 +63,7 @@ Button* toggleButton(const QString& word, QWidget* parent) {
 }
 
 void syncToggleButton(Button* b, const QString& word, bool on) {
-    b->setIcon(inspectorIcon(on ? InspectorIcon::Minus : InspectorIcon::Plus));
+    setButtonIcon(b, on ? InspectorIcon::Minus : InspectorIcon::Plus);
     const QString text = (on ? "Remove " : "Add ") + word;
     setButtonTexts(b, text, text);
 }
