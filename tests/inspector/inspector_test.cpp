@@ -14,6 +14,7 @@
 #include "shell/editor_fixture.h"
 #include "shell/primitives/dialog.h"
 #include "shell/primitives/select.h"
+#include "shell/primitives/slider.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/toggle_group.h"
@@ -548,6 +549,26 @@ TEST_F(InspectorTest, FrostedGlassAndTint) {
     EXPECT_EQ(layer(photo).fill, before);
     EXPECT_EQ(layer(photo).assetId, asset);
     EXPECT_EQ(layer(photo).backdropBlur, 24);
+}
+
+TEST_F(InspectorTest, DraggingTheBlurFromZeroIsOneStepThatKeepsItsValue) {
+    const QString id = add(rect(0, 0, 200, 100));
+    auto* track = named<ui::Slider>("Background blur");
+    ASSERT_NE(track, nullptr);
+    const size_t before = undoSteps();
+    const int y = track->height() / 2;
+    QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(1, y));
+    QTest::mouseMove(track, QPoint(track->width() / 4, y));
+    settle();  // the tint controls appear meanwhile
+    QTest::mouseMove(track, QPoint(track->width() / 2, y));
+    QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() / 2, y));
+    settle();
+    EXPECT_FALSE(store().inTransaction());
+    EXPECT_EQ(undoSteps(), before + 1);
+    EXPECT_GT(layer(id).backdropBlur.value_or(0), 30);
+    EXPECT_NE(named<QLineEdit>("Glass tint color"), nullptr);
+    store().undo();
+    EXPECT_FALSE(layer(id).backdropBlur.has_value());
 }
 
 TEST_F(InspectorTest, BlendModesAndLooks) {
