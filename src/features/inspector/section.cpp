@@ -1,5 +1,6 @@
 #include "features/inspector/section.h"
 
+#include "features/inspector/color_logic.h"
 #include "files/storage.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/slot.h"
@@ -88,7 +89,7 @@ PropertiesSection::PropertiesSection(const QString& title, engine::LocalStorage*
     // only when nothing was read yet.
     if (storage_) {
         read_ = true;
-        collapsed_ = storage_->getItem(sectionStorageKey(title_)) == std::optional<QString>("true");
+        collapsed_ = readSetting(storage_, sectionStorageKey(title_)) == std::optional<QString>("true");
     }
     header_->setExpanded(!collapsed_);
     content_->setVisible(!collapsed_);
@@ -98,7 +99,7 @@ void PropertiesSection::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!read_ && storage_) {
         read_ = true;
-        setCollapsed(storage_->getItem(sectionStorageKey(title_)) == std::optional<QString>("true"));
+        setCollapsed(readSetting(storage_, sectionStorageKey(title_)) == std::optional<QString>("true"));
     }
 }
 
@@ -112,7 +113,7 @@ void PropertiesSection::setCollapsed(bool collapsed) {
 
 void PropertiesSection::toggle() {
     setCollapsed(!collapsed_);
-    if (storage_) storage_->setItem(sectionStorageKey(title_), collapsed_ ? "true" : "false");
+    writeSetting(storage_, sectionStorageKey(title_), collapsed_ ? "true" : "false");
 }
 
 // ---------------------------------------------------------------- layout pieces
