@@ -1,5 +1,6 @@
 #include "features/inspector/number_field.h"
 
+#include "features/inspector/inspector_icons.h"
 #include "shell/primitives/slider.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
@@ -94,6 +95,16 @@ void ScrubHandle::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void ScrubHandle::paintEvent(QPaintEvent* event) {
+    // A symbol the interface fonts lack is drawn as an icon of the same meaning.
+    const auto icon = iconForSymbol(text());
+    if (!icon || QFontMetrics(font()).inFontUcs4(text().toUcs4().value(0))) return QLabel::paintEvent(event);
+    QPainter p(this);
+    const int size = 14;
+    inspectorIcon(*icon).paint(&p, QRect((width() - size) / 2, (height() - size) / 2, size, size), Qt::AlignCenter,
+                               isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 // ---------------------------------------------------------------- field
