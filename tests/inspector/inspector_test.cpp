@@ -8,6 +8,7 @@
 #include "document/layer_tree.h"
 #include "features/inspector/canvas_inspector.h"
 #include "features/inspector/inspector.h"
+#include "features/inspector/inspector_logic.h"
 #include "features/inspector/layer_inspector.h"
 #include "features/inspector/multi_inspector.h"
 #include "features/inspector/number_field.h"
@@ -406,6 +407,67 @@ TEST_F(InspectorTest, AnimatedChipsAddAndSelectBlocks) {
     EXPECT_EQ(ui().state().rightTab, "animation");
     auto* chip = named<QAbstractButton>("Move");
     ASSERT_NE(chip, nullptr);
+}
+
+TEST_F(InspectorTest, DesignValueNoteAndBlockSummaries) {
+    const QString id = add(rect(0, 0, 100, 100));
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) {
+        model::AnimationBlock move;
+        move.id = "move-1";
+        move.property = "position";
+        move.from = model::AnimationValue::offset(model::Json::array({-200, 0}));
+        move.to = model::AnimationValue::base();
+        move.startMs = 0;
+        move.durationMs = 1200;
+        l.animations.push_back(move);
+    });
+    settle();
+    auto noteShown = [&] {
+        for (auto* l : inspector->findChildren<QLabel*>())
+            if (l->text() == kDesignValueNote) return l->isVisibleTo(inspector);
+        return false;
+    };
+    editor->playback().seek(600);
+    settle();
+    EXPECT_TRUE(noteShown());
+    editor->playback().seek(1500);  // after the block: the design value shows
+    settle();
+    EXPECT_FALSE(noteShown());
+    // The chip and the header button list the block with its times.
+    auto* chip = named<ui::Button>("Move");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->findChild<ui::Tooltip*>()->text(), QStringLiteral("Move · 0.0–1.2s"));
+    EXPECT_NE(named<ui::Button>(QStringLiteral("Move · 0.0–1.2s")), nullptr);
+    editor->playback().seek(0);
+    settle();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(ui().state().selectedBlockId, std::optional<QString>("move-1"));
+    EXPECT_EQ(ui().state().rightTab, "animation");
+}
+
+TEST_F(InspectorTest, DeleteButtonNamesAndLocks) {
+    const QString a = add(rect(0, 0, 100, 100));
+    auto* del = named<ui::Button>("Delete layer");
+    ASSERT_NE(del, nullptr);
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), QStringLiteral("Delete layer · Del"));
+    click("Lock layer");
+    del = named<ui::Button>("Delete layer");
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), "Unlock it to delete it");
+    const QString b = add(rect(200, 0, 100, 100), false);
+    model::updateLayers(store(), ui(), {b}, [](Layer& l) { l.locked = true; });
+    model::selectLayers(ui(), {a, b});
+    settle();
+    del = named<ui::Button>("Delete 2 layers");
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), "Unlock them to delete them");
+    model::updateLayers(store(), ui(), {a, b}, [](Layer& l) { l.locked = false; });
+    settle();
+    QTest::mouseClick(named<ui::Button>("Delete 2 layers"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(model::getActiveFrame(store(), ui())->layers.empty());
+    EXPECT_NE(inspector->canvasInspector(), nullptr);
 }
 
 // ---------------------------------------------------------------- multi-selection
