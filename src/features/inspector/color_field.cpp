@@ -382,6 +382,14 @@ void ColorField::setAriaLabel(const QString& name) {
 
 QString ColorField::currentColor() const { return fieldColor(value_); }
 
+void ColorField::setFieldWidth(int width) {
+    if (width > 0) setFixedWidth(width);
+    else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
 void ColorField::setValue(const QString& color) {
     value_ = color;
     const QString c = currentColor();
