@@ -94,6 +94,14 @@ TEST_F(ColorFieldTest, HexTexts) {
     EXPECT_EQ(readRecentColors(storage.get()), (QStringList{"#abcdef", "#00ff0080", "#ff8800"}));
 }
 
+TEST_F(ColorFieldTest, AGivenWidthHoldsTheSwatchAndTheText) {
+    field->setFieldWidth(120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->width(), 120);
+    EXPECT_LE(field->swatch()->geometry().right(), field->hexInput()->geometry().left());
+    EXPECT_LE(field->hexInput()->geometry().right(), 120);
+}
+
 TEST_F(ColorFieldTest, EscapeInTheHexTextDropsIt) {
     hex()->setFocus();
     QTest::keyClick(hex(), Qt::Key_A, Qt::ControlModifier);

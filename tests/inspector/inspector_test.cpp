@@ -8,12 +8,15 @@
 #include "document/layer_tree.h"
 #include "features/inspector/canvas_inspector.h"
 #include "features/inspector/inspector.h"
+#include "features/inspector/inspector_logic.h"
 #include "features/inspector/layer_inspector.h"
 #include "features/inspector/multi_inspector.h"
 #include "features/inspector/number_field.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/dialog.h"
 #include "shell/primitives/select.h"
+#include "shell/primitives/slider.h"
+#include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/toggle_group.h"
 #include "shell/primitives/tooltip.h"
@@ -134,6 +137,43 @@ TEST_F(InspectorTest, EditingAFieldKeepsTheOtherWidgets) {
     // Undo brings the field back with the document.
     store().undo();
     EXPECT_EQ(input("Position X")->text(), "10");
+}
+
+namespace {
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(InspectorTest, AnEditRepaintsOnlyWhatChanged) {
+    add(rect(10, 20, 200, 100));
+    click("Add stroke");
+    QTest::qWait(30);
+    settle();
+    const std::vector<QWidget*> others{input("Position Y"),        input("Width"),
+                                       input("Opacity"),           named<QWidget>("Blend mode"),
+                                       input("Fill color"),        named<QWidget>("Fill color picker"),
+                                       input("Stroke width"),      named<QWidget>("Add Scale animation"),
+                                       named<QWidget>("Hide layer"), named<QWidget>("Add another fill")};
+    std::vector<std::unique_ptr<PaintCounter>> counters;
+    for (QWidget* w : others) {
+        ASSERT_NE(w, nullptr);
+        counters.push_back(std::make_unique<PaintCounter>());
+        w->installEventFilter(counters.back().get());
+    }
+    PaintCounter edited;
+    input("Position X")->installEventFilter(&edited);
+    typeInto(input("Position X"), "40");
+    QTest::qWait(30);
+    settle();
+    EXPECT_GT(edited.count, 0);
+    for (size_t i = 0; i < others.size(); ++i)
+        EXPECT_EQ(counters[i]->count, 0) << others[i]->accessibleName().toStdString();
 }
 
 // ---------------------------------------------------------------- canvas and frame
@@ -371,6 +411,67 @@ TEST_F(InspectorTest, AnimatedChipsAddAndSelectBlocks) {
     ASSERT_NE(chip, nullptr);
 }
 
+TEST_F(InspectorTest, DesignValueNoteAndBlockSummaries) {
+    const QString id = add(rect(0, 0, 100, 100));
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) {
+        model::AnimationBlock move;
+        move.id = "move-1";
+        move.property = "position";
+        move.from = model::AnimationValue::offset(model::Json::array({-200, 0}));
+        move.to = model::AnimationValue::base();
+        move.startMs = 0;
+        move.durationMs = 1200;
+        l.animations.push_back(move);
+    });
+    settle();
+    auto noteShown = [&] {
+        for (auto* l : inspector->findChildren<QLabel*>())
+            if (l->text() == kDesignValueNote) return l->isVisibleTo(inspector);
+        return false;
+    };
+    editor->playback().seek(600);
+    settle();
+    EXPECT_TRUE(noteShown());
+    editor->playback().seek(1500);  // after the block: the design value shows
+    settle();
+    EXPECT_FALSE(noteShown());
+    // The chip and the header button list the block with its times.
+    auto* chip = named<ui::Button>("Move");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->findChild<ui::Tooltip*>()->text(), QStringLiteral("Move · 0.0–1.2s"));
+    EXPECT_NE(named<ui::Button>(QStringLiteral("Move · 0.0–1.2s")), nullptr);
+    editor->playback().seek(0);
+    settle();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(ui().state().selectedBlockId, std::optional<QString>("move-1"));
+    EXPECT_EQ(ui().state().rightTab, "animation");
+}
+
+TEST_F(InspectorTest, DeleteButtonNamesAndLocks) {
+    const QString a = add(rect(0, 0, 100, 100));
+    auto* del = named<ui::Button>("Delete layer");
+    ASSERT_NE(del, nullptr);
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), QStringLiteral("Delete layer · Del"));
+    click("Lock layer");
+    del = named<ui::Button>("Delete layer");
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), "Unlock it to delete it");
+    const QString b = add(rect(200, 0, 100, 100), false);
+    model::updateLayers(store(), ui(), {b}, [](Layer& l) { l.locked = true; });
+    model::selectLayers(ui(), {a, b});
+    settle();
+    del = named<ui::Button>("Delete 2 layers");
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), "Unlock them to delete them");
+    model::updateLayers(store(), ui(), {a, b}, [](Layer& l) { l.locked = false; });
+    settle();
+    QTest::mouseClick(named<ui::Button>("Delete 2 layers"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(model::getActiveFrame(store(), ui())->layers.empty());
+    EXPECT_NE(inspector->canvasInspector(), nullptr);
+}
+
 // ---------------------------------------------------------------- multi-selection
 
 TEST_F(InspectorTest, MultiSelectionTexts) {
@@ -514,6 +615,26 @@ TEST_F(InspectorTest, FrostedGlassAndTint) {
     EXPECT_EQ(layer(photo).backdropBlur, 24);
 }
 
+TEST_F(InspectorTest, DraggingTheBlurFromZeroIsOneStepThatKeepsItsValue) {
+    const QString id = add(rect(0, 0, 200, 100));
+    auto* track = named<ui::Slider>("Background blur");
+    ASSERT_NE(track, nullptr);
+    const size_t before = undoSteps();
+    const int y = track->height() / 2;
+    QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(1, y));
+    QTest::mouseMove(track, QPoint(track->width() / 4, y));
+    settle();  // the tint controls appear meanwhile
+    QTest::mouseMove(track, QPoint(track->width() / 2, y));
+    QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() / 2, y));
+    settle();
+    EXPECT_FALSE(store().inTransaction());
+    EXPECT_EQ(undoSteps(), before + 1);
+    EXPECT_GT(layer(id).backdropBlur.value_or(0), 30);
+    EXPECT_NE(named<QLineEdit>("Glass tint color"), nullptr);
+    store().undo();
+    EXPECT_FALSE(layer(id).backdropBlur.has_value());
+}
+
 TEST_F(InspectorTest, BlendModesAndLooks) {
     const QString id = add(model::createImageLayer(store().project()->canvas, {"img", "Photo", 400, 300}));
     auto* blend = named<ui::Select>("Blend mode");
@@ -575,11 +696,8 @@ TEST_F(InspectorTest, Screenshots) {
         QCoreApplication::processEvents();
         auto* scroll = inspector->findChild<QScrollArea*>();
         auto shoot = [&](const QString& name) {
-            QWidget* content = scroll->widget();
-            content->adjustSize();
-            QWidget frame;
-            frame.resize(300, content->sizeHint().height());
-            tovasco::test_support::saveScreenshot(content, name + "-" + theme);
+            settle();
+            tovasco::test_support::saveScreenshot(scroll->widget(), name + "-" + theme);
         };
         model::selectLayers(ui(), {});
         QCoreApplication::processEvents();
@@ -592,6 +710,17 @@ TEST_F(InspectorTest, Screenshots) {
         });
         QCoreApplication::processEvents();
         shoot("inspector-layer");
+        auto* picker = named<QPushButton>("Fill color picker");
+        if (picker) {
+            QTest::mouseClick(picker, Qt::LeftButton);
+            settle();
+            QList<QWidget*> popups;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && ui::slotOf(w) == "color-popover") popups << w;
+            tovasco::test_support::saveScreenshot(scroll->widget(), QString("inspector-color-popover-") + theme, popups);
+            for (QWidget* w : popups) w->hide();
+            settle();
+        }
         const QString other = add(rect(500, 100, 100, 100), false);
         model::selectLayers(ui(), {id, other});
         QCoreApplication::processEvents();

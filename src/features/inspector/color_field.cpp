@@ -68,6 +68,7 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
     void setColor(const QString& color) {
+        if (color_ == color) return;
         color_ = color;
         update();
     }
@@ -381,17 +382,26 @@ void ColorField::setAriaLabel(const QString& name) {
 
 QString ColorField::currentColor() const { return fieldColor(value_); }
 
+void ColorField::setFieldWidth(int width) {
+    if (width > 0) setFixedWidth(width);
+    else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
 void ColorField::setValue(const QString& color) {
     value_ = color;
     const QString c = currentColor();
     static_cast<SwatchButton*>(swatch_)->setColor(c);
-    if (!hex_->hasFocus()) hex_->setText(hexFieldText(c));
+    if (!hex_->hasFocus() && hex_->text() != hexFieldText(c)) hex_->setText(hexFieldText(c));
     // Keep the hue of a grey the person picked.
     hsva_ = hsvaOf(c, hsva_.h);
     syncPopover();
 }
 
 void ColorField::syncPopover() {
+    if (!content_->isVisible()) return;  // brought up to date when it opens
     plane_->setHsva(hsva_);
     hue_->setHsva(hsva_);
     alphaStrip_->setHsva(hsva_);

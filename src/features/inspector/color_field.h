@@ -98,6 +98,8 @@ public:
     QString value() const { return value_; }
     // The colour the field shows and edits.
     QString currentColor() const;
+    // A fixed width for the whole field (swatch and hex text); 0: it follows its layout.
+    void setFieldWidth(int width);
 
     QPushButton* swatch() const { return swatch_; }
     QLineEdit* hexInput() const { return hex_; }

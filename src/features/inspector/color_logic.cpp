@@ -13,6 +13,24 @@
 
 namespace tovasco::ui::inspector {
 
+std::optional<QString> readSetting(const engine::LocalStorage* storage, const QString& key) {
+    if (!storage) return std::nullopt;
+    try {
+        return storage->getItem(key);
+    } catch (const engine::StorageError&) {
+        return std::nullopt;  // read as never stored
+    }
+}
+
+void writeSetting(engine::LocalStorage* storage, const QString& key, const QString& value) {
+    if (!storage) return;
+    try {
+        storage->setItem(key, value);
+    } catch (const engine::StorageError&) {
+        // Kept for this view only; the next start has the default.
+    }
+}
+
 QStringList parseRecentColors(const QString& stored) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8(), &error);
@@ -27,8 +45,7 @@ QStringList parseRecentColors(const QString& stored) {
 }
 
 QStringList readRecentColors(const engine::LocalStorage* storage) {
-    if (!storage) return {};
-    const auto stored = storage->getItem(kRecentColorsKey);
+    const auto stored = readSetting(storage, kRecentColorsKey);
     return stored ? parseRecentColors(*stored) : QStringList{};
 }
 
@@ -38,11 +55,9 @@ QStringList pushRecentColor(engine::LocalStorage* storage, const QString& color)
     list.removeAll(c);
     list.prepend(c);
     while (list.size() > kMaxRecentColors) list.removeLast();
-    if (storage) {
-        QJsonArray array;
-        for (const QString& s : list) array.append(s);
-        storage->setItem(kRecentColorsKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-    }
+    QJsonArray array;
+    for (const QString& s : list) array.append(s);
+    writeSetting(storage, kRecentColorsKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
     return list;
 }
 

@@ -17,6 +17,11 @@ namespace tovasco::ui::inspector {
 inline constexpr char kRecentColorsKey[] = "tovasco-recent-colors";
 inline constexpr int kMaxRecentColors = 8;
 
+// Local storage reads and writes whose failures are ignored (nothing read,
+// nothing written), as the inspector's remembered settings allow.
+std::optional<QString> readSetting(const engine::LocalStorage* storage, const QString& key);
+void writeSetting(engine::LocalStorage* storage, const QString& key, const QString& value);
+
 // The stored list as text: a JSON array whose text members count, the first 8;
 // anything else is an empty list.
 QStringList parseRecentColors(const QString& stored);

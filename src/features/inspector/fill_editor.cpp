@@ -54,6 +54,7 @@ FillPreview::FillPreview(QWidget* parent) : QWidget(parent) {
 }
 
 void FillPreview::setFill(const Fill& fill) {
+    if (fill == fill_) return;
     fill_ = fill;
     update();
 }

@@ -154,6 +154,15 @@ void drawIcon(QPainter& p, InspectorIcon icon, const QColor& color) {
         p.drawRoundedRect(QRectF(13, 3, 8, 8), 3, 3);
         break;
     case InspectorIcon::Rect: p.drawRoundedRect(QRectF(4, 5, 16, 14), 2, 2); break;
+    case InspectorIcon::Stopwatch:
+        p.drawEllipse(QPointF(12, 13.5), 7.5, 7.5);
+        line(12, 13.5, 12, 9.5);
+        line(10, 3, 14, 3);
+        break;
+    case InspectorIcon::Stop:
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(6, 6, 12, 12), 2, 2);
+        break;
     }
 }
 
@@ -191,5 +200,11 @@ private:
 }  // namespace
 
 QIcon inspectorIcon(InspectorIcon icon) { return QIcon(new PaintedIconEngine(icon)); }
+
+std::optional<InspectorIcon> iconForSymbol(const QString& symbol) {
+    if (symbol == QStringLiteral("⏱")) return InspectorIcon::Stopwatch;
+    if (symbol == QStringLiteral("⏹")) return InspectorIcon::Stop;
+    return std::nullopt;
+}
 
 }  // namespace tovasco::ui::inspector

@@ -3,6 +3,7 @@
 // style and painted in the palette's text colour, so they follow the theme.
 
 #include <QIcon>
+#include <optional>
 
 namespace tovasco::ui::inspector {
 
@@ -10,9 +11,13 @@ enum class InspectorIcon {
     Solid, Linear, Radial, Image, Video, Plus, Minus, ArrowUp, ArrowDown, Trash, Eye, EyeOff, Lock, Unlock,
     Copy, Paste, Pencil, DiamondFilled, DiamondEmpty, Sparkles, Link, Unlink, FlipHorizontal, FlipVertical,
     AlignLeft, AlignCenter, AlignRight, AlignTop, AlignMiddle, AlignBottom, DistributeHorizontal,
-    DistributeVertical, Group, Reset, Pipette, Rect
+    DistributeVertical, Group, Reset, Pipette, Rect, Stopwatch, Stop
 };
 
 QIcon inspectorIcon(InspectorIcon icon);
+
+// The icon drawn in place of a label symbol that the interface fonts lack
+// ("⏱", "⏹"); none for other texts.
+std::optional<InspectorIcon> iconForSymbol(const QString& symbol);
 
 }  // namespace tovasco::ui::inspector

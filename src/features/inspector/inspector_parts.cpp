@@ -52,22 +52,26 @@ void InspectorEnv::updateLayers(const std::vector<QString>& ids,
 
 Button* makeIconButton(InspectorIcon icon, const QString& name, const QString& tooltip, QWidget* parent) {
     auto* b = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconXs, parent);
-    b->setIcon(inspectorIcon(icon));
+    setButtonIcon(b, icon);
     b->setIconSize(QSize(14, 14));
     setButtonTexts(b, name, tooltip);
     return b;
 }
 
+void setButtonIcon(Button* button, InspectorIcon icon) {
+    const QVariant kind(static_cast<int>(icon));
+    if (button->property("inspectorIcon") == kind) return;
+    button->setProperty("inspectorIcon", kind);
+    button->setIcon(inspectorIcon(icon));
+}
+
 void setButtonTexts(Button* button, const QString& name, const QString& tooltip) {
-    button->setAccessibleName(name);
-    auto* tip = button->findChild<Tooltip*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!tip) {
-        // Tooltip objects are parented to their trigger.
-        for (QObject* o : button->children())
-            if ((tip = qobject_cast<Tooltip*>(o))) break;
-    }
-    if (tip) tip->setText(tooltip);
-    else new Tooltip(button, tooltip);
+    if (button->accessibleName() != name) button->setAccessibleName(name);
+    Tooltip* tip = nullptr;
+    for (QObject* o : button->children())
+        if ((tip = qobject_cast<Tooltip*>(o))) break;
+    if (!tip) new Tooltip(button, tooltip);
+    else if (tip->text() != tooltip) tip->setText(tooltip);
 }
 
 // ---------------------------------------------------------------- layer section
@@ -123,6 +127,7 @@ AnimatedPropertyButton::AnimatedPropertyButton(const InspectorEnv& env, const QS
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     button_ = makeIconButton(InspectorIcon::DiamondEmpty, QString(), QString(), this);
+    button_->setFixedSize(20, 20);
     box->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, [this] { clicked(); });
 }
@@ -139,7 +144,7 @@ void AnimatedPropertyButton::setLayer(const model::Layer& layer) {
     const double length = frame ? frame->durationMs : 0;
     const QString text = has ? blockSummary(layer, property_, true, length)
                              : "Add " + model::propertyLabel(property_) + " animation";
-    button_->setIcon(inspectorIcon(has ? InspectorIcon::DiamondFilled : InspectorIcon::DiamondEmpty));
+    setButtonIcon(button_, has ? InspectorIcon::DiamondFilled : InspectorIcon::DiamondEmpty);
     setButtonTexts(button_, text, text);
 }
 
@@ -178,6 +183,7 @@ AlignButtons::AlignButtons(const InspectorEnv& env, QWidget* parent) : QWidget(p
                           {"Align bottom", "bottom", InspectorIcon::AlignBottom}};
     for (const Edge& e : edges) {
         auto* b = makeIconButton(e.icon, e.name, e.name, this);
+        b->setFixedSize(20, 20);
         const QString mode = e.mode;
         connect(b, &QPushButton::clicked, this, [this, mode] { model::alignSelectedLayers(env_.store(), env_.ui(), mode); });
         row->addWidget(b);
@@ -196,8 +202,10 @@ AlignButtons::AlignButtons(const InspectorEnv& env, QWidget* parent) : QWidget(p
             [this] { model::distributeSelectedLayers(env_.store(), env_.ui(), "x"); });
     connect(distributeY_, &QPushButton::clicked, this,
             [this] { model::distributeSelectedLayers(env_.store(), env_.ui(), "y"); });
-    row->addWidget(distributeX_);
-    row->addWidget(distributeY_);
+    for (Button* b : {distributeX_, distributeY_}) {
+        b->setFixedSize(20, 20);
+        row->addWidget(b);
+    }
     setCount(1);
 }
 

@@ -49,6 +49,8 @@ private:
 // An icon button with a tooltip; its accessible name is `name`.
 Button* makeIconButton(InspectorIcon icon, const QString& name, const QString& tooltip, QWidget* parent);
 void setButtonTexts(Button* button, const QString& name, const QString& tooltip);
+// Sets the icon only when it is another one (no repaint otherwise).
+void setButtonIcon(Button* button, InspectorIcon icon);
 
 using LayerRecipe = std::function<void(model::Layer&)>;
 using Refreshers = std::vector<std::function<void(const model::Layer&)>>;

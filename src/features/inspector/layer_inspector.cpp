@@ -160,9 +160,9 @@ void LayerInspector::refreshHeader(const Layer& l) {
     nameButton_->setText(l.name);
     nameButton_->setAccessibleName(l.name);
     rename_->setValue(l.name);
-    visibleButton_->setIcon(inspectorIcon(l.visible ? InspectorIcon::Eye : InspectorIcon::EyeOff));
+    setButtonIcon(visibleButton_, l.visible ? InspectorIcon::Eye : InspectorIcon::EyeOff);
     setButtonTexts(visibleButton_, l.visible ? "Hide layer" : "Show layer", l.visible ? "Hide layer" : "Show layer");
-    lockButton_->setIcon(inspectorIcon(l.locked ? InspectorIcon::Lock : InspectorIcon::Unlock));
+    setButtonIcon(lockButton_, l.locked ? InspectorIcon::Lock : InspectorIcon::Unlock);
     setButtonTexts(lockButton_, l.locked ? "Unlock layer" : "Lock layer", l.locked ? "Unlock layer" : "Lock layer");
     delete_->setLayers({layer_});
 }
@@ -198,9 +198,7 @@ LayerSection* LayerInspector::buildAnimated() {
     s->addPart(key, [this](QVBoxLayout* box, const Layer& l, Refreshers& refreshers) {
         QWidget* parent = box->parentWidget();
         auto* grid = new QWidget(parent);
-        auto* flow = new QGridLayout(grid);
-        flow->setContentsMargins(0, 0, 0, 0);
-        flow->setSpacing(4);
+        auto* flow = new FlowLayout(grid, 4);
         std::vector<const model::AnimatableProperty*> with, without;
         for (const auto& p : model::animatableProperties()) {
             if (!model::canAnimateProperty(l, p.id)) continue;
@@ -208,7 +206,6 @@ LayerSection* LayerInspector::buildAnimated() {
                                          [&](const model::AnimationBlock& b) { return b.property == p.id; });
             (has ? with : without).push_back(&p);
         }
-        int i = 0;
         auto chip = [&](const model::AnimatableProperty* p, bool has) {
             auto* b = new Button(p->label, has ? ButtonVariant::Secondary : ButtonVariant::Outline, ButtonSize::Xs,
                                  grid);
@@ -236,8 +233,7 @@ LayerSection* LayerInspector::buildAnimated() {
                 env_.ui().setSelectedBlockId(block);
                 env_.ui().setRightTab("animation");
             });
-            flow->addWidget(b, i / 3, i % 3);
-            ++i;
+            flow->addWidget(b);
         };
         for (auto* p : with) chip(p, true);
         for (auto* p : without) chip(p, false);

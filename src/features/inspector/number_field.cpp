@@ -1,5 +1,6 @@
 #include "features/inspector/number_field.h"
 
+#include "features/inspector/inspector_icons.h"
 #include "shell/primitives/slider.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
@@ -96,6 +97,16 @@ void ScrubHandle::keyPressEvent(QKeyEvent* event) {
     QLabel::keyPressEvent(event);
 }
 
+void ScrubHandle::paintEvent(QPaintEvent* event) {
+    // A symbol the interface fonts lack is drawn as an icon of the same meaning.
+    const auto icon = iconForSymbol(text());
+    if (!icon || QFontMetrics(font()).inFontUcs4(text().toUcs4().value(0))) return QLabel::paintEvent(event);
+    QPainter p(this);
+    const int size = 14;
+    inspectorIcon(*icon).paint(&p, QRect((width() - size) / 2, (height() - size) / 2, size, size), Qt::AlignCenter,
+                               isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
 // ---------------------------------------------------------------- field
 
 NumberField::NumberField(const QString& label, QWidget* parent)
@@ -164,8 +175,11 @@ QString NumberField::shownText() const {
 }
 
 void NumberField::showValue() {
-    input_->setPlaceholderText(value_ ? QString() : QStringLiteral("Mixed"));
-    input_->setText(shownText());
+    // Unchanged text is left alone, so an edit elsewhere repaints nothing here.
+    const QString placeholder = value_ ? QString() : QStringLiteral("Mixed");
+    if (input_->placeholderText() != placeholder) input_->setPlaceholderText(placeholder);
+    const QString text = shownText();
+    if (input_->text() != text) input_->setText(text);
     input_->setModified(false);
 }
 
@@ -299,7 +313,8 @@ void SliderField::setAriaLabel(const QString& name) {
 
 void SliderField::setValue(std::optional<double> value) {
     field_->setValue(value);
-    slider_->setValues({value.value_or(min_)});
+    const QList<double> at{std::clamp(value.value_or(min_), min_, max_)};
+    if (slider_->values() != at) slider_->setValues(at);
 }
 
 void SliderField::setStep(double step) {

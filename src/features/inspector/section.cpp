@@ -1,5 +1,6 @@
 #include "features/inspector/section.h"
 
+#include "features/inspector/color_logic.h"
 #include "files/storage.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/slot.h"
@@ -27,6 +28,8 @@ SectionHeaderButton::SectionHeaderButton(const QString& title, QWidget* parent) 
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    // Shrinks to its minimum beside the header's actions.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void SectionHeaderButton::setExpanded(bool expanded) {
@@ -37,6 +40,13 @@ void SectionHeaderButton::setExpanded(bool expanded) {
 }
 
 QSize SectionHeaderButton::sizeHint() const { return {120, 32}; }
+
+QSize SectionHeaderButton::minimumSizeHint() const {
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    return {std::min(96, QFontMetrics(f).horizontalAdvance(text()) + 24), 28};
+}
 
 void SectionHeaderButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -50,7 +60,8 @@ void SectionHeaderButton::paintEvent(QPaintEvent*) {
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(t.foreground);
-    p.drawText(QRect(20, 0, width() - 20, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QRect box(20, 0, width() - 20, height());
+    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
 }
 
 PropertiesSection::PropertiesSection(const QString& title, engine::LocalStorage* storage, QWidget* parent)
@@ -65,7 +76,7 @@ PropertiesSection::PropertiesSection(const QString& title, engine::LocalStorage*
     header_ = new SectionHeaderButton(title, this);
     headerRow->addWidget(header_, 1);
     actions_ = new QHBoxLayout;
-    actions_->setSpacing(2);
+    actions_->setSpacing(0);
     headerRow->addLayout(actions_);
     box->addLayout(headerRow);
     content_ = new QWidget(this);
@@ -78,7 +89,7 @@ PropertiesSection::PropertiesSection(const QString& title, engine::LocalStorage*
     // only when nothing was read yet.
     if (storage_) {
         read_ = true;
-        collapsed_ = storage_->getItem(sectionStorageKey(title_)) == std::optional<QString>("true");
+        collapsed_ = readSetting(storage_, sectionStorageKey(title_)) == std::optional<QString>("true");
     }
     header_->setExpanded(!collapsed_);
     content_->setVisible(!collapsed_);
@@ -88,7 +99,7 @@ void PropertiesSection::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!read_ && storage_) {
         read_ = true;
-        setCollapsed(storage_->getItem(sectionStorageKey(title_)) == std::optional<QString>("true"));
+        setCollapsed(readSetting(storage_, sectionStorageKey(title_)) == std::optional<QString>("true"));
     }
 }
 
@@ -102,7 +113,7 @@ void PropertiesSection::setCollapsed(bool collapsed) {
 
 void PropertiesSection::toggle() {
     setCollapsed(!collapsed_);
-    if (storage_) storage_->setItem(sectionStorageKey(title_), collapsed_ ? "true" : "false");
+    writeSetting(storage_, sectionStorageKey(title_), collapsed_ ? "true" : "false");
 }
 
 // ---------------------------------------------------------------- layout pieces
@@ -222,6 +233,60 @@ void InlineRenameField::leave(bool commit) {
     if (commit && onRename) onRename(text);
     if (onEditingChange) onEditingChange(false);
     leaving_ = false;
+}
+
+}  // namespace tovasco::ui::inspector
+
+namespace tovasco::ui::inspector {
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    for (QLayoutItem* item : items_) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < count() ? items_[static_cast<size_t>(index)] : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+    if (index < 0 || index >= count()) return nullptr;
+    QLayoutItem* item = items_[static_cast<size_t>(index)];
+    items_.erase(items_.begin() + index);
+    return item;
+}
+
+QSize FlowLayout::sizeHint() const { return minimumSize(); }
+
+QSize FlowLayout::minimumSize() const {
+    QSize size;
+    for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int FlowLayout::arrange(const QRect& rect, bool place) const {
+    int x = rect.x(), y = rect.y(), rowHeight = 0;
+    for (QLayoutItem* item : items_) {
+        const QSize hint = item->sizeHint();
+        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+            x = rect.x();
+            y += rowHeight + gap_;
+            rowHeight = 0;
+        }
+        if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + gap_;
+        rowHeight = std::max(rowHeight, hint.height());
+    }
+    return y + rowHeight - rect.y();
 }
 
 }  // namespace tovasco::ui::inspector

@@ -6,6 +6,7 @@
 // a name is edited.
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -31,6 +32,8 @@ public:
     explicit SectionHeaderButton(const QString& title, QWidget* parent = nullptr);
     void setExpanded(bool expanded);
     QSize sizeHint() const override;
+    // The title may be cut rather than widen the panel.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -133,6 +136,32 @@ private:
     QStackedLayout* stack_;
     QWidget* display_;
     RenameInput* input_;
+};
+
+}  // namespace tovasco::ui::inspector
+
+namespace tovasco::ui::inspector {
+
+// Lays its items out in rows that wrap at the available width.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 4);
+    ~FlowLayout() override;
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int arrange(const QRect& rect, bool place) const;
+    std::vector<QLayoutItem*> items_;
+    int gap_;
 };
 
 }  // namespace tovasco::ui::inspector

@@ -36,9 +36,12 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
+    // A colour field (first) gets the larger share: its hex text needs it.
+    bool first = true;
     for (QWidget* c : widgets) {
         c->setParent(w);
-        h->addWidget(c, 1);
+        h->addWidget(c, first && widgets.size() == 2 && qobject_cast<ColorField*>(c) ? 3 : 2);
+        first = false;
     }
     return w;
 }
@@ -60,7 +63,7 @@ Button* toggleButton(const QString& word, QWidget* parent) {
 }
 
 void syncToggleButton(Button* b, const QString& word, bool on) {
-    b->setIcon(inspectorIcon(on ? InspectorIcon::Minus : InspectorIcon::Plus));
+    setButtonIcon(b, on ? InspectorIcon::Minus : InspectorIcon::Plus);
     const QString text = (on ? "Remove " : "Add ") + word;
     setButtonTexts(b, text, text);
 }
@@ -254,7 +257,7 @@ void buildExtraList(QVBoxLayout* box, ExtraKind kind, const Layer& layer, const 
 
 // ---------------------------------------------------------------- glass
 
-void buildGlassControls(QVBoxLayout* box, const Layer& layer, const InspectorEnv& env, const LayerUpdate& update,
+void buildGlassControls(QVBoxLayout* box, const Layer&, const InspectorEnv& env, const LayerUpdate& update,
                         Refreshers& refreshers) {
     QWidget* parent = box->parentWidget();
     box->addWidget(new Caption("Background blur", parent));
@@ -275,7 +278,12 @@ void buildGlassControls(QVBoxLayout* box, const Layer& layer, const InspectorEnv
     };
     box->addWidget(blur);
     refreshers.push_back([blur](const Layer& l) { blur->setValue(l.backdropBlur.value_or(0)); });
+}
+
+void buildGlassTint(QVBoxLayout* box, const Layer& layer, const InspectorEnv& env, const LayerUpdate& update,
+                    Refreshers& refreshers) {
     if (layer.backdropBlur.value_or(0) <= 0) return;
+    QWidget* parent = box->parentWidget();
     box->addWidget(new Caption("Tint", parent));
     auto* tint = new ColorField(env.controls(), parent);
     tint->setAriaLabel("Glass tint color");
@@ -502,11 +510,16 @@ EffectsSection::EffectsSection(const InspectorEnv& env, QWidget* parent) : Layer
             [this, update](QVBoxLayout* box, const Layer& l, Refreshers& refreshers) {
                 if (showsExtraLists(l)) buildExtraList(box, ExtraKind::Shadow, l, env_, update, refreshers);
             });
-    addPart([](const Layer& l) {
-                return showsGlass(l) ? QString(l.backdropBlur.value_or(0) > 0 ? "blur" : "clear") : QString();
-            },
+    // The blur slider stays while its drag makes the tint appear.
+    addPart([](const Layer& l) { return showsGlass(l) ? QStringLiteral("glass") : QString(); },
             [this, update](QVBoxLayout* box, const Layer& l, Refreshers& refreshers) {
                 if (showsGlass(l)) buildGlassControls(box, l, env_, update, refreshers);
+            });
+    addPart([](const Layer& l) {
+                return showsGlass(l) && l.backdropBlur.value_or(0) > 0 ? QStringLiteral("tint") : QString();
+            },
+            [this, update](QVBoxLayout* box, const Layer& l, Refreshers& refreshers) {
+                if (showsGlass(l)) buildGlassTint(box, l, env_, update, refreshers);
             });
 }
 

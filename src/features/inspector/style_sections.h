@@ -63,6 +63,9 @@ void buildExtraList(QVBoxLayout* box, ExtraKind kind, const model::Layer& layer,
 // The glass controls ("Background blur", tint and the hint).
 void buildGlassControls(QVBoxLayout* box, const model::Layer& layer, const InspectorEnv& env,
                         const LayerUpdate& update, Refreshers& refreshers);
+// The tint controls and the hint, while the background is blurred.
+void buildGlassTint(QVBoxLayout* box, const model::Layer& layer, const InspectorEnv& env,
+                    const LayerUpdate& update, Refreshers& refreshers);
 // The "Adjust" looks and sliders of an image or video layer; prefix "Image" or "Video".
 void buildAdjustControls(QVBoxLayout* box, const QString& prefix, const InspectorEnv& env,
                          const LayerUpdate& update, Refreshers& refreshers);
