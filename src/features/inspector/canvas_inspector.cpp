@@ -257,7 +257,7 @@ void CanvasFrameInspector::refresh() {
             if (QWidget* w = item->widget()) renamed->body()->addWidget(w);
             delete item;
         }
-        box_->replaceWidget(frameSection_, renamed);
+        delete box_->replaceWidget(frameSection_, renamed);  // the old item is ours
         frameSection_->hide();
         frameSection_->deleteLater();
         frameSection_ = renamed;

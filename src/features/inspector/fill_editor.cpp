@@ -274,7 +274,7 @@ void FillEditor::syncTypes() {
             item->setAccessibleName(k.tooltip);
             new Tooltip(item, k.tooltip);
         }
-        box_->replaceWidget(types_, fresh);
+        delete box_->replaceWidget(types_, fresh);  // the old item is ours
         fresh->setVisible(types_->isVisibleTo(this) || !isVisible());
         types_->hide();
         types_->deleteLater();

@@ -99,7 +99,7 @@ void LayerSection::setLayer(const model::LayerPtr& layer) {
             box->setContentsMargins(0, 0, 0, 0);
             box->setSpacing(8);
             if (old) {
-                body()->replaceWidget(old, part->holder);
+                delete body()->replaceWidget(old, part->holder);  // the old item is ours
                 old->hide();
                 old->deleteLater();
             } else {
