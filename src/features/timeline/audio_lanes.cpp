@@ -3,6 +3,7 @@
 #include "document/audio_clips_store.h"
 #include "document/layer_tree.h"
 #include "features/timeline/frame_tracks.h"
+#include "features/timeline/painted_accessible.h"
 #include "features/timeline/waveform.h"
 #include "media/asset_store.h"
 #include "media/beats.h"
@@ -51,18 +52,11 @@ QString endTitle() { return QStringLiteral("Drag to trim the end"); }
 // ---------------------------------------------------------------- accessibility
 
 // A clip box (part 0) or one of its trim handles (1 start, 2 end).
-class ClipPartAccessible final : public QAccessibleInterface {
+class ClipPartAccessible final : public PaintedPartAccessible {
 public:
     ClipPartAccessible(AudioLanes* lanes, QString clipId, int part)
-        : lanes_(lanes), clipId_(std::move(clipId)), part_(part) {}
+        : PaintedPartAccessible(lanes), clipId_(std::move(clipId)), part_(part) {}
     bool isValid() const override { return box() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return lanes_ ? lanes_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(lanes_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         const ClipBox* b = box();
         if (!b) return {};
@@ -71,12 +65,10 @@ public:
         if (t == QAccessible::Description) return part_ == 0 ? QString() : part_ == 1 ? startTitle() : endTitle();
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const ClipBox* b = box();
         if (!b) return {};
-        const QRect r = part_ == 0 ? b->rect : part_ == 1 ? AudioLanes::startHandleRect(*b) : AudioLanes::endHandleRect(*b);
-        return QRect(lanes_->mapToGlobal(r.topLeft()), r.size());
+        return onScreen(part_ == 0 ? b->rect : part_ == 1 ? AudioLanes::startHandleRect(*b) : AudioLanes::endHandleRect(*b));
     }
     QAccessible::Role role() const override { return part_ == 0 ? QAccessible::Button : QAccessible::Grip; }
     QAccessible::State state() const override {
@@ -84,49 +76,28 @@ public:
         s.focusable = part_ == 0;
         if (const ClipBox* b = box(); b && part_ == 0) {
             s.pressed = b->selected;
-            s.focused = b->selected && lanes_->hasFocus();
+            s.focused = b->selected && view_->hasFocus();
         }
         return s;
     }
 
 private:
-    const ClipBox* box() const { return lanes_ ? lanes_->clip(clipId_) : nullptr; }
-    QPointer<AudioLanes> lanes_;
+    const ClipBox* box() const { return view_ ? static_cast<AudioLanes*>(view_.data())->clip(clipId_) : nullptr; }
     QString clipId_;
     int part_;
 };
 
-class LanesAccessible final : public QAccessibleWidget {
+class LanesAccessible final : public PaintedPartsAccessible {
 public:
-    explicit LanesAccessible(AudioLanes* lanes) : QAccessibleWidget(lanes, QAccessible::Grouping) {}
-    AudioLanes* lanes() const { return static_cast<AudioLanes*>(widget()); }
-    int painted() const { return int(lanes()->clips().size()) * 3; }
-    int childCount() const override { return painted() + QAccessibleWidget::childCount(); }
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0) return nullptr;
-        if (index >= painted()) return QAccessibleWidget::child(index - painted());
-        const QString id = lanes()->clips()[std::size_t(index / 3)].clip.id;
-        const auto key = std::make_pair(id, index % 3);
-        auto it = ids_.find(key);
-        if (it == ids_.end() || !QAccessible::accessibleInterface(it->second))
-            it = ids_.insert_or_assign(key, QAccessible::registerAccessibleInterface(
-                                                new ClipPartAccessible(lanes(), id, index % 3)))
-                     .first;
-        return QAccessible::accessibleInterface(it->second);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < painted(); ++i)
-            if (this->child(i) == child) return i;
-        const int other = QAccessibleWidget::indexOfChild(child);
-        return other < 0 ? -1 : other + painted();
-    }
-    ~LanesAccessible() override {
-        for (const auto& [key, unique] : ids_)
-            if (QAccessible::accessibleInterface(unique)) QAccessible::deleteAccessibleInterface(unique);
-    }
+    explicit LanesAccessible(AudioLanes* lanes) : PaintedPartsAccessible(lanes, 3) {}
 
-private:
-    mutable std::map<std::pair<QString, int>, QAccessible::Id> ids_;
+protected:
+    AudioLanes* lanes() const { return static_cast<AudioLanes*>(widget()); }
+    int itemCount() const override { return int(lanes()->clips().size()); }
+    QString itemId(int item) const override { return lanes()->clips()[std::size_t(item)].clip.id; }
+    QAccessibleInterface* makePart(const QString& id, int part) const override {
+        return new ClipPartAccessible(lanes(), id, part);
+    }
 };
 
 QAccessibleInterface* lanesAccessibleFactory(const QString& className, QObject* object) {

@@ -6,6 +6,7 @@
 #include "document/transition_types.h"
 #include "features/timeline/audio_lanes.h"
 #include "features/timeline/frames_strip.h"
+#include "features/timeline/painted_accessible.h"
 #include "render/playback_clock.h"
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
@@ -40,18 +41,11 @@ double rowsTop(const FrameTracksLayout& layout) { return layout.showRuler ? time
 namespace {
 
 // A frame bar (part 0) or its end handle (part 1).
-class FrameBarAccessible final : public QAccessibleInterface {
+class FrameBarAccessible final : public PaintedPartAccessible {
 public:
     FrameBarAccessible(FrameTracksTrack* track, QString frameId, int part)
-        : track_(track), frameId_(std::move(frameId)), part_(part) {}
+        : PaintedPartAccessible(track), frameId_(std::move(frameId)), part_(part) {}
     bool isValid() const override { return box() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return track_ ? track_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(track_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         const FrameBarBox* b = box();
         if (!b) return {};
@@ -59,60 +53,38 @@ public:
         if (t == QAccessible::Description && part_ == 1) return QStringLiteral("Drag to change how long this frame lasts");
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const FrameBarBox* b = box();
-        if (!b || !track_->layout().showClips) return {};
-        const QRect r = part_ == 0 ? b->rect : FrameTracksTrack::endHandleRect(*b);
-        return QRect(track_->mapToGlobal(r.topLeft()), r.size());
+        if (!b || !track()->layout().showClips) return {};
+        return onScreen(part_ == 0 ? b->rect : FrameTracksTrack::endHandleRect(*b));
     }
     QAccessible::Role role() const override { return part_ == 0 ? QAccessible::Button : QAccessible::Grip; }
     QAccessible::State state() const override {
         QAccessible::State s;
         const FrameBarBox* b = box();
-        s.invisible = !b || !track_->layout().showClips;
+        s.invisible = !b || !track()->layout().showClips;
         if (b && part_ == 0) s.pressed = b->active;
         return s;
     }
 
 private:
-    const FrameBarBox* box() const { return track_ ? track_->bar(frameId_) : nullptr; }
-    QPointer<FrameTracksTrack> track_;
+    FrameTracksTrack* track() const { return static_cast<FrameTracksTrack*>(view_.data()); }
+    const FrameBarBox* box() const { return view_ ? track()->bar(frameId_) : nullptr; }
     QString frameId_;
     int part_;
 };
 
-class TrackAccessible final : public QAccessibleWidget {
+class TrackAccessible final : public PaintedPartsAccessible {
 public:
-    explicit TrackAccessible(FrameTracksTrack* track) : QAccessibleWidget(track, QAccessible::Grouping) {}
-    FrameTracksTrack* track() const { return static_cast<FrameTracksTrack*>(widget()); }
-    int painted() const { return int(track()->bars().size()) * 2; }
-    int childCount() const override { return painted() + QAccessibleWidget::childCount(); }
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0) return nullptr;
-        if (index >= painted()) return QAccessibleWidget::child(index - painted());
-        const QString id = track()->bars()[std::size_t(index / 2)].frameId;
-        const auto key = std::make_pair(id, index % 2);
-        auto it = ids_.find(key);
-        if (it == ids_.end() || !QAccessible::accessibleInterface(it->second))
-            it = ids_.insert_or_assign(key, QAccessible::registerAccessibleInterface(
-                                                new FrameBarAccessible(track(), id, index % 2)))
-                     .first;
-        return QAccessible::accessibleInterface(it->second);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < painted(); ++i)
-            if (this->child(i) == child) return i;
-        const int other = QAccessibleWidget::indexOfChild(child);
-        return other < 0 ? -1 : other + painted();
-    }
-    ~TrackAccessible() override {
-        for (const auto& [key, unique] : ids_)
-            if (QAccessible::accessibleInterface(unique)) QAccessible::deleteAccessibleInterface(unique);
-    }
+    explicit TrackAccessible(FrameTracksTrack* track) : PaintedPartsAccessible(track, 2) {}
 
-private:
-    mutable std::map<std::pair<QString, int>, QAccessible::Id> ids_;
+protected:
+    FrameTracksTrack* track() const { return static_cast<FrameTracksTrack*>(widget()); }
+    int itemCount() const override { return int(track()->bars().size()); }
+    QString itemId(int item) const override { return track()->bars()[std::size_t(item)].frameId; }
+    QAccessibleInterface* makePart(const QString& id, int part) const override {
+        return new FrameBarAccessible(track(), id, part);
+    }
 };
 
 QAccessibleInterface* trackAccessibleFactory(const QString& className, QObject* object) {

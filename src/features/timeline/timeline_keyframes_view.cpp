@@ -4,6 +4,7 @@
 #include "animation/properties.h"
 #include "animation/timeline.h"
 #include "document/layer_tree.h"
+#include "features/timeline/painted_accessible.h"
 #include "render/playback_clock.h"
 #include "shell/editor.h"
 #include "shell/primitives/theme.h"
@@ -37,30 +38,20 @@ QColor itemColor(const AnimationLaneItem& item) {
 // ---------------------------------------------------------------- accessibility
 
 // One bar as a button for assistive technology.
-class BarAccessible final : public QAccessibleInterface {
+class BarAccessible final : public PaintedPartAccessible {
 public:
-    BarAccessible(KeyframesView* view, QString itemId) : view_(view), itemId_(std::move(itemId)) {}
-    bool isValid() const override { return view_ && index() >= 0; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    BarAccessible(KeyframesView* view, QString itemId) : PaintedPartAccessible(view), itemId_(std::move(itemId)) {}
+    bool isValid() const override { return index() >= 0; }
     QString text(QAccessible::Text t) const override {
         const int i = index();
         if (i < 0) return {};
-        if (t == QAccessible::Name) return view_->bars()[std::size_t(i)].name;
-        if (t == QAccessible::Description) return view_->bars()[std::size_t(i)].title;
+        if (t == QAccessible::Name) return view()->bars()[std::size_t(i)].name;
+        if (t == QAccessible::Description) return view()->bars()[std::size_t(i)].title;
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         const int i = index();
-        if (i < 0) return {};
-        const QRect r = view_->bars()[std::size_t(i)].rect;
-        return QRect(view_->mapToGlobal(r.topLeft()), r.size());
+        return i < 0 ? QRect() : onScreen(view()->bars()[std::size_t(i)].rect);
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
@@ -68,48 +59,27 @@ public:
         s.focusable = true;
         const int i = index();
         if (i >= 0) {
-            s.focused = view_->hasFocus() && view_->focusedBar() == i;
-            s.selected = view_->bars()[std::size_t(i)].selected;
+            s.focused = view()->hasFocus() && view()->focusedBar() == i;
+            s.selected = view()->bars()[std::size_t(i)].selected;
         }
         return s;
     }
 
 private:
-    int index() const { return view_ ? view_->barIndex(itemId_) : -1; }
-    QPointer<KeyframesView> view_;
+    KeyframesView* view() const { return static_cast<KeyframesView*>(view_.data()); }
+    int index() const { return view_ ? view()->barIndex(itemId_) : -1; }
     QString itemId_;
 };
 
-class KeyframesAccessible final : public QAccessibleWidget {
+class KeyframesAccessible final : public PaintedPartsAccessible {
 public:
-    explicit KeyframesAccessible(KeyframesView* view) : QAccessibleWidget(view, QAccessible::Grouping) {}
-    KeyframesView* view() const { return static_cast<KeyframesView*>(widget()); }
-    int childCount() const override { return int(view()->bars().size()) + QAccessibleWidget::childCount(); }
-    QAccessibleInterface* child(int index) const override {
-        const int bars = int(view()->bars().size());
-        if (index < 0) return nullptr;
-        if (index >= bars) return QAccessibleWidget::child(index - bars);
-        const QString id = view()->bars()[std::size_t(index)].item.id;
-        auto it = ids_.find(id);
-        if (it == ids_.end() || !QAccessible::accessibleInterface(it->second)) {
-            auto* iface = new BarAccessible(view(), id);
-            it = ids_.insert_or_assign(id, QAccessible::registerAccessibleInterface(iface)).first;
-        }
-        return QAccessible::accessibleInterface(it->second);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < int(view()->bars().size()); ++i)
-            if (this->child(i) == child) return i;
-        const int other = QAccessibleWidget::indexOfChild(child);
-        return other < 0 ? -1 : other + int(view()->bars().size());
-    }
-    ~KeyframesAccessible() override {
-        for (const auto& [id, unique] : ids_)
-            if (QAccessible::accessibleInterface(unique)) QAccessible::deleteAccessibleInterface(unique);
-    }
+    explicit KeyframesAccessible(KeyframesView* view) : PaintedPartsAccessible(view, 1) {}
 
-private:
-    mutable std::map<QString, QAccessible::Id> ids_;
+protected:
+    KeyframesView* view() const { return static_cast<KeyframesView*>(widget()); }
+    int itemCount() const override { return int(view()->bars().size()); }
+    QString itemId(int item) const override { return view()->bars()[std::size_t(item)].item.id; }
+    QAccessibleInterface* makePart(const QString& id, int) const override { return new BarAccessible(view(), id); }
 };
 
 QAccessibleInterface* keyframesAccessibleFactory(const QString& className, QObject* object) {
