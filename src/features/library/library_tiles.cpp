@@ -241,7 +241,7 @@ void paintLibraryPreview(QPainter& p, const LibraryItem& item, const QRectF& box
 // ---------------------------------------------------------------- tile
 
 LibraryTile::LibraryTile(const LibraryItem& item, LibraryItemAction action, QWidget* parent)
-    : QAbstractButton(parent), item_(item) {
+    : TileButton(parent), item_(item) {
     setSlot(this, "library-tile");
     const QString name = QStringLiteral("Add ") + item.label;
     setAccessibleName(name);
@@ -280,6 +280,34 @@ int LibraryTile::heightForWidth(int width) const {
     return int(std::round((width - 2 * kPad) * previewRatio())) + 2 * kPad + kLabelHeight;
 }
 
+// ---------------------------------------------------------------- TileButton
+
+void TileButton::paintFrame(QPainter& p) const {
+    const ThemeVariables& t = currentTheme();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(hasFocus() && keyboardFocus_ ? QPen(t.ring, 1.5) : QPen(t.border, 1));
+    p.setBrush(isDown() ? t.secondary : tileColor(hovered_));
+    p.drawRoundedRect(r, t.radius + 2, t.radius + 2);
+}
+
+void TileButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TileButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TileButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocus(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
 QSize LibraryTile::sizeHint() const {
     if (compact_) return {100, 40};
     return {88, heightForWidth(88)};
@@ -287,31 +315,10 @@ QSize LibraryTile::sizeHint() const {
 
 QSize LibraryTile::minimumSizeHint() const { return compact_ ? QSize(60, 40) : QSize(56, heightForWidth(56)); }
 
-void LibraryTile::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void LibraryTile::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void LibraryTile::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocus(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
 void LibraryTile::paintEvent(QPaintEvent*) {
     const ThemeVariables& t = currentTheme();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() && keyboardFocus_ ? QPen(t.ring, 1.5) : QPen(t.border, 1));
-    p.setBrush(isDown() ? t.secondary : tileColor(hovered_));
-    p.drawRoundedRect(r, t.radius + 2, t.radius + 2);
+    paintFrame(p);
     QFont f = font();
     f.setPixelSize(11);
     p.setFont(f);
@@ -344,7 +351,7 @@ void LibraryTile::paintEvent(QPaintEvent*) {
 
 IconItemTile::IconItemTile(const QString& iconName, const QString& style, LibraryItemAction action, bool withLabel,
                            bool lowerCaseName, QWidget* parent)
-    : QAbstractButton(parent), name_(iconName), style_(style), itemId_(iconItemId(iconName, style)),
+    : TileButton(parent), name_(iconName), style_(style), itemId_(iconItemId(iconName, style)),
       label_(engine::iconDisplayName(iconName)), withLabel_(withLabel) {
     setSlot(this, "library-icon-tile");
     const QString name = QStringLiteral("Add ") + (lowerCaseName ? label_.toLower() : label_) + QStringLiteral(" icon");
@@ -370,31 +377,10 @@ IconItemTile::~IconItemTile() {
 
 QSize IconItemTile::sizeHint() const { return withLabel_ ? QSize(64, 64) : QSize(36, 36); }
 
-void IconItemTile::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void IconItemTile::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void IconItemTile::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocus(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
 void IconItemTile::paintEvent(QPaintEvent*) {
     const ThemeVariables& t = currentTheme();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() && keyboardFocus_ ? QPen(t.ring, 1.5) : QPen(t.border, 1));
-    p.setBrush(isDown() ? t.secondary : tileColor(hovered_));
-    p.drawRoundedRect(r, t.radius + 2, t.radius + 2);
+    paintFrame(p);
     const double side = withLabel_ ? std::min(width(), height()) * 0.42 : std::min(width(), height()) * 0.56;
     const QRectF iconBox(width() / 2.0 - side / 2, withLabel_ ? 8 : height() / 2.0 - side / 2, side, side);
     // Never starts a load: the panel loads the set when it needs it. The

@@ -61,9 +61,29 @@ QPainterPath libraryPainterPath(const QString& pathData);
 // a shape, a stroked path or a line, else the label's first character.
 void paintLibraryPreview(QPainter& painter, const LibraryItem& item, const QRectF& box, const QColor& ink);
 
+// A library button's frame: a rounded box that lightens under the pointer,
+// darkens while pressed and shows the focus ring only for keyboard focus.
+class TileButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    // Draws the frame; the subclass paints its content over it.
+    void paintFrame(QPainter& painter) const;
+    bool hovered() const { return hovered_; }
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    bool keyboardFocus_ = false;
+    bool hovered_ = false;
+};
+
 // One item as a button: its preview (or one the caller paints) with the
 // label under it.
-class LibraryTile : public QAbstractButton {
+class LibraryTile : public TileButton {
     Q_OBJECT
 public:
     using PreviewPainter = std::function<void(QPainter&, const QRectF&, const QColor& ink)>;
@@ -86,22 +106,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     LibraryItem item_;
-    bool keyboardFocus_ = false;
     PreviewPainter previewPainter_;
     Tooltip* tooltip_;
-    bool hovered_ = false;
     bool compact_ = false;
 };
 
 // An icon item ("icon:Heart") as a button "Add <name> icon" drawing the icon
 // in the text colour, with or without its name under it.
-class IconItemTile : public QAbstractButton {
+class IconItemTile : public TileButton {
     Q_OBJECT
 public:
     // `lowerCaseName`: "Add heart icon" rather than "Add Heart icon".
@@ -118,18 +133,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
-    bool keyboardFocus_ = false;
     QString name_;
     QString style_;
     QString itemId_;
     QString label_;
     bool withLabel_;
-    bool hovered_ = false;
     QPixmap picture_;     // the icon drawn for pictureKey_
     QString pictureKey_;  // colour and size it was drawn for
     std::function<void()> removeListener_;
