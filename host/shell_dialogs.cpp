@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace tovasco::host {
@@ -30,7 +32,19 @@ std::optional<QString> QtShellDialogs::saveFile(const QString& defaultPath, cons
     // before replacing a file is about the name that will be written.
     if (filter && !filter->extensions.isEmpty()) dialog.setDefaultSuffix(filter->extensions.front());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return chosen(dialog.selectedFiles().front());
+    QString path = dialog.selectedFiles().front();
+    // A name with another extension ("Campaign v1.2") gets the file type's
+    // own; the dialog asked about the name as typed, so ask about this one.
+    if (filter && !filter->extensions.isEmpty() &&
+        !filter->extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive)) {
+        path += QLatin1Char('.') + filter->extensions.front();
+        if (QFileInfo::exists(path) &&
+            QMessageBox::question(parent_, QString(),
+                                  QStringLiteral("“%1” already exists. Do you want to replace it?")
+                                      .arg(QFileInfo(path).fileName())) != QMessageBox::Yes)
+            return std::nullopt;
+    }
+    return chosen(path);
 }
 
 std::optional<QString> QtShellDialogs::openFolder() {

@@ -119,12 +119,24 @@ const BrandKit& BrandKitStore::loadBrandKit() {
         const auto record = storage_.get(QString::fromLatin1(brandKitKey));
         if (record)
             kit_ = readBrandKit(*record, [this](const QString& key) { return storage_.get(key); });
+        readable_ = true;
     } catch (const StorageError&) {
-        kit_ = {};  // an unreadable kit starts empty
+        // Shown empty, and never written over: what is stored may come back.
+        kit_ = {};
+        readable_ = false;
     }
     loaded_ = true;
     changed.emit();
     return kit_;
+}
+
+void BrandKitStore::loadForChange() {
+    loadBrandKit();
+    if (readable_) return;
+    // The stored kit couldn't be read: read it again rather than write over it.
+    loaded_ = false;
+    loadBrandKit();
+    if (!readable_) throw StorageError("The brand kit couldn't be read, so it can't be changed now.");
 }
 
 void BrandKitStore::write(const std::vector<std::pair<QString, QByteArray>>& files, const QStringList& removed) {
@@ -142,7 +154,7 @@ void BrandKitStore::write(const std::vector<std::pair<QString, QByteArray>>& fil
 }
 
 void BrandKitStore::addBrandColor(const QString& value) {
-    loadBrandKit();
+    loadForChange();
     const auto color = model::normalizeHex(value);
     if (!color) throw BrandKitError(value + QStringLiteral(" isn't a color."));
     if (kit_.colors.contains(*color)) return;
@@ -152,14 +164,14 @@ void BrandKitStore::addBrandColor(const QString& value) {
 }
 
 void BrandKitStore::removeBrandColor(const QString& color) {
-    loadBrandKit();
+    loadForChange();
     const QString lower = color.toLower();
     if (!kit_.colors.removeOne(lower)) return;
     write({}, {});
 }
 
 BrandFont BrandKitStore::addBrandFont(const MediaFile& file) {
-    loadBrandKit();
+    loadForChange();
     if (const auto refusal = checkFontFile(file.name, file.bytes)) throw BrandKitError(*refusal);
     if (static_cast<int>(kit_.fonts.size()) >= maxBrandFonts)
         throw BrandKitError(QStringLiteral("A brand kit holds up to 8 fonts."));
@@ -171,7 +183,7 @@ BrandFont BrandKitStore::addBrandFont(const MediaFile& file) {
 }
 
 void BrandKitStore::removeBrandFont(const QString& id) {
-    loadBrandKit();
+    loadForChange();
     const auto it = std::find_if(kit_.fonts.begin(), kit_.fonts.end(), [&](const BrandFont& f) { return f.id == id; });
     if (it == kit_.fonts.end()) return;
     kit_.fonts.erase(it);
@@ -179,7 +191,7 @@ void BrandKitStore::removeBrandFont(const QString& id) {
 }
 
 BrandLogo BrandKitStore::addBrandLogo(const MediaFile& file) {
-    loadBrandKit();
+    loadForChange();
     const MediaFileCheck check = classifyMediaFile(file);
     if (!check.ok) throw BrandKitError(check.reason);
     if (check.kind != MediaKind::Image)
@@ -194,7 +206,7 @@ BrandLogo BrandKitStore::addBrandLogo(const MediaFile& file) {
 }
 
 void BrandKitStore::removeBrandLogo(const QString& id) {
-    loadBrandKit();
+    loadForChange();
     const auto it = std::find_if(kit_.logos.begin(), kit_.logos.end(), [&](const BrandLogo& l) { return l.id == id; });
     if (it == kit_.logos.end()) return;
     kit_.logos.erase(it);

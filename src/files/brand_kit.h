@@ -93,10 +93,14 @@ public:
     base::Signal<> changed;
 
 private:
+    // Loads the kit for a change; throws StorageError when the stored kit
+    // can't be read, so a change never replaces it.
+    void loadForChange();
     void write(const std::vector<std::pair<QString, QByteArray>>& files, const QStringList& removed);
     KeyvalStore& storage_;
     BrandKit kit_;
     bool loaded_ = false;
+    bool readable_ = true;  // the last read of the stored kit worked
 };
 
 // The kit a stored record holds: the valid entries, in order, each list cut

@@ -256,7 +256,13 @@ InstalledFamilyResult addInstalledFamily(const InstalledFamily& family, AssetSto
         result.added = static_cast<int>(imported.fonts.size());
         if (!imported.fonts.empty()) result.family = imported.fonts.front()->family;
     }
-    if (result.family.isEmpty()) result.family = existing ? existing->family : projectFamily;
+    if (result.family.isEmpty()) {
+        // Nothing came in and nothing was there: the family can't be used.
+        if (!existing)
+            throw InstalledFontsError(family.family + QStringLiteral(" couldn't be added: ") +
+                                      skipped.join(QStringLiteral("; ")) + QLatin1Char('.'));
+        result.family = existing->family;
+    }
     result.skipped = skipped;
     return result;
 }

@@ -58,6 +58,22 @@ std::vector<model::AudioClip> projectSoundClips(const model::Project& project, c
     return clips;
 }
 
+void VideoAssetSnapshot::refresh(const AssetStore& store) {
+    auto videos = std::make_shared<QHash<QString, VideoAssetPtr>>();
+    for (const VideoAssetPtr& v : store.videoAssets()) videos->insert(v->id, v);
+    std::lock_guard lock(mutex_);
+    videos_ = std::move(videos);
+}
+
+VideoAssetPtr VideoAssetSnapshot::find(const QString& id) const {
+    std::shared_ptr<const QHash<QString, VideoAssetPtr>> videos;
+    {
+        std::lock_guard lock(mutex_);
+        videos = videos_;
+    }
+    return videos ? videos->value(id) : nullptr;
+}
+
 AudioBufferPtr assetAudioSource(const AssetStore& store, const QString& assetId) {
     if (const AudioAssetPtr audio = store.getAudioAsset(assetId)) return audio->buffer;
     if (const VideoAssetPtr video = store.getVideoAsset(assetId)) return video->audio;

@@ -4,11 +4,15 @@
 // clips plus the sound of its videos) with the decoded sound of each asset.
 
 #include "document/records.h"
+#include "media/asset_store.h"
 #include "media/audio_engine.h"
 #include "media/audio_scheduler.h"
 #include "render/fills.h"
 
+#include <QHash>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tovasco::engine {
@@ -28,6 +32,19 @@ std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, c
 // sound track.
 std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetResolver& videos,
                                                 const std::function<bool(const QString& assetId)>& hasSound);
+
+// The store's videos for threads other than the window's: refreshed on the
+// window thread (after every change of the store), read from any thread.
+class VideoAssetSnapshot {
+public:
+    explicit VideoAssetSnapshot(const AssetStore& store) { refresh(store); }
+    void refresh(const AssetStore& store);
+    VideoAssetPtr find(const QString& id) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const QHash<QString, VideoAssetPtr>> videos_;
+};
 
 // The decoded sound of an audio asset or of a video's sound track, or null.
 AudioBufferPtr assetAudioSource(const AssetStore& store, const QString& assetId);

@@ -59,7 +59,9 @@ PreviewStage::PreviewStage(Editor& editor, engine::PlaybackClock& clock, QWidget
     };
     videos.playing = [this] { return clock_.state().playing; };
     videos.onFrame = [this] { update(); };
-    videos.findAsset = [this](const QString& id) { return editor_.assets().getVideoAsset(id); };
+    // The decoding thread reads the videos as they were when the preview opened.
+    auto snapshot = std::make_shared<engine::VideoAssetSnapshot>(editor_.assets());
+    videos.findAsset = [snapshot](const QString& id) { return snapshot->find(id); };
     videos_ = std::make_unique<engine::VideoPlaybackManager>(std::move(videos));
     clockConnection_ = clock_.changed.connect([this](const engine::PlaybackClockState& next,
                                                      const engine::PlaybackClockState& previous) {

@@ -243,3 +243,22 @@ TEST(InstalledFonts, TheSystemsOwnFontsAreListed) {
     for (const auto& f : listInstalledFamilies()) dejaVu = dejaVu || f.family == "DejaVu Sans";
     EXPECT_TRUE(dejaVu);
 }
+
+TEST(InstalledFonts, AFamilyWhoseFacesAllFailToImportIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Broken.ttf");
+    writeFile(path, QByteArray("\x00\x01\x00\x00", 4) + QByteArray(64, 'x'));
+    InstalledFace broken = face(400, false, "Regular");
+    broken.family = QStringLiteral("Broken Sans");
+    broken.fullName = QStringLiteral("Broken Sans Regular");
+    broken.postscriptName = QStringLiteral("BrokenSans-Regular");
+    broken.filePath = path;
+    AssetStore assets;
+    try {
+        addInstalledFamily(InstalledFamily{QStringLiteral("Broken Sans"), {broken}}, assets);
+        FAIL() << "a family with no usable face was added";
+    } catch (const InstalledFontsError& e) {
+        EXPECT_TRUE(e.sentence().startsWith("Broken Sans couldn't be added: ")) << e.sentence().toStdString();
+    }
+    EXPECT_TRUE(assets.fontAssets().empty());
+}

@@ -65,4 +65,18 @@ TEST(SaveDialog, AsksBeforeReplacingTheFileWithItsExtension) {
     answerSaveDialog("promo", false, &asked);
     EXPECT_EQ(dialogs.saveFile(dir.filePath("untitled.gif"), gif), std::nullopt);
     EXPECT_TRUE(asked);
+
+    // A name with a point of its own gets the extension, and the question
+    // is about that name.
+    QFile dotted(dir.filePath("promo v1.2.gif"));
+    ASSERT_TRUE(dotted.open(QIODevice::WriteOnly));
+    dotted.close();
+    asked = false;
+    answerSaveDialog("promo v1.2", true, &asked);
+    EXPECT_EQ(dialogs.saveFile(dir.filePath("untitled.gif"), gif), dir.filePath("promo v1.2.gif"));
+    EXPECT_TRUE(asked);
+    asked = false;
+    answerSaveDialog("fresh v2.0", true, &asked);
+    EXPECT_EQ(dialogs.saveFile(dir.filePath("untitled.gif"), gif), dir.filePath("fresh v2.0.gif"));
+    EXPECT_FALSE(asked);
 }

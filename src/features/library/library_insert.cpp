@@ -10,9 +10,16 @@ namespace {
 
 // Ends the transaction however the insertion leaves, so what was added is
 // one step even when applying the preset fails.
+// A transaction already open (a gesture's) is left to its owner.
 struct TransactionCloser {
     model::ProjectStore& store;
-    ~TransactionCloser() { store.endTransaction(); }
+    bool owns = !store.inTransaction();
+    TransactionCloser(model::ProjectStore& s) : store(s), owns(!s.inTransaction()) {
+        if (owns) store.beginTransaction();
+    }
+    ~TransactionCloser() {
+        if (owns) store.endTransaction();
+    }
 };
 
 }  // namespace
@@ -27,8 +34,7 @@ model::LayerPtr insertLibraryItem(model::ProjectStore& store, model::EditorUiSto
         layer.x = point->x - layer.width / 2;
         layer.y = point->y - layer.height / 2;
     }
-    store.beginTransaction();
-    TransactionCloser closer{store};
+    TransactionCloser closer(store);
     model::LayerPtr added = model::addLayer(store, ui, std::move(layer));
     if (!added) return nullptr;
     if (item->presetId) {

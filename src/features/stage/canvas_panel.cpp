@@ -7,6 +7,7 @@
 #include "media/asset_store.h"
 #include "media/canvas_placement.h"
 #include "media/media_import.h"
+#include "media/project_media.h"
 #include "media/video_playback.h"
 #include "render/camera.h"
 #include "render/playback_clock.h"
@@ -457,8 +458,9 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
         vo.visible = [this] { return stageVideoUses(sources()); };
         vo.playing = [clock, preview] { return clock->state().playing || preview->isPlaying(); };
         vo.onFrame = [this] { requestRender(); };
-        engine::AssetStore* assets = &editor_.assets();
-        vo.findAsset = [assets](const QString& id) { return assets->getVideoAsset(id); };
+        // The decoding thread reads videos from a copy of the store's list.
+        videoAssets_ = std::make_shared<engine::VideoAssetSnapshot>(editor_.assets());
+        vo.findAsset = [videos = videoAssets_](const QString& id) { return videos->find(id); };
         videos_ = std::make_unique<engine::VideoPlaybackManager>(std::move(vo));
     }
 
@@ -477,6 +479,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     connections_.push_back(ui.changed.connect([this](const model::EditorUiState& previous) { onUiChanged(previous); }));
     connections_.push_back(editor_.theme().changed.connect([this] { updateFooter(); }));
     connections_.push_back(editor_.assets().changed.connect([this] {
+        if (videoAssets_) videoAssets_->refresh(editor_.assets());
         ++inputsVersion_;
         updateArtboard();
         requestRender();

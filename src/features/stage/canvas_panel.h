@@ -30,6 +30,7 @@ namespace tovasco::engine {
 class AssetStore;
 class PlaybackClock;
 class TransitionPreview;
+class VideoAssetSnapshot;
 class VideoPlaybackManager;
 }  // namespace tovasco::engine
 namespace tovasco::model {
@@ -164,6 +165,7 @@ private:
     StageSources sources() const;
     void watchFonts();
 
+    std::shared_ptr<engine::VideoAssetSnapshot> videoAssets_;
     Editor& editor_;
     CanvasPanelDependencies deps_;
     std::unique_ptr<StageController> stage_;

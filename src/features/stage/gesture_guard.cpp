@@ -4,7 +4,10 @@ namespace tovasco::ui {
 
 GestureGuard::GestureGuard(model::ProjectStore* store, std::function<void()> revert)
     : store_(store), revert_(std::move(revert)) {
-    if (store_) store_->beginTransaction();
+    // Inside a transaction someone else opened (transactions don't nest),
+    // the gesture's edits belong to that one: it is not ended or dropped here.
+    owns_ = store_ && !store_->inTransaction();
+    if (owns_) store_->beginTransaction();
 }
 
 GestureGuard::~GestureGuard() { cancel(); }
@@ -12,14 +15,14 @@ GestureGuard::~GestureGuard() { cancel(); }
 void GestureGuard::commit() {
     if (done_) return;
     done_ = true;
-    if (store_) store_->endTransaction();
+    if (owns_) store_->endTransaction();
 }
 
 void GestureGuard::cancel() {
     if (done_) return;
     done_ = true;
     if (revert_) revert_();
-    if (store_) store_->cancelTransaction();
+    if (owns_) store_->cancelTransaction();
 }
 
 }  // namespace tovasco::ui

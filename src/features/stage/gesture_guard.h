@@ -27,6 +27,7 @@ public:
 private:
     model::ProjectStore* store_;
     std::function<void()> revert_;
+    bool owns_ = false;  // the guard opened the transaction
     bool done_ = false;
 };
 

@@ -139,7 +139,9 @@ std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, const QMimeData& d
         engine::MediaFile media;
         media.name = QFileInfo(file).fileName();
         media.type = mimes.mimeTypeForFile(QFileInfo(file)).name();
-        media.bytes = file.readAll();
+        // Never more than the largest kind allows: a bigger file is refused
+        // by the import without being read whole.
+        media.bytes = file.read(engine::maxVideoBytes + 1);
         files.push_back(std::move(media));
     }
     if (files.empty()) return placed;
@@ -291,6 +293,7 @@ void AudioLanes::refresh() {
         gesture_.cancel();
         dragging_ = false;
         guide_.reset();
+        track_->releaseSpan();
     }
     QPalette pal = hint_->palette();
     pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
@@ -405,6 +408,10 @@ void AudioLanes::paintEvent(QPaintEvent* event) {
 }
 
 bool AudioLanes::event(QEvent* event) {
+    // A drag whose release can no longer come is cancelled.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::UngrabMouse || type == QEvent::Hide || type == QEvent::WindowDeactivate) && gesture_.started())
+        cancelGesture();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int i = clipAt(help->pos());

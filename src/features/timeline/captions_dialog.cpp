@@ -321,6 +321,12 @@ void ImportCaptionsDialog::add() {
     refresh();
     // The window shows "Adding…" before the work starts.
     QTimer::singleShot(0, this, [this] {
+        if (!file_) {  // the file was let go of meanwhile (the dialog closed)
+            adding_ = false;
+            refresh();
+            Q_EMIT addFinished();
+            return;
+        }
         const std::vector<engine::CaptionCue> cues = file_->read.cues;
         std::optional<engine::CaptionImportResult> result;
         try {

@@ -180,6 +180,7 @@ void FrameTracksTrack::refresh() {
         // The frame went away under the drag.
         gesture_.cancel();
         dragEnd_.reset();
+        releaseSpan();
     }
     setMinimumHeight(int(layout_.trackHeight));
     setMinimumWidth(ui.timelineZoom ? int(std::ceil(trackWidth() + 2 * trackLeft())) : 0);
@@ -301,6 +302,12 @@ void FrameTracksTrack::paintBar(QPainter& p, const FrameBarBox& bar) const {
 }
 
 bool FrameTracksTrack::event(QEvent* event) {
+    // A drag whose release can no longer come is cancelled.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::UngrabMouse || type == QEvent::Hide || type == QEvent::WindowDeactivate ||
+         type == QEvent::FocusOut) &&
+        gesture_.started())
+        cancelGesture();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         for (const FrameBarBox& b : bars_)

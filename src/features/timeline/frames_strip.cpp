@@ -472,7 +472,7 @@ void FramesStrip::moveCardBy(FrameCard* card, int step) {
 
 void FramesStrip::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!draggedCard_ || !dropIndex_) return;
+    if (!draggedCard_ || !dropIndex_ || *dropIndex_ < 0 || *dropIndex_ >= int(cards_.size())) return;
     // Where the dragged card would land.
     FrameCard* over = cards_[std::size_t(*dropIndex_)];
     const QPoint at = over->mapTo(this, QPoint(0, 0));

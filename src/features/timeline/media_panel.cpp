@@ -238,8 +238,11 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPixmap preview = QPixmap::fromImage(picture_.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // The drag runs its own event loop, in which the panel may rebuild
+        // and delete this tile.
+        const QPointer<QWidget> alive(this);
         if (drag_.move(this, e, kind_, assetId_, preview)) {
-            setDown(false);
+            if (alive) setDown(false);
             return;
         }
         QPushButton::mouseMoveEvent(e);
@@ -474,7 +477,9 @@ std::vector<MediaFile> readFiles(const QStringList& paths) {
         // The type is left to the file's extension, as for files dropped from the system.
         MediaFile file{QFileInfo(path).fileName(), QString(), {}, std::nullopt};
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) file.bytes = f.readAll();
+        // Never more than the largest kind allows: a bigger file is refused
+        // by the import without being read whole.
+        if (f.open(QIODevice::ReadOnly)) file.bytes = f.read(engine::maxVideoBytes + 1);
         files.push_back(std::move(file));
     }
     return files;

@@ -125,6 +125,16 @@ void FrameEndHandle::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) view_->endHandleReleased();
 }
 
+bool FrameEndHandle::event(QEvent* event) {
+    // The handle holds the grab and the focus while it is dragged.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::UngrabMouse || type == QEvent::Hide || type == QEvent::WindowDeactivate ||
+         type == QEvent::FocusOut) &&
+        view_->gestureActive())
+        view_->cancelGesture();
+    return QWidget::event(event);
+}
+
 void FrameEndHandle::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && view_->gestureActive()) {
         view_->cancelGesture();
@@ -467,6 +477,10 @@ void KeyframesView::paintEvent(QPaintEvent* event) {
 }
 
 bool KeyframesView::event(QEvent* event) {
+    // A drag whose release can no longer come is cancelled.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::UngrabMouse || type == QEvent::Hide || type == QEvent::WindowDeactivate) && gestureActive())
+        cancelGesture();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int i = barAt(help->pos());
