@@ -95,6 +95,22 @@ TEST(ExportImages, AllFramesAtThePlayhead) {
     EXPECT_THROW(exportImages(o), ExportError);
 }
 
+TEST(ExportImages, CancellingStopsBetweenFrames) {
+    ProjectPtr p = project("Promo", 1080, 1080, {2000, 2000, 2000});
+    std::vector<std::pair<int, double>> calls;
+    ExportSignal signal;
+    ImageExportOptions o;
+    o.project = p;
+    o.allFrames = true;
+    o.signal = &signal;
+    o.onProgress = [&](int done, int) {
+        if (done == 1) signal.abort();
+    };
+    o.makeRenderer = factory(p, &calls);
+    EXPECT_THROW(exportImages(o), ExportCancelledError);
+    EXPECT_EQ(calls.size(), 1u);  // the other frames weren't drawn
+}
+
 TEST(ExportImages, SequenceNamesSizeAndStoredEntries) {
     ProjectPtr p = project("a/b", 1081, 1081, {100});
     SequenceExportOptions o;

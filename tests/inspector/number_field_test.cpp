@@ -285,3 +285,34 @@ TEST(SliderFieldWidget, DragIsOneStepAndTheFieldFollows) {
     EXPECT_EQ(track->values().front(), 0);
     EXPECT_EQ(findNamed<QLineEdit>(&window, "Opacity")->placeholderText(), "Mixed");
 }
+
+TEST(SliderFieldWidget, EscapeOrTheSliderTurningOffDropsTheDrag) {
+    model::ProjectStore store{model::createProject()};
+    const auto start = store.project();
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* slider = new SliderField("%", 0, 100, &window);
+    slider->setAriaLabel("Opacity");
+    slider->setTransactionStore(&store);
+    box->addWidget(slider);
+    slider->onChange = [&](double v) { store.apply([v](model::Project& p) { p.canvas.height = v; }); };
+    window.resize(300, 40);
+    tovasco::test::showWindow(window);
+    auto* track = findNamed<ui::Slider>(&window, "Opacity");
+    ASSERT_NE(track, nullptr);
+    const int y = track->height() / 2;
+    for (const bool byEscape : {true, false}) {
+        QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() / 4, y));
+        QTest::mouseMove(track, QPoint(track->width() / 2, y));
+        ASSERT_TRUE(store.inTransaction());
+        if (byEscape) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : track, Qt::Key_Escape);
+        else slider->setEnabled(false);
+        EXPECT_FALSE(store.inTransaction());
+        EXPECT_EQ(store.project(), start);
+        EXPECT_FALSE(store.canUndo());
+        QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() / 2, y));
+        slider->setEnabled(true);
+        EXPECT_FALSE(store.inTransaction());
+        EXPECT_EQ(store.project(), start);
+    }
+}

@@ -67,7 +67,9 @@ TEST_F(Preview, OpensOverTheWindowPlayingAndLeavesTheEditorsClockWhereItWas) {
     EXPECT_EQ(find<QWidget>("Mute", dialog), nullptr);  // no audio clips
     EXPECT_TRUE(find<QWidget>("Full screen", dialog));
 
-    // The title follows the frame at the time shown.
+    // The title follows the frame at the time shown (held there, so the
+    // time read is the one set).
+    clock(dialog).pause();
     clock(dialog).seek(2500);
     QCoreApplication::processEvents();
     EXPECT_EQ(find<QLabel>("Preview title", dialog)->text(), "Launch · Outro");

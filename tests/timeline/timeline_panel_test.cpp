@@ -772,6 +772,9 @@ TEST_F(TimelinePanelTest, ThumbnailsHaveTheCanvasShapeAndTypingRedrawsOnlyThatFr
     load();
     auto& thumbs = panel()->thumbnails();
     QTRY_VERIFY_WITH_TIMEOUT(!thumbs.busy() && !thumbs.thumbnail("outro").isNull(), 5000);
+    // Whatever the start-up still changes (fonts arriving) is drawn first.
+    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(!thumbs.busy(), 5000);
     EXPECT_EQ(thumbs.thumbnail("intro").size(), QSize(288, 512));
     const int intro = thumbs.renderCount("intro");
     const int outro = thumbs.renderCount("outro");

@@ -124,6 +124,7 @@ FileExport exportImages(const ImageExportOptions& o) {
     std::vector<Still> stills;
     QSet<QString> used;
     for (size_t r = 0; r < frames.size(); ++r) {
+        checkCancelled(o.signal);
         const int i = frames[r];
         const double time = o.designOnly ? 0 : model::frameLocalTimeMs(*o.project, i, o.playheadMs);
         renderer->prepareFrame(i, time);

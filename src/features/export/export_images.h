@@ -43,6 +43,8 @@ struct ImageExportOptions {
     double playheadMs = 0;
     bool transparent = false;  // png only
     std::function<void(int done, int total)> onProgress;
+    // Aborting it stops the export between frames (ExportCancelledError).
+    const ExportSignal* signal = nullptr;
     ExportRendererFactory makeRenderer;
     // Loads every font and icon the project draws; runs before any frame
     // (prepareProjectForRender when not given).

@@ -542,7 +542,11 @@ void ColorField::pickFromScreen() {
     if (!screen) return;
     QPointer<ColorField> self = this;
     auto* picker = new ScreenPicker(screen, [self](const QString& color) {
-        if (self) self->applyFromPopover(color);
+        if (!self) return;
+        self->applyFromPopover(color);
+        // The popover closed when the picker took the screen: the pick is
+        // its own step, not the start of one left open.
+        if (!self->popover_->isOpen()) self->endDrag();
     });
     picker->show();
     picker->activateWindow();

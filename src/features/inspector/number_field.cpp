@@ -301,7 +301,22 @@ SliderField::SliderField(const QString& label, double min, double max, QWidget* 
         if (!v.isEmpty()) slid(v.front());
     });
     connect(slider_, &Slider::valueCommitted, this, [this] { slideEnded(); });
+    // Escape, or the slider going away or off in mid-drag, drops the drag.
+    slider_->installEventFilter(this);
+    for (QWidget* thumb : slider_->thumbs()) thumb->installEventFilter(this);
     setAriaLabel({});
+}
+
+bool SliderField::eventFilter(QObject* watched, QEvent* event) {
+    if (guard_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            guard_.reset();  // cancels: nothing reaches the history
+            return true;
+        }
+        if (type == QEvent::EnabledChange || type == QEvent::Hide) guard_.reset();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 SliderField::~SliderField() = default;

@@ -152,6 +152,9 @@ public:
     Slider* slider() const { return slider_; }
     NumberField* field() const { return field_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void slid(double value);
     void slideEnded();

@@ -614,6 +614,8 @@ bool StageController::pointerDown(QPointF client, Qt::KeyboardModifiers modifier
         activePathPoint_ = t.point;
         if (onFocusRequest) onFocusRequest();
     }
+    if ((t.kind == K::MotionPathAnchor || t.kind == K::MotionPathHandle) && pathEditor_)
+        d.pathLayerId = pathEditor_->layerId;
     drag_ = std::move(d);
     return true;
 }
@@ -670,7 +672,10 @@ bool StageController::pointerUp(QPointF client, Qt::KeyboardModifiers modifiers)
         break;
     case K::MotionPathAnchor:
     case K::MotionPathHandle:
-        if (pathEditor_ && onMotionPathChange_) {
+        // The path may have changed under the drag (an undo): a point that is
+        // gone, or another layer's path, takes nothing.
+        if (pathEditor_ && onMotionPathChange_ && pathEditor_->layerId == d.pathLayerId && d.target.point >= 0 &&
+            d.target.point < static_cast<int>(pathEditor_->path.points.size())) {
             const PathEditor& e = *pathEditor_;
             const QPointF inParent = e.parentToArtboard.inverted().map(d.current) - e.rest;
             model::MotionPath next;

@@ -210,6 +210,8 @@ private:
         std::vector<engine::NodeAttrs> startAttrs;
         std::array<QPointF, 4> startBox{};
         double startRotation = 0;
+        // motion path: the layer whose path was pressed
+        QString pathLayerId;
     };
     void transformTo(QPointF canvasPoint, Qt::KeyboardModifiers modifiers);
     void restoreTransformStart();

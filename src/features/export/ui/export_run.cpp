@@ -133,6 +133,7 @@ FileExport exportOneFile(const ExportRequest& r, const model::ProjectPtr& projec
             o.playheadMs = r.playheadMs;
             o.transparent = s.format == "png" && s.transparentPng;
             o.onProgress = onProgress;
+            o.signal = signal;
             o.makeRenderer = makeRenderer;
             if (signal && signal->aborted()) throw ExportCancelledError();
             return exportImages(o);
