@@ -33,7 +33,7 @@ inline model::LayerPtr groupLayer(const QString& id, const QString& name, model:
     }));
 }
 
-struct FrameSpec {
+struct FrameRow {
     QString id;
     QString name;
     double durationMs = 3000;
@@ -41,25 +41,25 @@ struct FrameSpec {
     model::FrameTransition transition;
 };
 
-inline model::ProjectPtr projectOf(const std::vector<FrameSpec>& frames) {
+inline model::ProjectPtr projectOf(const std::vector<FrameRow>& frames) {
     return model::createProject([&](model::Project& p) {
         p.frames.clear();
-        for (const FrameSpec& spec : frames)
+        for (const FrameRow& wanted : frames)
             p.frames.push_back(model::createFrame([&](model::Frame& f) {
-                f.id = spec.id;
-                f.name = spec.name.isEmpty() ? spec.id : spec.name;
-                f.durationMs = spec.durationMs;
-                f.layers = spec.layers;
-                f.transitionOut = spec.transition;
+                f.id = wanted.id;
+                f.name = wanted.name.isEmpty() ? wanted.id : wanted.name;
+                f.durationMs = wanted.durationMs;
+                f.layers = wanted.layers;
+                f.transitionOut = wanted.transition;
             }));
     });
 }
 
 // Frames of 3 s without layers, named after their ids.
 inline model::ProjectPtr projectOfFrames(const QStringList& ids) {
-    std::vector<FrameSpec> specs;
-    for (const QString& id : ids) specs.push_back({id, id, 3000, {}, {}});
-    return projectOf(specs);
+    std::vector<FrameRow> rows;
+    for (const QString& id : ids) rows.push_back({id, id, 3000, {}, {}});
+    return projectOf(rows);
 }
 
 // Opens the project in the editor with its first frame active.

@@ -4,7 +4,7 @@
 #include "document/colors.h"
 #include "features/inspector/color_field.h"
 #include "features/inspector/fill_logic.h"
-#include "features/inspector/inspector_icons.h"
+#include "features/inspector/properties_icons.h"
 #include "features/inspector/number_field.h"
 #include "features/inspector/section.h"
 #include "media/asset_store.h"

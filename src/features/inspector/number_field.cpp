@@ -1,6 +1,6 @@
 #include "features/inspector/number_field.h"
 
-#include "features/inspector/inspector_icons.h"
+#include "features/inspector/properties_icons.h"
 #include "shell/primitives/slider.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"

@@ -1,8 +1,8 @@
 #include "features/inspector/right_panel.h"
 
 #include "document/history.h"
-#include "features/inspector/audio_clip_inspector.h"
-#include "features/inspector/inspector.h"
+#include "features/inspector/audio_clip_properties.h"
+#include "features/inspector/properties_panel.h"
 #include "features/inspector/transition_picker.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"

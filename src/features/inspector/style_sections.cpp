@@ -6,7 +6,7 @@
 #include "document/frame_commands.h"
 #include "features/inspector/color_field.h"
 #include "features/inspector/fill_editor.h"
-#include "features/inspector/inspector_logic.h"
+#include "features/inspector/properties_logic.h"
 #include "features/inspector/number_field.h"
 #include "render/fills.h"
 #include "shell/primitives/button.h"

@@ -5,7 +5,7 @@
 // the blend mode select and the "Adjust" looks of pictures. Every edit is one
 // undo step on the one layer.
 
-#include "features/inspector/inspector_parts.h"
+#include "features/inspector/properties_parts.h"
 #include "shell/primitives/select.h"
 
 namespace tovasco::ui::inspector {

@@ -34,25 +34,25 @@ Fill gradient(double angle, const QString& from, const QString& to) {
     return f;
 }
 
-struct StrokeSpec {
+struct StrokeLook {
     QString color;
     double width;
 };
-struct ShadowSpec {
+struct ShadowLook {
     QString color;
     bool glow = false;
     double blur = 0;  // glow
     double dx = 0, dy = 0;  // hard shadow
 };
-struct PlateSpec {
+struct PlateLook {
     QString color;
     double radius;
     double padX;
     double padY;
 };
 
-ShadowSpec hard(QString color, double dx, double dy) { return {std::move(color), false, 0, dx, dy}; }
-ShadowSpec glow(QString color, double blur) { return {std::move(color), true, blur, 0, 0}; }
+ShadowLook hard(QString color, double dx, double dy) { return {std::move(color), false, 0, dx, dy}; }
+ShadowLook glow(QString color, double blur) { return {std::move(color), true, blur, 0, 0}; }
 
 // ---------------------------------------------------------------- text styles
 
@@ -69,9 +69,9 @@ struct TextStyleDef {
     std::optional<double> spacing;
     std::optional<double> lineHeight;
     std::optional<Fill> fill;
-    std::optional<StrokeSpec> stroke;
-    std::optional<ShadowSpec> shadow;
-    std::optional<PlateSpec> plate;
+    std::optional<StrokeLook> stroke;
+    std::optional<ShadowLook> shadow;
+    std::optional<PlateLook> plate;
     std::optional<QString> previewBg;
 };
 
@@ -94,9 +94,9 @@ struct S {
     S& lineHeight(double v) { return d.lineHeight = v, *this; }
     S& fill(const QString& c) { return d.fill = Fill::solid(c), *this; }
     S& fill(Fill f) { return d.fill = std::move(f), *this; }
-    S& stroke(const QString& c, double w) { return d.stroke = StrokeSpec{c, w}, *this; }
-    S& shadow(ShadowSpec s) { return d.shadow = std::move(s), *this; }
-    S& plate(const QString& c, double r, double px, double py) { return d.plate = PlateSpec{c, r, px, py}, *this; }
+    S& stroke(const QString& c, double w) { return d.stroke = StrokeLook{c, w}, *this; }
+    S& shadow(ShadowLook s) { return d.shadow = std::move(s), *this; }
+    S& plate(const QString& c, double r, double px, double py) { return d.plate = PlateLook{c, r, px, py}, *this; }
     S& on(const QString& c) { return d.previewBg = c, *this; }
 };
 
@@ -247,7 +247,7 @@ Layer buildTextStyle(const TextStyleDef& d, const Canvas& canvas) {
 
 // ---------------------------------------------------------------- pairings
 
-struct PillSpec {
+struct PillLook {
     QString color;
     double radius;
     double padX;
@@ -262,11 +262,11 @@ struct PairingRow {
     bool italic = false;
     std::optional<QString> color;
     std::optional<Fill> fill;
-    std::optional<StrokeSpec> stroke;
+    std::optional<StrokeLook> stroke;
     double spacing = 0;
     std::optional<double> lineHeight;
     double gap = 0;
-    std::optional<PillSpec> pill;
+    std::optional<PillLook> pill;
 };
 
 struct R {
@@ -280,11 +280,11 @@ struct R {
     R& italic() { return r.italic = true, *this; }
     R& color(const QString& c) { return r.color = c, *this; }
     R& fill(Fill f) { return r.fill = std::move(f), *this; }
-    R& stroke(const QString& c, double w) { return r.stroke = StrokeSpec{c, w}, *this; }
+    R& stroke(const QString& c, double w) { return r.stroke = StrokeLook{c, w}, *this; }
     R& spacing(double v) { return r.spacing = v, *this; }
     R& lineHeight(double v) { return r.lineHeight = v, *this; }
     R& gap(double v) { return r.gap = v, *this; }
-    R& pill(const QString& c, double radius, double px, double py) { return r.pill = PillSpec{c, radius, px, py}, *this; }
+    R& pill(const QString& c, double radius, double px, double py) { return r.pill = PillLook{c, radius, px, py}, *this; }
 };
 
 struct PairingDef {
@@ -293,7 +293,7 @@ struct PairingDef {
     QStringList keywords;
     QString align;
     std::vector<PairingRow> rows;
-    std::optional<PlateSpec> plate;  // padX is the padding; padY unused
+    std::optional<PlateLook> plate;  // padX is the padding; padY unused
     std::optional<QString> accent;
     bool square = false;
     std::optional<QString> previewBg;
@@ -341,7 +341,7 @@ const std::vector<PairingDef>& pairingDefs() {
             PairingDef p = pairing("event-date", "Event date", {"event", "date", "calendar"}, center,
                                    {R("SAT", "Oswald", 600, 34).spacing(6).color("#ef4444"), R("24", "Anton", 400, 150),
                                     R(QString::fromUtf8("JUNE \u00b7 7 PM"), "Inter", 600, 28).spacing(3).color(grey)});
-            p.plate = PlateSpec{"#f4f4f5", 28, 40, 40};
+            p.plate = PlateLook{"#f4f4f5", 28, 40, 40};
             p.square = true;
             p.previewBg = "#ffffff";
             d.push_back(p);
@@ -351,7 +351,7 @@ const std::vector<PairingDef>& pairingDefs() {
                                    {R("Alex Morgan", "Inter", 700, 52).color("#ffffff"),
                                     R(QString::fromUtf8("Creative Director \u00b7 Studio North"), "Inter", 400, 28)
                                         .color(light).gap(6)});
-            p.plate = PlateSpec{kDark, 16, 32, 32};
+            p.plate = PlateLook{kDark, 16, 32, 32};
             p.accent = "#a3e635";
             p.previewBg = "#e4e4e7";
             d.push_back(p);
@@ -389,31 +389,31 @@ PairingLayout layoutPairing(const PairingDef& d, const Canvas& canvas, double s)
     };
     std::vector<Row> rows;
     for (size_t i = 0; i < d.rows.size(); ++i) {
-        const PairingRow& spec = d.rows[i];
+        const PairingRow& wanted = d.rows[i];
         const QString name = i == 0   ? QStringLiteral("Headline")
                              : i == 1 ? QStringLiteral("Subhead")
                                       : QStringLiteral("Text %1").arg(i + 1);
         Layer t = model::createTextLayer(canvas, model::TextPreset::Heading);
         t.name = name;
-        t.text = spec.text;
-        t.font.family = spec.family;
-        t.font.weight = spec.weight;
-        t.font.size = spec.size * s;
-        t.font.lineHeight = spec.lineHeight.value_or(1.1);
-        t.font.letterSpacing = spec.spacing * s;
-        t.font.italic = spec.italic;
-        t.fill = spec.fill.value_or(Fill::solid(spec.color.value_or(kDark)));
-        t.stroke = spec.stroke ? model::Stroke{true, spec.stroke->color, spec.stroke->width * s, model::Json::object()}
+        t.text = wanted.text;
+        t.font.family = wanted.family;
+        t.font.weight = wanted.weight;
+        t.font.size = wanted.size * s;
+        t.font.lineHeight = wanted.lineHeight.value_or(1.1);
+        t.font.letterSpacing = wanted.spacing * s;
+        t.font.italic = wanted.italic;
+        t.fill = wanted.fill.value_or(Fill::solid(wanted.color.value_or(kDark)));
+        t.stroke = wanted.stroke ? model::Stroke{true, wanted.stroke->color, wanted.stroke->width * s, model::Json::object()}
                                : model::Stroke{false, kDark, 4, model::Json::object()};
         t.shadow.enabled = false;
         t.align = d.align;
         t.autoWidth = true;
         model::fitTextBox(t);
         Row row{std::nullopt, t, t.width, t.height};
-        if (spec.pill) {
-            Layer r = plainRect(canvas, name + QStringLiteral(" background"), spec.pill->color, spec.pill->radius * s);
-            r.width = t.width + 2 * spec.pill->padX * s;
-            r.height = t.height + 2 * spec.pill->padY * s;
+        if (wanted.pill) {
+            Layer r = plainRect(canvas, name + QStringLiteral(" background"), wanted.pill->color, wanted.pill->radius * s);
+            r.width = t.width + 2 * wanted.pill->padX * s;
+            r.height = t.height + 2 * wanted.pill->padY * s;
             row.pill = r;
             row.width = r.width;
             row.height = r.height;

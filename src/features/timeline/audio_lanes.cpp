@@ -51,7 +51,7 @@ QString endTitle() { return QStringLiteral("Drag to trim the end"); }
 
 // ---------------------------------------------------------------- accessibility
 
-// A clip box (part 0) or one of its trim handles (1 start, 2 end).
+// A clip box (piece 0) or one of its trim handles (1 start, 2 end).
 class ClipPartAccessible final : public PaintedPartAccessible {
 public:
     ClipPartAccessible(AudioLanes* lanes, QString clipId, int part)

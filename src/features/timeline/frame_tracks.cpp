@@ -40,7 +40,7 @@ double rowsTop(const FrameTracksLayout& layout) { return layout.showRuler ? time
 
 namespace {
 
-// A frame bar (part 0) or its end handle (part 1).
+// A frame bar (piece 0) or its end handle (piece 1).
 class FrameBarAccessible final : public PaintedPartAccessible {
 public:
     FrameBarAccessible(FrameTracksTrack* track, QString frameId, int part)

@@ -5,7 +5,7 @@
 
 #include "document/records.h"
 #include "features/inspector/control_context.h"
-#include "features/inspector/inspector_icons.h"
+#include "features/inspector/properties_icons.h"
 #include "features/inspector/section.h"
 
 #include <QWidget>

@@ -5,7 +5,7 @@
 // fill, Stroke and Effects. A fresh one is made whenever another layer is
 // selected; edits of the same layer refresh its fields in place.
 
-#include "features/inspector/inspector_parts.h"
+#include "features/inspector/properties_parts.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "features/inspector/audio_clip_inspector.h"
+#include "features/inspector/audio_clip_properties.h"
 
 #include "base/numbers.h"
 #include "document/audio_clips.h"

@@ -1,10 +1,10 @@
-#include "features/inspector/inspector_parts.h"
+#include "features/inspector/properties_parts.h"
 
 #include "animation/preset_commands.h"
 #include "animation/properties.h"
 #include "document/arrange.h"
 #include "document/layer_tree.h"
-#include "features/inspector/inspector_logic.h"
+#include "features/inspector/properties_logic.h"
 #include "render/playback_clock.h"
 #include "shell/editor.h"
 #include "shell/primitives/button.h"

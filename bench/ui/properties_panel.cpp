@@ -4,8 +4,8 @@
 
 #include "document/factories.h"
 #include "document/layer_tree.h"
-#include "features/inspector/inspector.h"
-#include "features/inspector/layer_inspector.h"
+#include "features/inspector/properties_panel.h"
+#include "features/inspector/layer_properties.h"
 #include "shell/editor.h"
 
 #include <QApplication>

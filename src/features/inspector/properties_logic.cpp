@@ -1,4 +1,4 @@
-#include "features/inspector/inspector_logic.h"
+#include "features/inspector/properties_logic.h"
 
 #include "animation/evaluate.h"
 #include "animation/properties.h"

@@ -1,4 +1,4 @@
-#include "features/inspector/canvas_inspector.h"
+#include "features/inspector/canvas_properties.h"
 
 #include "base/numbers.h"
 #include "document/canvas_resize.h"
@@ -6,7 +6,7 @@
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
 #include "features/inspector/fill_editor.h"
-#include "features/inspector/inspector_logic.h"
+#include "features/inspector/properties_logic.h"
 #include "features/inspector/number_field.h"
 #include "render/camera.h"
 #include "shell/primitives/dialog.h"

@@ -3,7 +3,7 @@
 // presets and the resize question, the active frame's duration and
 // background, its camera move, and a place for the transition summary.
 
-#include "features/inspector/inspector_parts.h"
+#include "features/inspector/properties_parts.h"
 #include "shell/primitives/select.h"
 
 #include "shell/primitives/dialog.h"

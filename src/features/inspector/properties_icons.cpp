@@ -1,4 +1,4 @@
-#include "features/inspector/inspector_icons.h"
+#include "features/inspector/properties_icons.h"
 
 #include <QApplication>
 #include <QIconEngine>

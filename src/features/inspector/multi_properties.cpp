@@ -1,4 +1,4 @@
-#include "features/inspector/multi_inspector.h"
+#include "features/inspector/multi_properties.h"
 
 #include "base/numbers.h"
 #include "document/arrange.h"
@@ -7,7 +7,7 @@
 #include "document/layer_tree.h"
 #include "features/inspector/color_field.h"
 #include "features/inspector/fill_editor.h"
-#include "features/inspector/inspector_logic.h"
+#include "features/inspector/properties_logic.h"
 #include "features/inspector/number_field.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/slot.h"

@@ -1,4 +1,4 @@
-#include "features/inspector/layer_inspector.h"
+#include "features/inspector/layer_properties.h"
 
 #include "animation/evaluate.h"
 #include "animation/preset_commands.h"
@@ -7,7 +7,7 @@
 #include "document/arrange.h"
 #include "document/clipboard.h"
 #include "document/layer_tree.h"
-#include "features/inspector/inspector_logic.h"
+#include "features/inspector/properties_logic.h"
 #include "features/inspector/number_field.h"
 #include "features/inspector/style_sections.h"
 #include "shell/primitives/button.h"

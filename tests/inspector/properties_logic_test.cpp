@@ -2,7 +2,7 @@
 // scaling in the selection box, glass, extra entries, blend modes, texts.
 
 #include "document/factories.h"
-#include "features/inspector/inspector_logic.h"
+#include "features/inspector/properties_logic.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // "Layer" (opacity and fill), "Stroke" and "Effects" when every layer has
 // them. Only unlocked layers change; fields show "Mixed" where layers differ.
 
-#include "features/inspector/inspector_parts.h"
+#include "features/inspector/properties_parts.h"
 
 #include <QWidget>
 
