@@ -30,6 +30,23 @@ AssetResolver assetResolver(const AssetStore& store) {
     return resolver;
 }
 
+AssetResolver liveAssetResolver(const AssetStore& store) {
+    const AssetStore* assets = &store;
+    AssetResolver resolver;
+    resolver.image = [assets](const QString& id) -> std::optional<ImageAssetView> {
+        const ImageAssetPtr a = assets->getImageAsset(id);
+        if (!a) return std::nullopt;
+        return ImageAssetView{a->image, static_cast<double>(a->width), static_cast<double>(a->height)};
+    };
+    resolver.video = [assets](const QString& id) -> std::optional<VideoAssetView> {
+        const VideoAssetPtr v = assets->getVideoAsset(id);
+        if (!v) return std::nullopt;
+        return VideoAssetView{v->id, v->poster, static_cast<double>(v->width), static_cast<double>(v->height),
+                              v->durationMs};
+    };
+    return resolver;
+}
+
 std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetResolver& videos,
                                                 const std::function<bool(const QString& assetId)>& hasSound) {
     std::vector<model::VideoSoundUse> uses;
@@ -45,7 +62,7 @@ std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, c
 
 std::vector<model::AudioClip> videoSoundClipsOf(const model::Project& project, const AssetStore& store) {
     if (store.videoAssets().empty()) return {};
-    return videoSoundClipsOf(project, assetResolver(store), [&store](const QString& id) {
+    return videoSoundClipsOf(project, liveAssetResolver(store), [&store](const QString& id) {
         const VideoAssetPtr asset = store.getVideoAsset(id);
         return asset && asset->audio;
     });

@@ -22,6 +22,9 @@ class AssetStore;
 // The store's pictures and videos as the renderer sees them. The lists are
 // taken now, so the resolver may be used on any thread afterwards.
 AssetResolver assetResolver(const AssetStore& store);
+// The same looked up in the store at each call: for the window's thread,
+// which owns the store; costs nothing to make.
+AssetResolver liveAssetResolver(const AssetStore& store);
 
 // The project's clips followed by the clips that play the sound of its
 // videos (video layers, video fills and video backgrounds with a sound track).

@@ -17,17 +17,8 @@ namespace tovasco::ui {
 namespace {
 
 QWidget* placeholder(const QString& id) {
-    static const QMap<QString, QString> names{{"navigation-rail", "Navigation rail"},
-                                              {"left-panel", "Left panel"},
-                                              {"canvas-panel", "Canvas"},
-                                              {"timeline-panel", "Timeline"},
-                                              {"right-panel", "Right panel"},
-                                              {"templates", "Templates"},
-                                              {"layers", "Layers"},
-                                              {"text", "Text"},
-                                              {"elements", "Elements"},
-                                              {"media", "Media"},
-                                              {"brand", "Brand"}};
+    // The sections whose panels aren't built yet.
+    static const QMap<QString, QString> names{{"templates", "Templates"}, {"brand", "Brand"}};
     return new PanelPlaceholder(id, names.value(id, id));
 }
 

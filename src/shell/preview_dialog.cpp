@@ -55,7 +55,7 @@ PreviewStage::PreviewStage(Editor& editor, engine::PlaybackClock& clock, QWidget
     videos.store = frames_.get();
     videos.visible = [this] {
         const model::ProjectPtr project = editor_.project().project();
-        return engine::videoUsesAt(*project, clock_.state().timeMs, engine::assetResolver(editor_.assets()));
+        return engine::videoUsesAt(*project, clock_.state().timeMs, engine::liveAssetResolver(editor_.assets()));
     };
     videos.playing = [this] { return clock_.state().playing; };
     videos.onFrame = [this] { update(); };
@@ -104,7 +104,7 @@ void PreviewStage::paintEvent(QPaintEvent*) {
     compositor_->setPixelRatio(s * devicePixelRatioF());
     engine::RenderOptions options;
     options.timeMs = clock_.state().timeMs;
-    const engine::AssetResolver assets = engine::assetResolver(editor_.assets());
+    const engine::AssetResolver assets = engine::liveAssetResolver(editor_.assets());
     options.resolveImage = assets.image;
     options.resolveVideo = assets.video;
     options.videoFrames = frames_.get();

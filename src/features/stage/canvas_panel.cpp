@@ -100,17 +100,9 @@ Qt::CursorShape cursorShape(const QString& cursor) {
 
 engine::RenderOptions stageRenderOptions(const engine::AssetStore& assets) {
     engine::RenderOptions o;
-    const engine::AssetStore* store = &assets;
-    o.resolveImage = [store](const QString& id) -> std::optional<engine::ImageAssetView> {
-        const auto a = store->getImageAsset(id);
-        if (!a) return std::nullopt;
-        return engine::ImageAssetView{a->image, double(a->width), double(a->height)};
-    };
-    o.resolveVideo = [store](const QString& id) -> std::optional<engine::VideoAssetView> {
-        const auto a = store->getVideoAsset(id);
-        if (!a) return std::nullopt;
-        return engine::VideoAssetView{a->id, a->poster, double(a->width), double(a->height), a->durationMs};
-    };
+    const engine::AssetResolver resolver = engine::liveAssetResolver(assets);
+    o.resolveImage = resolver.image;
+    o.resolveVideo = resolver.video;
     return o;
 }
 
