@@ -9,18 +9,7 @@
 namespace tovasco::engine {
 
 AutosaveSnapshot takeAutosaveSnapshot(const model::ProjectPtr& project, const AssetStore& store) {
-    // A private store over the same records. The lists are newest first and
-    // each add puts its asset in front, so they are walked from the back.
-    auto copy = std::make_shared<AssetStore>();
-    for (auto it = store.assets().rbegin(); it != store.assets().rend(); ++it) copy->add(*it);
-    for (auto it = store.audioAssets().rbegin(); it != store.audioAssets().rend(); ++it) copy->addAudio(*it);
-    for (auto it = store.videoAssets().rbegin(); it != store.videoAssets().rend(); ++it) copy->addVideo(*it);
-    for (auto it = store.fontAssets().rbegin(); it != store.fontAssets().rend(); ++it) {
-        // The face stays with the editor's store: this one only writes bytes.
-        auto font = std::make_shared<FontAsset>(**it);
-        font->face = 0;
-        copy->addFont(std::move(font));
-    }
+    std::shared_ptr<AssetStore> copy = assetRecordsCopy(store);
 
     AutosaveSnapshot snapshot;
     for (const auto& video : store.videoAssets()) snapshot.videos.push_back({video->id, video->bytes});

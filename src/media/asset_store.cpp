@@ -109,6 +109,21 @@ void AssetStore::replaceWith(AssetStore& other) {
     changed.emit();
 }
 
+std::shared_ptr<AssetStore> assetRecordsCopy(const AssetStore& store) {
+    // The lists are newest first and each add puts its asset in front, so
+    // they are walked from the back.
+    auto copy = std::make_shared<AssetStore>();
+    for (auto it = store.assets().rbegin(); it != store.assets().rend(); ++it) copy->add(*it);
+    for (auto it = store.audioAssets().rbegin(); it != store.audioAssets().rend(); ++it) copy->addAudio(*it);
+    for (auto it = store.videoAssets().rbegin(); it != store.videoAssets().rend(); ++it) copy->addVideo(*it);
+    for (auto it = store.fontAssets().rbegin(); it != store.fontAssets().rend(); ++it) {
+        auto font = std::make_shared<FontAsset>(**it);
+        font->face = 0;
+        copy->addFont(std::move(font));
+    }
+    return copy;
+}
+
 QString createAssetId() { return model::createId(); }
 
 }  // namespace tovasco::engine

@@ -114,6 +114,11 @@ private:
     std::vector<FontAssetPtr> fonts_;
 };
 
+// A private store over the same records, for work off the window's thread
+// while the editor's store goes on changing. Its fonts have no face (the faces
+// stay with `store`): it only hands out bytes and decoded pictures.
+std::shared_ptr<AssetStore> assetRecordsCopy(const AssetStore& store);
+
 // A new asset id.
 QString createAssetId();
 

@@ -623,3 +623,30 @@ TEST(LottieExport, IconsAreEmbeddedSharpAtTheirSize) {
     EXPECT_EQ((*layer)["ty"], 2);
     ASSERT_TRUE(item(out.report, "images"));
 }
+
+namespace {
+
+TEST(LottieExport, CancelStopsTheBuildBetweenSampledMoments) {
+    auto photo = imageLayer("i1", "Photo", "pic", 20, 30, 120, 80);
+    Project p = project({frame("f1", "One", 2000, {photo})});
+    LottieOptions options = withPictures({{"pic", halvesPicture(240, 160)}});
+    ExportSignal signal;
+    options.signal = &signal;
+    // Cancel is pressed while the first moment is being sampled.
+    int asked = 0;
+    const auto resolve = options.resolveImage;
+    options.resolveImage = [&](const QString& id) {
+        ++asked;
+        signal.abort();
+        return resolve(id);
+    };
+    EXPECT_THROW(buildLottie(p, options), ExportCancelledError);
+    EXPECT_LE(asked, 2);  // the remaining 59 moments were never drawn
+
+    ExportSignal untouched;
+    options.signal = &untouched;
+    options.resolveImage = resolve;
+    EXPECT_EQ(buildLottie(p, options).animation["op"], 60);
+}
+
+}  // namespace

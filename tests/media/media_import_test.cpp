@@ -419,3 +419,25 @@ TEST(AssetStore, ListsLookupsAndMoves) {
     a.remove("4");
     EXPECT_TRUE(a.empty());
 }
+
+TEST(AssetStore, ARecordsCopyKeepsOrderAndOutlivesChangesToTheStore) {
+    AssetStore store;
+    for (const char* id : {"1", "2"}) {
+        auto x = std::make_shared<ImageAsset>();
+        x->id = id;
+        store.add(x);
+    }
+    auto font = std::make_shared<FontAsset>();
+    font->id = "f";
+    font->bytes = "font bytes";
+    store.addFont(font);
+    const std::shared_ptr<AssetStore> copy = assetRecordsCopy(store);
+    store.remove("1");
+    store.removeFont("f");
+    ASSERT_EQ(copy->assets().size(), 2u);
+    EXPECT_EQ(copy->assets()[0]->id, "2");  // newest first, as in the store
+    EXPECT_EQ(copy->assets()[1]->id, "1");
+    ASSERT_NE(copy->getFontAsset("f"), nullptr);
+    EXPECT_EQ(copy->getFontAsset("f")->bytes, QByteArray("font bytes"));
+    EXPECT_EQ(copy->getFontAsset("f")->face, 0u);
+}

@@ -70,16 +70,20 @@ qint64 importedBytesTotal(const AssetStore& store) {
     return total;
 }
 
-std::optional<QString> saveResizedCopy(const model::ProjectPtr& project, const BatchSize& size,
-                                       const std::optional<QString>& exportFolder, const AssetStore& store) {
+ResizedCopyArchive resizedCopyArchive(const model::ProjectPtr& project, const BatchSize& size,
+                                      const AssetStore& store) {
     if (importedBytesTotal(store) > maxResizeCopyBytes)
         throw ExportError("This project's imported files are too large to copy (500 MB limit).");
     const model::ProjectPtr copy = resizedProjectCopy(project, size);
-    const QByteArray archive = writeProjectArchive(*copy, {}, store);
-    const QString fileName = safeFileName(copy->name, "tovmo");
-    const SavedExport saved = saveExportFile(archive, fileName, exportFolder);
+    return {writeProjectArchive(*copy, {}, store), safeFileName(copy->name, "tovmo")};
+}
+
+std::optional<QString> saveResizedCopy(const model::ProjectPtr& project, const BatchSize& size,
+                                       const std::optional<QString>& exportFolder, const AssetStore& store) {
+    const ResizedCopyArchive made = resizedCopyArchive(project, size, store);
+    const SavedExport saved = saveExportFile(made.archive, made.fileName, exportFolder);
     if (saved.cancelled) return std::nullopt;
-    return fileName;
+    return made.fileName;
 }
 
 BatchResult exportAllSizes(const AllSizesOptions& o) {

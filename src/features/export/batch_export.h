@@ -59,6 +59,15 @@ model::ProjectPtr resizedProjectCopy(const model::ProjectPtr& project, const Bat
 
 // Every imported picture, sound, video and font of the store, in bytes.
 qint64 importedBytesTotal(const AssetStore& store);
+struct ResizedCopyArchive {
+    QByteArray archive;
+    QString fileName;
+};
+// The archive of a resized copy and the name it is saved under; runs off the
+// window's thread over a copy of the store's records. Throws ExportError for
+// the size limit, else the archive's error.
+ResizedCopyArchive resizedCopyArchive(const model::ProjectPtr& project, const BatchSize& size,
+                                      const AssetStore& store);
 // Saves a resized copy as a new project file (the open project is not
 // changed). Returns the file name, or none when the save was cancelled.
 // Every failure is an exception whose message is the sentence for the person:

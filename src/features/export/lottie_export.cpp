@@ -213,11 +213,13 @@ private:
 };
 
 std::vector<Track> sampleFrameTracks(const model::FrameSpan& span, int in, int length, int fps,
-                                     const RenderOptions& base, const LayerIndex& layers) {
+                                     const RenderOptions& base, const LayerIndex& layers,
+                                     const ExportSignal* signal) {
     const size_t n = static_cast<size_t>(std::max(0, length));
     TrackSampler sampler(layers, n);
     RenderOptions options = base;
     for (size_t j = 0; j < n; ++j) {
+        if (signal && signal->aborted()) throw ExportCancelledError();
         double t = (in + static_cast<double>(j)) / static_cast<double>(fps) * 1000.0 - span.startMs;
         options.timeMs = std::clamp(t, 0.0, std::max(0.0, span.frame->durationMs));
         std::vector<RenderNode> nodes = renderNodesForFrame(*span.frame, options);
@@ -913,12 +915,13 @@ LottieExport buildLottie(const model::Project& project, LottieOptions options) {
         const int p = std::max(1, out - in);
         LayerIndex layerIndex;
         indexLayers(span.frame->layers, layerIndex);
-        const auto tracks = sampleFrameTracks(span, in, p, f, renderOptions, layerIndex);
+        const auto tracks = sampleFrameTracks(span, in, p, f, renderOptions, layerIndex, options.signal);
 
         std::map<QString, int> indexOf;
         for (const auto& t : tracks) indexOf[t.key] = ind++;
         std::vector<Json> spanLayers;
         for (const auto& track : tracks) {
+            if (options.signal && options.signal->aborted()) throw ExportCancelledError();
             if (track.samples.empty() || !track.samples.front()) continue;
             const RenderNode& first = *track.samples.front();
             const Layer* record = track.layer;

@@ -4,6 +4,7 @@
 // keeps, changes or leaves out.
 
 #include "document/records.h"
+#include "features/export/export_engine.h"
 #include "render/fills.h"
 #include "render/render_list.h"
 
@@ -53,6 +54,9 @@ struct LottieOptions {
     // Asset id to picture, as the renderer takes it; empty: no pictures, so
     // picture layers are left out.
     std::function<std::optional<ImageAssetView>(const QString&)> resolveImage;
+    // Aborting it stops the build between two sampled moments with
+    // ExportCancelledError.
+    const ExportSignal* signal = nullptr;
 };
 
 void surveyLottieFeatures(const model::Project& project, LottieReportCollector& collector);

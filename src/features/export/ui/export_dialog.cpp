@@ -851,32 +851,33 @@ void ResizeCopyDialog::save() {
         }
         Q_EMIT self->saveEnded();
     };
-    const auto run = [project, size, folder, store = &editor_.assets()]() {
-        return saveResizedCopy(project, size, folder, *store);
-    };
-    if (exportFolderApplies(folder)) {
-        (void)QtConcurrent::run(&pool_, [run, ended] {
-            std::optional<QString> name;
-            std::exception_ptr failure;
-            try {
-                name = run();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [ended, name, failure] { ended(name, failure); });
-        });
-        return;
-    }
-    // The save dialog belongs to the window's thread; "Making copy…" shows first.
-    QTimer::singleShot(0, this, [run, ended] {
-        std::optional<QString> name;
+    // The archive is made off the window's thread over a copy of the asset
+    // records (the store may change meanwhile); the save dialog, when there
+    // is no export folder, belongs to the window's thread.
+    const std::shared_ptr<engine::AssetStore> records = engine::assetRecordsCopy(editor_.assets());
+    const bool saveHere = exportFolderApplies(folder);
+    (void)QtConcurrent::run(&pool_, [project, size, folder, records, ended, saveHere] {
+        std::shared_ptr<ResizedCopyArchive> made;
+        std::optional<QString> savedName;
         std::exception_ptr failure;
         try {
-            name = run();
+            made = std::make_shared<ResizedCopyArchive>(resizedCopyArchive(project, size, *records));
+            if (saveHere && !saveExportFile(made->archive, made->fileName, folder).cancelled)
+                savedName = made->fileName;
         } catch (...) {
             failure = std::current_exception();
         }
-        ended(name, failure);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [ended, made, folder, failure, saveHere, savedName] {
+            if (failure || saveHere) return ended(savedName, failure);
+            std::optional<QString> name;
+            std::exception_ptr saveFailure;
+            try {
+                if (!saveExportFile(made->archive, made->fileName, folder).cancelled) name = made->fileName;
+            } catch (...) {
+                saveFailure = std::current_exception();
+            }
+            ended(name, saveFailure);
+        });
     });
 }
 

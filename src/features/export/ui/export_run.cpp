@@ -144,6 +144,7 @@ FileExport exportOneFile(const ExportRequest& r, const model::ProjectPtr& projec
             LottieOptions o;
             o.fps = s.fps;
             o.resolveImage = render.resolveImage;
+            o.signal = signal;
             const LottieExport lottie = buildLottie(*project, o);
             if (signal && signal->aborted()) throw ExportCancelledError();
             if (onProgress) onProgress(1, 1);
