@@ -229,6 +229,23 @@ TEST(NumberFieldWidget, EscapeCancelsAScrub) {
     EXPECT_FALSE(f.store.inTransaction());
 }
 
+TEST(NumberFieldWidget, AScrubStartsFromANumberStillBeingTyped) {
+    FieldOnStore f;
+    f.input()->setFocus();
+    f.input()->selectAll();
+    QTest::keyClicks(f.input(), "50");  // not committed yet
+    bool released = false;
+    f.field->onScrubEnded = [&](bool r) { released = r; };
+    QWidget* handle = f.handle();
+    const QPoint at = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(handle, at + QPoint(10, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at + QPoint(10, 0));
+    EXPECT_EQ(f.changes, (std::vector<double>{50, 60}));
+    EXPECT_EQ(f.store.project()->canvas.width, 60);
+    EXPECT_TRUE(released);
+}
+
 TEST(NumberFieldWidget, DisabledFieldNeitherTypesNorScrubs) {
     FieldOnStore f;
     f.field->setEnabled(false);

@@ -196,6 +196,43 @@ TEST_F(InspectorTest, CanvasSizeInAnEmptyProjectResizesAtOnce) {
     EXPECT_FALSE(preset->model()->flags(preset->model()->index(preset->count() - 1, 0)) & Qt::ItemIsEnabled);
 }
 
+TEST_F(InspectorTest, ScrubbingTheCanvasSizeIsOneStepOrOneQuestion) {
+    auto scrub = [&](int dx, bool escape) {
+        auto* field = qobject_cast<NumberField*>(input("Canvas width")->parentWidget());
+        QWidget* handle = field->handle();
+        const QPoint at = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+        for (int x = 5; x <= dx; x += 5) QTest::mouseMove(handle, at + QPoint(x, 0));
+        if (escape) QTest::keyClick(handle, Qt::Key_Escape);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at + QPoint(dx, 0));
+        QCoreApplication::processEvents();
+    };
+    // Without layers the canvas follows the scrub, in one undo step.
+    const size_t before = undoSteps();
+    scrub(30, false);
+    EXPECT_EQ(store().project()->canvas.width, 1110);
+    EXPECT_EQ(undoSteps(), before + 1);
+
+    // Over layers nothing changes while scrubbing and one question comes at
+    // the release; Escape asks nothing and shows the canvas as it is.
+    add(rect(100, 100, 200, 200), false);
+    auto* canvas = inspector->canvasInspector();
+    ASSERT_NE(canvas, nullptr);
+    const size_t steps = undoSteps();
+    scrub(20, true);
+    EXPECT_EQ(canvas->resizeQuestion(), nullptr);
+    EXPECT_EQ(input("Canvas width")->text(), "1110");
+    scrub(20, false);
+    ASSERT_NE(canvas->resizeQuestion(), nullptr);
+    EXPECT_EQ(canvas->resizeQuestion()->title()->text(), QStringLiteral("Resize canvas to 1130 × 1080?"));
+    EXPECT_EQ(store().project()->canvas.width, 1110);
+    EXPECT_EQ(undoSteps(), steps);
+    QTest::mouseClick(findNamed<QAbstractButton>(canvas->resizeQuestion(), "Keep layer sizes"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store().project()->canvas.width, 1130);
+    EXPECT_EQ(undoSteps(), steps + 1);
+}
+
 TEST_F(InspectorTest, TheResizeQuestionAndItsModes) {
     add(rect(100, 100, 200, 200), false);
     auto* canvas = inspector->canvasInspector();
@@ -288,6 +325,21 @@ TEST_F(InspectorTest, BackgroundFillIsTheFramesBackground) {
 }
 
 // ---------------------------------------------------------------- layout
+
+TEST_F(InspectorTest, AProportionalSizeScrubScalesFromWhereItStarted) {
+    const QString id = add(rect(100, 100, 300, 100));
+    click("Keep proportions");
+    const size_t before = undoSteps();
+    auto* field = qobject_cast<NumberField*>(input("Width")->parentWidget());
+    QWidget* handle = field->handle();
+    const QPoint at = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+    for (int x = 5; x <= 40; x += 5) QTest::mouseMove(handle, at + QPoint(x, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 0));
+    EXPECT_EQ(layer(id).width, 340);
+    EXPECT_EQ(layer(id).height, 113.33);  // step after step it would be 113.36
+    EXPECT_EQ(undoSteps(), before + 1);
+}
 
 TEST_F(InspectorTest, ProportionsKeepThePivotInPlace) {
     const QString id = add(rect(100, 100, 200, 100));

@@ -89,17 +89,34 @@ void CanvasFrameInspector::buildCanvas() {
     height_ = new NumberField("H", grid);
     height_->setAriaLabel("Canvas height");
     for (NumberField* f : {width_, height_}) f->setRange(model::minCanvasSide, model::maxCanvasSide);
-    width_->onChange = [this](double w) {
-        requestSize(w, env_.store().project()->canvas.height, std::nullopt);
-    };
-    height_->onChange = [this](double h) {
-        requestSize(env_.store().project()->canvas.width, h, std::nullopt);
-    };
+    width_->onChange = [this](double w) { sizeTyped(width_, w, env_.store().project()->canvas.height); };
+    height_->onChange = [this](double h) { sizeTyped(height_, env_.store().project()->canvas.width, h); };
+    for (NumberField* f : {width_, height_}) {
+        // A scrub over a canvas without layers resizes as it goes, in one
+        // step; over layers it asks once, when released.
+        f->setTransactionStore(&env_.store());
+        f->onScrubEnded = [this](bool released) {
+            const std::optional<model::CanvasSize> size = std::exchange(scrubbedSize_, std::nullopt);
+            if (released && size) requestSize(size->width, size->height, std::nullopt);
+            else refresh();
+        };
+    }
     grid->add(width_);
     grid->add(height_);
     s->body()->addWidget(grid);
     s->body()->addWidget(new HintText("Every frame in the project uses this size.", s));
     box_->addWidget(s);
+}
+
+void CanvasFrameInspector::sizeTyped(NumberField* field, double width, double height) {
+    const auto project = env_.store().project();
+    const bool anyLayers = std::any_of(project->frames.begin(), project->frames.end(),
+                                       [](const model::FramePtr& f) { return !f->layers.empty(); });
+    if (field->isScrubbing() && anyLayers) {
+        scrubbedSize_ = model::CanvasSize{model::clampCanvasSide(width), model::clampCanvasSide(height), std::nullopt};
+        return;
+    }
+    requestSize(width, height, std::nullopt);
 }
 
 void CanvasFrameInspector::requestSize(double width, double height, std::optional<QString> presetId) {

@@ -3,6 +3,7 @@
 // presets and the resize question, the active frame's duration and
 // background, its camera move, and a place for the transition summary.
 
+#include "document/canvas_resize.h"
 #include "features/inspector/properties_parts.h"
 #include "shell/primitives/select.h"
 
@@ -45,6 +46,7 @@ private:
     void buildFrame();
     void buildCamera();
     void refreshCamera(const model::Frame& frame);
+    void sizeTyped(NumberField* field, double width, double height);
 
     const InspectorEnv& env_;
     Select* preset_ = nullptr;
@@ -64,6 +66,8 @@ private:
     QVBoxLayout* transitionSlot_ = nullptr;
     QVBoxLayout* box_ = nullptr;
     QPointer<AlertDialogContent> question_;
+    // The size a scrub of W or H has reached; asked about once it is released.
+    std::optional<model::CanvasSize> scrubbedSize_;
 };
 
 }  // namespace tovasco::ui::inspector

@@ -340,15 +340,19 @@ LayerSection* LayerInspector::buildLayout() {
             h->setEnabled(!heightDisabled(l));
             size->add(h);
         }
-        w->onChange = [this, update](double v) {
+        const auto resize = [this, update](NumberField* f, std::optional<double> width, std::optional<double> height) {
             const bool keep = keepProportions_;
-            update([&](Layer& t) { t = resizedLayer(t, v, std::nullopt, keep); });
+            update([&](Layer& t) {
+                if (f->isScrubbing() && !sizeScrubStart_) sizeScrubStart_ = t;
+                t = resizedLayer(f->isScrubbing() ? *sizeScrubStart_ : t, width, height, keep);
+            });
         };
-        if (h)
-            h->onChange = [this, update](double v) {
-                const bool keep = keepProportions_;
-                update([&](Layer& t) { t = resizedLayer(t, std::nullopt, v, keep); });
-            };
+        w->onChange = [w, resize](double v) { resize(w, v, std::nullopt); };
+        w->onScrubEnded = [this](bool) { sizeScrubStart_.reset(); };
+        if (h) {
+            h->onChange = [h, resize](double v) { resize(h, std::nullopt, v); };
+            h->onScrubEnded = [this](bool) { sizeScrubStart_.reset(); };
+        }
         box->addWidget(size);
         Button* keep = nullptr;
         if (hasProportions(l)) {

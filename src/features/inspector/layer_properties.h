@@ -41,6 +41,9 @@ private:
     QString id_;
     model::LayerPtr layer_;
     bool keepProportions_ = false;
+    // The layer as a size scrub found it: every step of the scrub scales
+    // from it, so rounding never adds up.
+    std::optional<model::Layer> sizeScrubStart_;
     std::vector<LayerSection*> sections_;
     QWidget* header_ = nullptr;
     QLabel* kindLabel_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 namespace tovasco::ui::inspector {
@@ -220,11 +221,15 @@ void NumberField::stepBy(double direction, bool big) {
 }
 
 void NumberField::scrubPress(const QPoint& globalPos) {
+    // Taking the focus first commits a number still being typed, so the
+    // scrub starts from it rather than writing over it.
+    const QPointer<NumberField> self(this);
+    handle_->setFocus(Qt::MouseFocusReason);
+    if (!self) return;
     scrubPressed_ = true;
     scrubActive_ = false;
     scrubStartX_ = globalPos.x();
     scrubStartValue_ = currentOrFallback();
-    handle_->setFocus(Qt::MouseFocusReason);
 }
 
 void NumberField::scrubMove(const QPoint& globalPos, bool shift) {
@@ -246,6 +251,7 @@ void NumberField::scrubRelease() {
         scrubActive_ = false;
         if (scrubGuard_) scrubGuard_->commit();
         scrubGuard_.reset();
+        if (onScrubEnded) onScrubEnded(true);
         return;
     }
     input_->setFocus(Qt::MouseFocusReason);
@@ -253,10 +259,12 @@ void NumberField::scrubRelease() {
 }
 
 void NumberField::scrubCancel() {
+    const bool wasActive = scrubActive_;
     scrubPressed_ = false;
     scrubActive_ = false;
     // The guard's end without commit puts the document back.
     scrubGuard_.reset();
+    if (wasActive && onScrubEnded) onScrubEnded(false);
 }
 
 QSize NumberField::sizeHint() const { return {96, kFieldHeight}; }

@@ -69,6 +69,9 @@ public:
     // While the value is mixed, a typed edit that starts with an operator
     // hands over a function from one layer's value to its new value.
     std::function<void(std::function<double(double)>)> onTransform;
+    // After a scrub: true once released, false when it was dropped (Escape,
+    // focus or grab lost, the field turned off).
+    std::function<void(bool released)> onScrubEnded;
 
     void setAriaLabel(const QString& name);
     QString accessibleFieldName() const;
