@@ -460,6 +460,35 @@ TEST_F(TimelinePanelTest, TrimmingAClipIsOneUndoStepAndEscapeCancels) {
     EXPECT_FALSE(editor->project().canUndo());
 }
 
+TEST_F(TimelinePanelTest, ALongSoundAtACloseZoomDrawsOnlyTheShownPartOfItsWaveform) {
+    make();
+    auto sound = importSound("Voice", 100);
+    load([&](model::Project& p) {
+        model::AudioClip a;
+        a.id = "a";
+        a.assetId = sound->id;
+        a.name = "Voice";
+        a.durationMs = 100000;
+        p.audioClips = {a};
+        auto frame = std::make_shared<model::Frame>(*p.frames[0]);
+        frame->durationMs = 60000;  // a long frame, so the track spans the sound
+        p.frames[0] = frame;
+    });
+    framesMode();
+    editor->ui().setTimelineZoom(800);
+    QCoreApplication::processEvents();
+    ui::AudioLanes* lanes = track()->lanes();
+    lanes->repaint();
+    const ui::ClipBox* clip = lanes->clip("a");
+    ASSERT_NE(clip, nullptr);
+    const int shown = lanes->visibleRegion().boundingRect().width();
+    ASSERT_GT(clip->rect.width(), 4 * shown);
+    ASSERT_FALSE(clip->waveform.isNull());
+    const double drawn = clip->waveform.width() / clip->waveform.devicePixelRatio();
+    EXPECT_LE(drawn, shown + 3 * 512);
+    EXPECT_EQ(clip->waveformLeft, 0);
+}
+
 TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     make();
     auto sound = importSound("Voice", 1);

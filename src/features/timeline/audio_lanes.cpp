@@ -37,6 +37,9 @@ namespace tovasco::ui {
 namespace {
 
 constexpr int kTrim = 8;
+// The waveform is drawn in pieces this wide around what is shown, so small
+// scrolls reuse the drawn piece.
+constexpr int kWaveformPiece = 512;
 
 int activeIndex(Editor& editor) { return model::activeFrameIndex(editor.project(), editor.ui()); }
 
@@ -204,9 +207,24 @@ void AudioLanes::updateWaveform(ClipBox& box) {
         box.waveformKey.clear();
         return;
     }
+    // The part of the waveform's area on show, widened to whole pieces.
+    const int areaLeft = box.rect.left() + kTrim;
+    const QRect shown = visibleRegion().boundingRect();
+    int from = 0, to = std::min(size.width(), 2 * kWaveformPiece);
+    if (!shown.isEmpty()) {
+        from = std::clamp(shown.left() - areaLeft, 0, size.width()) / kWaveformPiece * kWaveformPiece;
+        const int end = std::clamp(shown.right() + 1 - areaLeft, 0, size.width());
+        to = std::min(size.width(), (end + kWaveformPiece - 1) / kWaveformPiece * kWaveformPiece + kWaveformPiece);
+        from = std::max(0, from - kWaveformPiece);
+    }
+    if (to <= from) {
+        box.waveform = QImage();
+        box.waveformKey.clear();
+        return;
+    }
     const double ratio = devicePixelRatioF();
     const QColor colour = currentTheme().foreground;
-    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6|%7|%8")
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6|%7|%8|%9-%10")
                             .arg(quintptr(box.peaks.get()))
                             .arg(size.width())
                             .arg(size.height())
@@ -214,17 +232,21 @@ void AudioLanes::updateWaveform(ClipBox& box) {
                             .arg(box.slice.to)
                             .arg(box.clip.muted)
                             .arg(ratio)
-                            .arg(colour.name());
+                            .arg(colour.name())
+                            .arg(from)
+                            .arg(to);
     if (key == box.waveformKey) return;
     QPalette pal = waveform_->palette();
     pal.setColor(waveform_->foregroundRole(), colour);
     waveform_->setPalette(pal);
-    waveform_->resize(size);
+    waveform_->resize(to - from, size.height());
     waveform_->setPeaks(*box.peaks);
-    waveform_->setRange(box.slice.from, box.slice.to);
+    const double span = box.slice.to - box.slice.from;
+    waveform_->setRange(box.slice.from + span * from / size.width(), box.slice.from + span * to / size.width());
     waveform_->setMuted(box.clip.muted);
     box.waveform = waveform_->renderImage(ratio);
     box.waveform.setDevicePixelRatio(ratio);
+    box.waveformLeft = from;
     box.waveformKey = key;
 }
 
@@ -335,7 +357,7 @@ void AudioLanes::paintClip(QPainter& p, const ClipBox& b) const {
     if (!b.waveform.isNull()) {
         // At whole pixels: the image is drawn as is.
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.drawImage(QPoint(b.rect.left() + kTrim, b.rect.top() + 14), b.waveform);
+        p.drawImage(QPoint(b.rect.left() + kTrim + b.waveformLeft, b.rect.top() + 14), b.waveform);
         p.setRenderHint(QPainter::Antialiasing);
     }
     // Fades: the gain ramp from each end.
@@ -401,8 +423,11 @@ void AudioLanes::paintEvent(QPaintEvent* event) {
     f.setPixelSize(10);
     f.setWeight(QFont::Medium);
     p.setFont(f);
-    for (const ClipBox& b : clips_)
-        if (!b.rect.isEmpty() && b.rect.intersects(event->rect())) paintClip(p, b);
+    for (ClipBox& b : clips_)
+        if (!b.rect.isEmpty() && b.rect.intersects(event->rect())) {
+            updateWaveform(b);  // the shown part may have moved with a scroll
+            paintClip(p, b);
+        }
     p.setRenderHint(QPainter::Antialiasing, false);
     if (guide_) p.fillRect(QRect(int(std::lround(track_->xAt(*guide_))), 0, 1, height()), theme.ring);
 }

@@ -49,7 +49,11 @@ struct ClipBox {
     std::shared_ptr<const std::vector<float>> peaks;  // none when missing
     SourceSlice slice;
     QString name;
-    QImage waveform;  // drawn by the shared waveform at the screen's ratio
+    // The shown part of the waveform (with a margin either side), drawn by the
+    // shared waveform at the screen's ratio: a long sound at a close zoom is
+    // never drawn whole. It starts waveformLeft px into the waveform's area.
+    QImage waveform;
+    int waveformLeft = 0;
     QString waveformKey;
     QStaticText text;  // the label as it fits the box, laid out once
     double textLeft = 0;
