@@ -90,6 +90,8 @@ public:
     // Every command, with the actions this editor carries out.
     CommandRegistry& commands() { return commands_; }
     const EditorServices& services() const { return options_.services; }
+    // Where the editor's sound goes (empty: the system's output).
+    const std::function<std::unique_ptr<engine::AudioBackend>()>& audioOutput() const { return options_.audioOutput; }
     bool isDesktop() const { return options_.services.isDesktop(); }
     engine::AutosaveWatcher* autosaveWatcher() { return autosave_.get(); }
     // The sound output, shared by the editor's playback and the preview.

@@ -50,7 +50,7 @@ QWidget* makeEditorPanel(Editor& editor, const QString& id) {
 QWidget* makeLeftPanelSection(Editor& editor, const QString& section) {
     if (section == "text") return new TextPanel(libraryPanelHooks(editor));
     if (section == "elements") return new ElementsPanel(libraryPanelHooks(editor));
-    if (section == "media") return new MediaPanel(editor.context(), editor.toasts());
+    if (section == "media") return new MediaPanel(editor.context(), editor.toasts(), nullptr, editor.audioOutput());
     if (section == "layers") return new LayersPanel(editor);
     return placeholder(section);
 }

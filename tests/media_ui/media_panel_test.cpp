@@ -197,7 +197,7 @@ protected:
         EditorFixture::SetUp();
         make();
         panel = std::make_unique<ui::MediaPanel>(editor->context(), editor->toasts(), nullptr,
-                                                 engine::makeManualBackend());
+                                                 [] { return engine::makeManualBackend(); });
         panel->resize(320, 900);
         panel->show();
         QCoreApplication::processEvents();
@@ -516,7 +516,11 @@ TEST_F(MediaPanelTest, ListeningTogglesAndDeletingAPlayingSoundStopsIt) {
 
 TEST_F(MediaPanelTest, AnAuditionEndsByItself) {
     addFiles({{"blip.wav", "", fixtures::makeWav(0.05), {}}});
-    ui::MediaAudition audition(assets(), engine::makeSilentBackend());
+    int outputs = 0;
+    ui::MediaAudition audition(assets(), [&outputs] {
+        ++outputs;
+        return engine::makeSilentBackend();
+    });
     int changes = 0;
     auto c = audition.changed.connect([&] { ++changes; });
     audition.toggle(assets().audioAssets()[0]->id);
@@ -526,4 +530,5 @@ TEST_F(MediaPanelTest, AnAuditionEndsByItself) {
     while (audition.assetId() && waited.elapsed() < 5000) QTest::qWait(10);
     EXPECT_FALSE(audition.assetId());
     EXPECT_EQ(changes, 2);
+    EXPECT_EQ(outputs, 1);  // the given output, opened when first needed
 }

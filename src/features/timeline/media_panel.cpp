@@ -507,9 +507,9 @@ QStringList droppedFilePaths(const QMimeData* data) {
 // ---------------------------------------------------------------- the panel
 
 MediaPanel::MediaPanel(engine::EditorContext& context, ToastStore& toasts, QWidget* parent,
-                       std::unique_ptr<engine::AudioBackend> audioBackend)
+                       std::function<std::unique_ptr<engine::AudioBackend>()> audioOutput)
     : QWidget(parent), context_(context), assets_(context.assets()), toasts_(toasts),
-      audition_(std::make_unique<MediaAudition>(context.assets(), std::move(audioBackend))) {
+      audition_(std::make_unique<MediaAudition>(context.assets(), std::move(audioOutput))) {
     setAccessibleName(QStringLiteral("Media"));
     setAcceptDrops(true);
     auto* outer = new QVBoxLayout(this);

@@ -44,9 +44,9 @@ QStringList droppedFilePaths(const QMimeData* data);
 class MediaPanel final : public QWidget {
     Q_OBJECT
 public:
-    // `audioBackend`: where auditions play (null: the system's output).
+    // `audioOutput`: where auditions play (empty: the system's output).
     MediaPanel(engine::EditorContext& context, ToastStore& toasts, QWidget* parent = nullptr,
-               std::unique_ptr<engine::AudioBackend> audioBackend = nullptr);
+               std::function<std::unique_ptr<engine::AudioBackend>()> audioOutput = {});
     ~MediaPanel() override;
 
     // What "Import media" asks; a QFileDialog for several files unless replaced.

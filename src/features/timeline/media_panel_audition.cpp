@@ -7,8 +7,8 @@
 
 namespace tovasco::ui {
 
-MediaAudition::MediaAudition(engine::AssetStore& assets, std::unique_ptr<engine::AudioBackend> backend)
-    : assets_(assets), backend_(std::move(backend)) {
+MediaAudition::MediaAudition(engine::AssetStore& assets, OutputFactory output)
+    : assets_(assets), output_factory_(std::move(output)) {
     endTimer_.setSingleShot(true);
     QObject::connect(&endTimer_, &QTimer::timeout, this, [this] {
         if (!onEnded_) return;
@@ -36,7 +36,7 @@ MediaAudition::~MediaAudition() {
 
 engine::AudioEngine& MediaAudition::engine() {
     if (!engine_ || engine_->state() == engine::AudioEngine::State::Closed)
-        engine_ = std::make_unique<engine::AudioEngine>(std::move(backend_));
+        engine_ = std::make_unique<engine::AudioEngine>(output_factory_ ? output_factory_() : nullptr);
     return *engine_;
 }
 

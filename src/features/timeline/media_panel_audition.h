@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,8 +23,10 @@ namespace tovasco::ui {
 class MediaAudition final : public QObject {
     Q_OBJECT
 public:
-    // `backend`: where the sound goes (null: the system's output).
-    explicit MediaAudition(engine::AssetStore& assets, std::unique_ptr<engine::AudioBackend> backend = nullptr);
+    using OutputFactory = std::function<std::unique_ptr<engine::AudioBackend>()>;
+    // `output` makes where the sound goes, for each engine the audition
+    // opens (empty: the system's output).
+    explicit MediaAudition(engine::AssetStore& assets, OutputFactory output = {});
     ~MediaAudition() override;
 
     // Plays the sound, or stops it when it is the one playing. Throws with a
@@ -53,7 +56,7 @@ private:
     engine::AudioEngine& engine();
 
     engine::AssetStore& assets_;
-    std::unique_ptr<engine::AudioBackend> backend_;
+    OutputFactory output_factory_;
     std::unique_ptr<engine::AudioEngine> engine_;
     Output output_{*this};
     model::AudioPreview preview_{output_};
