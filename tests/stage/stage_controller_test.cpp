@@ -110,6 +110,24 @@ TEST_F(StageController, ABoxUnder4PixelsIsRefusedAndTheLastOneStays) {
     EXPECT_NEAR((*stage.transformerBox())[1].x() - (*stage.transformerBox())[0].x(), 100, 1e-9);
 }
 
+TEST_F(StageController, ASelectionChangeMidTransformMovesEachLayerFromItsOwnStart) {
+    const QString a = rect(10, 10, 50, 50);
+    const QString b = rect(100, 100, 50, 50);
+    ui.setSelection({a, b});
+    const QPointF handle = *stage.anchorPosition(Anchor::MiddleRight);
+    ASSERT_TRUE(stage.pointerDown(handle, {}));
+    stage.pointerMove(handle + QPointF(20, 0), {});
+    ui.setSelection({b});  // e.g. a command changed the selection
+    stage.pointerMove(handle + QPointF(40, 0), {});
+    stage.cancelDrag();
+    const auto box = stage.transformerBox();
+    ASSERT_TRUE(box);
+    EXPECT_NEAR((*box)[0].x(), 100, 1e-9);
+    EXPECT_NEAR((*box)[0].y(), 100, 1e-9);
+    EXPECT_NEAR((*box)[2].x(), 150, 1e-9);
+    EXPECT_NEAR((*box)[2].y(), 150, 1e-9);
+}
+
 TEST_F(StageController, DroppingThePivotHandleSnapsAndWritesOneStep) {
     const QString id = rect(100, 100, 200, 100);
     ui.setSelection({id});

@@ -427,17 +427,15 @@ std::optional<QPointF> StageController::anchorPosition(std::optional<Anchor> anc
 
 void StageController::restoreTransformStart() {
     if (!drag_) return;
-    for (size_t i = 0; i < transformerNodes_.size() && i < drag_->startAttrs.size(); ++i) {
-        SceneNode* p = placementNode(transformerNodes_[i]->attrs.id);
-        if (p) p->attrs = drag_->startAttrs[i];
-    }
+    // By id: the transformer's nodes may have changed since the press.
+    for (const engine::NodeAttrs& start : drag_->startAttrs)
+        if (SceneNode* p = placementNode(start.id)) p->attrs = start;
 }
 
 void StageController::applyBoxChange(const QTransform& change) {
-    for (size_t i = 0; i < transformerNodes_.size() && i < drag_->startAttrs.size(); ++i) {
-        SceneNode* pn = placementNode(transformerNodes_[i]->attrs.id);
+    for (const engine::NodeAttrs& start : drag_->startAttrs) {
+        SceneNode* pn = placementNode(start.id);
         if (!pn) continue;
-        const engine::NodeAttrs& start = drag_->startAttrs[i];
         const QTransform parent =
             pn->parent() && pn->parent() != content_ ? nodeToArtboard(pn->parent()) : QTransform();
         QTransform offset;
@@ -605,7 +603,9 @@ bool StageController::pointerDown(QPointF client, Qt::KeyboardModifiers modifier
     if (t.kind == K::TransformerAnchor) {
         for (const SceneNode* n : transformerNodes_) {
             const SceneNode* p = placementNode(n->attrs.id);
-            d.startAttrs.push_back(p ? p->attrs : n->attrs);
+            engine::NodeAttrs start = p ? p->attrs : n->attrs;
+            start.id = n->attrs.id;
+            d.startAttrs.push_back(std::move(start));
         }
         d.startBox = *transformerBox();
         d.startRotation = boxRotation();
