@@ -78,6 +78,12 @@ MediaImportResult importFilesToCanvas(model::ProjectStore& store, model::EditorU
                                       const std::vector<MediaFile>& files, std::optional<model::Point> point,
                                       const VideoLayerAdder& addVideoLayer) {
     MediaImportResult result = importFiles(files, assets);
+    placeImportOnCanvas(store, ui, result, point, addVideoLayer);
+    return result;
+}
+
+void placeImportOnCanvas(model::ProjectStore& store, model::EditorUiStore& ui, const MediaImportResult& result,
+                         std::optional<model::Point> point, const VideoLayerAdder& addVideoLayer) {
     auto step = [&](size_t i) -> std::optional<model::Point> {
         if (!point) return std::nullopt;
         return model::Point{point->x + 24.0 * i, point->y + 24.0 * i};
@@ -89,7 +95,6 @@ MediaImportResult importFilesToCanvas(model::ProjectStore& store, model::EditorU
     const VideoLayerAdder& add = addVideoLayer ? addVideoLayer : plain;
     for (size_t j = 0; j < result.video.size(); ++j)
         add(*result.video[j], step(result.added.size() + j), result.video.size() == 1);
-    return result;
 }
 
 void reportImportErrors(const MediaImportResult& result, const ErrorToast& toast) {

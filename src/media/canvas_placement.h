@@ -33,8 +33,12 @@ void setLayerImageFill(model::ProjectStore& store, const model::EditorUiStore& u
 using VideoLayerAdder =
     std::function<void(const VideoAsset& asset, std::optional<model::Point> point, bool offerMatchLength)>;
 
-// Imports the files, then places the new pictures (24 px apart diagonally from
-// `point`) and the new videos after them; sounds and fonts are only imported.
+// Places the pictures of an import (24 px apart diagonally from `point`) and
+// its videos after them; its sounds and fonts need no layer.
+void placeImportOnCanvas(model::ProjectStore& store, model::EditorUiStore& ui, const MediaImportResult& result,
+                         std::optional<model::Point> point = std::nullopt, const VideoLayerAdder& addVideoLayer = {});
+
+// Imports the files, then places them as placeImportOnCanvas does.
 MediaImportResult importFilesToCanvas(model::ProjectStore& store, model::EditorUiStore& ui, AssetStore& assets,
                                       const std::vector<MediaFile>& files,
                                       std::optional<model::Point> point = std::nullopt,

@@ -330,9 +330,15 @@ TEST_F(CanvasPanelTest, DroppedFilesGoThroughTheImportAndItsLimits) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(png), QUrl::fromLocalFile(bad)});
     const size_t n = frame()->layers.size();
+    // The files are decoded away from the window, then placed.
+    QSignalSpy placed(&p, &ui::CanvasPanel::dropImported);
     EXPECT_TRUE(p.drop(mime, client(300, 300)));
+    EXPECT_TRUE(p.importingDrop());
+    ASSERT_TRUE(placed.wait(10000));
+    EXPECT_FALSE(p.importingDrop());
     ASSERT_EQ(frame()->layers.size(), n + 1);
     EXPECT_EQ(frame()->layers.back()->type, model::LayerType::Image);
+    EXPECT_NEAR(frame()->layers.back()->x + frame()->layers.back()->width / 2, 300, 1);
     EXPECT_EQ(editor->assets().assets().size(), 1u);
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts[0].startsWith("Couldn't import a file: ")) << toasts[0].toStdString();
@@ -342,6 +348,7 @@ TEST_F(CanvasPanelTest, DroppedFilesGoThroughTheImportAndItsLimits) {
     QMimeData gone;
     gone.setUrls({QUrl::fromLocalFile(path("vanished.png"))});
     EXPECT_TRUE(p.drop(gone, client(300, 300)));
+    ASSERT_TRUE(placed.wait(10000));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0], "Couldn't import a file: vanished.png could not be read.");
     const auto read = ui::readDroppedFile(png);

@@ -20,6 +20,9 @@
 #include "shell/primitives/tooltip.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -754,12 +757,38 @@ bool CanvasPanel::drop(const QMimeData& mime, QPointF at) {
     }
     const std::vector<QString> paths = droppedFiles(mime);
     if (paths.empty()) return false;
-    std::vector<engine::MediaFile> files;
-    QStringList unreadable;
-    for (const QString& path : paths) {
-        if (auto f = readDroppedFile(path)) files.push_back(std::move(*f));
-        else unreadable << QFileInfo(path).fileName() + " could not be read.";
-    }
+    // The files are read and decoded away from the window, in a store of
+    // their own; they join the project's store and land on the canvas on
+    // the window's thread.
+    auto staging = std::make_shared<engine::AssetStore>();
+    QPointer<CanvasPanel> self(this);
+    ++importsRunning_;
+    (void)QtConcurrent::run([self, paths, staging, point] {
+        std::vector<engine::MediaFile> files;
+        QStringList unreadable;
+        for (const QString& path : paths) {
+            if (auto f = readDroppedFile(path)) files.push_back(std::move(*f));
+            else unreadable << QFileInfo(path).fileName() + " could not be read.";
+        }
+        auto result = std::make_shared<engine::MediaImportResult>(engine::importFiles(files, *staging));
+        result->errors = unreadable + result->errors;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, staging, result, point] {
+                if (!self) return;
+                self->placeDroppedFiles(*staging, *result, point);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void CanvasPanel::placeDroppedFiles(engine::AssetStore& staging, const engine::MediaImportResult& result,
+                                    model::Point point) {
+    --importsRunning_;
+    editor_.assets().takeFrom(staging);
+    model::ProjectStore& project = editor_.project();
+    model::EditorUiStore& ui = editor_.ui();
     model::Notices& notices = editor_.context().notices();
     const engine::VideoLayerAdder addVideo = [&](const engine::VideoAsset& v, std::optional<model::Point> p,
                                                  bool offer) {
@@ -768,10 +797,9 @@ bool CanvasPanel::drop(const QMimeData& mime, QPointF at) {
         o.offerMatch = offer;
         model::addVideoLayer(project, ui, notices, info, p, o);
     };
-    engine::MediaImportResult result = engine::importFilesToCanvas(project, ui, assets, files, point, addVideo);
-    result.errors = unreadable + result.errors;
+    engine::placeImportOnCanvas(project, ui, result, point, addVideo);
     engine::reportImportErrors(result, deps_.errorToast);
-    return true;
+    Q_EMIT dropImported();
 }
 
 }  // namespace tovasco::ui

@@ -28,6 +28,7 @@ class QPushButton;
 
 namespace tovasco::engine {
 class AssetStore;
+struct MediaImportResult;
 class PlaybackClock;
 class TransitionPreview;
 class VideoAssetSnapshot;
@@ -144,8 +145,10 @@ public:
     bool acceptsDrag(const QMimeData& mime) const;
     void dragOver(const QMimeData& mime, QPointF at);
     void dragLeft();
-    // True when the drop was taken.
+    // True when the drop was taken. Dropped files are decoded away from the
+    // window and placed when ready (dropImported).
     bool drop(const QMimeData& mime, QPointF at);
+    bool importingDrop() const { return importsRunning_ > 0; }
 
 protected:
     // Alt anywhere in the window makes the pivot handle draggable.
@@ -154,9 +157,11 @@ protected:
 Q_SIGNALS:
     void cropRequested(const QString& layerId);
     void cropEnded();
+    void dropImported();
 
 private:
     void renderNow();
+    void placeDroppedFiles(engine::AssetStore& staging, const engine::MediaImportResult& result, model::Point point);
     void updateArtboard();
     void updateFooter();
     void onUiChanged(const model::EditorUiState& previous);
@@ -179,6 +184,7 @@ private:
     QLabel* footer_ = nullptr;
     ZoomControl* zoom_ = nullptr;
     std::optional<QRectF> dropHighlight_;
+    int importsRunning_ = 0;
     bool dragHover_ = false;
     std::optional<QString> cropLayerId_;
     QString fontFamilies_;
