@@ -718,7 +718,10 @@ void CanvasPanel::updateToolOverlays() {
         overlay.clear();
     };
     const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());
-    const LayerPtr path = frame && state.editingPathId ? model::findLayer(frame->layers, *state.editingPathId) : nullptr;
+    LayerPtr path;
+    if (frame && state.editingPathId)
+        for (const LayerPtr& l : frame->layers)
+            if (l && l->id == *state.editingPathId) path = l;
     const bool editPoints = !playing && path && path->type == LayerType::Path;
     if (!editPoints || (pointEditor_ && pointEditor_->layerId() != path->id)) drop(pointEditor_);
     if (editPoints && !pointEditor_) {

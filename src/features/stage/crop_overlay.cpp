@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kHandleSize = 14;
 constexpr int kGap = 14;
-const QColor kBackdrop(10, 10, 12, 235);
+const QColor kBackdrop(10, 10, 12);
 const QColor kText(244, 244, 245);
 const QColor kMutedText(161, 161, 170);
 
@@ -49,8 +49,8 @@ protected:
             p.drawLine(QPointF(2, y), QPointF(width() - 2, y));
         }
         if (hasFocus()) {
-            p.setPen(QPen(QColor(37, 99, 235), 2, Qt::DashLine));
-            p.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+            p.setPen(QPen(QColor(37, 99, 235), 1));
+            p.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
