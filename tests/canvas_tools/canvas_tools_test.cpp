@@ -7,6 +7,7 @@
 #include "features/stage/path_point_editor.h"
 #include "features/stage/pen_tool.h"
 #include "media/asset_store.h"
+#include "render/playback_clock.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/theme.h"
 #include "support/screenshots.h"
@@ -68,6 +69,11 @@ protected:
         p.end();
         editor->assets().add(image);
         return add(model::createImageLayer(canvas(), {"img-1", "Sunset.png", double(width), double(height)}));
+    }
+    // The whole project plays (not only the active frame).
+    void playProject() {
+        editor->playback().setScope(engine::PlaybackScope::Project, 5000, 0);
+        editor->playback().play();
     }
     ui::CropOverlay* cropOverlay() { return find<ui::CropOverlay>("Crop image"); }
     // Mouse events go to the window, as the system sends them, at points of `w`.
@@ -220,6 +226,23 @@ TEST_F(CanvasToolsTest, CropOfAMissingPictureOffersOnlyClose) {
     EXPECT_EQ(editor->project().project(), before);
 }
 
+TEST_F(CanvasToolsTest, DoubleClickingAPictureOnTheStageOpensCropAndPlaybackClosesIt) {
+    const QString id = addPicture();
+    const model::LayerPtr picture = layer(id);
+    doubleClick(workspace, toClient({picture->x + picture->width / 2, picture->y + picture->height / 2}));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cropOverlay());
+    EXPECT_EQ(panel->cropLayerId(), id);
+    EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{id});
+    const model::ProjectPtr before = editor->project().project();
+    playProject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cropOverlay());
+    EXPECT_FALSE(panel->cropLayerId());
+    EXPECT_EQ(editor->project().project(), before);
+    editor->playback().pause();
+}
+
 // ---------------------------------------------------------------- point editor
 
 class PointEditorTest : public CanvasToolsTest {
@@ -326,6 +349,26 @@ TEST_F(PointEditorTest, DeleteRemovesAPointButKeepsTwo) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(editor->ui().state().editingPathId);
     EXPECT_FALSE(pointEditor());
+}
+
+TEST_F(PointEditorTest, HiddenWhilePlayingAndClosedByThePen) {
+    const QString id = editPath();
+    ASSERT_TRUE(pointEditor());
+    playProject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pointEditor());
+    editor->playback().pause();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pointEditor());
+    editor->ui().setTool("pen");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pointEditor());
+    EXPECT_FALSE(editor->ui().state().editingPathId);
+    EXPECT_TRUE(find<ui::PenToolOverlay>("Draw a path"));
+    playProject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(find<ui::PenToolOverlay>("Draw a path"));
+    editor->playback().pause();
 }
 
 TEST_F(PointEditorTest, PointsAreDrawnInTheLayersRotatedSpace) {
