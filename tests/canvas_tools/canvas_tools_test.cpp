@@ -445,12 +445,15 @@ TEST_F(PenTest, ClickingTheFirstPointClosesAndKeysEditThePoints) {
     QTest::keyClick(pen(), Qt::Key_Escape);
     ASSERT_TRUE(pen());
     EXPECT_TRUE(pen()->state().points.empty());
-    EXPECT_EQ(pen()->hint(), "Click to place points, drag to make curves. Esc leaves the pen.");
+    EXPECT_EQ(pen()->accessibleDescription(), "Click to place points, drag to make curves. Esc leaves the pen.");
 
     // A drag makes a smooth point; Backspace takes the last point back.
     click(pen(), a);
     drag(pen(), b, b + QPoint(40, 30));
     ASSERT_EQ(pen()->state().points.size(), 2u);
+    EXPECT_EQ(pen()->accessibleDescription(),
+              QString::fromUtf8("Click the first point to close \u00b7 Enter or double-click to finish a line \u00b7 "
+                                "Backspace undoes a point"));
     const model::PathPoint& smooth = pen()->state().points[1];
     EXPECT_NEAR(smooth.outX, toCanvas(b + QPoint(40, 30)).x() - toCanvas(b).x(), 1e-9);
     EXPECT_NEAR(smooth.inY, -(toCanvas(b + QPoint(40, 30)).y() - toCanvas(b).y()), 1e-9);

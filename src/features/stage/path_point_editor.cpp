@@ -44,6 +44,7 @@ PathPointEditor::PathPointEditor(model::ProjectStore& project, model::EditorUiSt
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     if (const model::LayerPtr l = layer()) setAccessibleName(pointEditorLabel(*l));
+    setAccessibleDescription(QString::fromUtf8(kPointEditorHint));
     connections_.push_back(project_.changed.connect([this](const model::ProjectPtr&) {
         if (const model::LayerPtr l = layer()) setAccessibleName(pointEditorLabel(*l));
         update();

@@ -16,6 +16,7 @@ namespace tovasco::ui {
 PenToolOverlay::PenToolOverlay(model::ProjectStore& project, model::EditorUiStore& ui, QWidget* parent)
     : QWidget(parent), project_(project), ui_(ui) {
     setAccessibleName("Draw a path");
+    setAccessibleDescription(hint());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
@@ -50,9 +51,14 @@ void PenToolOverlay::updateCursor(QPointF client) {
     setCursor(penWouldClose(state_, toCanvas(client), zoom()) ? Qt::PointingHandCursor : Qt::CrossCursor);
 }
 
+void PenToolOverlay::changed() {
+    setAccessibleDescription(hint());
+    update();
+}
+
 void PenToolOverlay::finish(bool closed) {
     const auto contour = penFinish(state_, closed);
-    update();
+    changed();
     if (contour) model::addPenPath(project_, ui_, {*contour});
     // This overlay goes away with the pen.
     ui_.setTool("select");
@@ -67,21 +73,21 @@ void PenToolOverlay::mousePressEvent(QMouseEvent* e) {
         finish(true);
         return;
     }
-    update();
+    changed();
 }
 
 void PenToolOverlay::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
     penMove(state_, toCanvas(e->position()), e->position());
     updateCursor(e->position());
-    update();
+    changed();
 }
 
 void PenToolOverlay::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     if (e->button() != Qt::LeftButton) return;
     penRelease(state_);
-    update();
+    changed();
 }
 
 void PenToolOverlay::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -102,7 +108,7 @@ bool PenToolOverlay::keyPressed(int key) {
         } else {
             state_.points.clear();
             state_.drag.reset();
-            update();
+            changed();
         }
         return true;
     case Qt::Key_Return:
@@ -110,7 +116,7 @@ bool PenToolOverlay::keyPressed(int key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         penRemoveLast(state_);
-        update();
+        changed();
         return true;
     default: return false;
     }

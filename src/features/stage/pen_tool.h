@@ -36,6 +36,8 @@ private:
     QPointF toCanvas(QPointF client) const;
     double zoom() const;
     void finish(bool closed);
+    // The points changed: drawn again, the hint updated.
+    void changed();
     bool keyPressed(int key);
     void updateCursor(QPointF client);
 
