@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QPushButton>
+#include <cmath>
 
 using namespace tovasco;
 using model::pathPoint;
@@ -325,6 +326,31 @@ TEST_F(PointEditorTest, ADragIsOneUndoStepAndEscapeLeavesNone) {
     // A press that moves less than 2 px changes nothing.
     drag(pointEditor(), anchor(1), anchor(1) + QPoint(1, 0));
     EXPECT_EQ(editor->project().project()->frames, before->frames);
+}
+
+TEST_F(PointEditorTest, AltBendsOneSideOfACurve) {
+    const QString id = editPath();
+    ASSERT_TRUE(pointEditor());
+    doubleClick(pointEditor(), anchor(1));  // handles (−50, −50) and (50, 50)
+    const QPoint out =
+        pointEditor()->screenPosition({{0, 1}, ui::PointPart::Out}).value_or(QPointF(-1, -1)).toPoint();
+    const QPoint to = out + QPoint(0, -50);  // the outgoing handle to (50, 0)
+    const auto dragWith = [&](Qt::KeyboardModifiers modifiers) {
+        QTest::mouseEvent(QTest::MousePress, win(), Qt::LeftButton, modifiers, at(pointEditor(), out));
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseEvent(QTest::MouseMove, win(), Qt::LeftButton, modifiers,
+                              at(pointEditor(), out + (to - out) * i / 5));
+        QTest::mouseEvent(QTest::MouseRelease, win(), Qt::LeftButton, modifiers, at(pointEditor(), to));
+    };
+    const size_t steps = undoSteps();
+    dragWith(Qt::AltModifier);
+    expectNear(points(id)[1], pathPoint(300, 100, -50, -50, 50, 0));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    editor->project().undo();
+    // Without Alt the incoming handle turns opposite and keeps its length.
+    dragWith(Qt::NoModifier);
+    const double keep = std::hypot(50.0, 50.0);
+    expectNear(points(id)[1], pathPoint(300, 100, -keep, 0, 50, 0));
 }
 
 TEST_F(PointEditorTest, DeleteRemovesAPointButKeepsTwo) {
