@@ -17,7 +17,7 @@ namespace tovasco::ui {
 namespace {
 
 constexpr int kHandleSize = 14;
-constexpr int kGap = 14;
+constexpr int kGap = 20;
 const QColor kBackdrop(10, 10, 12);
 const QColor kText(244, 244, 245);
 const QColor kMutedText(161, 161, 170);
