@@ -14,6 +14,7 @@
 #include "text/font_engine.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 
@@ -242,6 +243,26 @@ TEST_F(CanvasToolsTest, DoubleClickingAPictureOnTheStageOpensCropAndPlaybackClos
     EXPECT_FALSE(panel->cropLayerId());
     EXPECT_EQ(editor->project().project(), before);
     editor->playback().pause();
+}
+
+TEST_F(CanvasToolsTest, AVideoIsCroppedOnItsFirstPicture) {
+    auto video = std::make_shared<engine::VideoAsset>();
+    video->id = "vid-1";
+    video->name = "Clip.mp4";
+    video->mime = "video/mp4";
+    video->width = 180;
+    video->height = 320;
+    video->durationMs = 4000;
+    video->poster = QImage(180, 320, QImage::Format_ARGB32_Premultiplied);
+    video->poster.fill(Qt::green);
+    editor->assets().addVideo(video);
+    const QString id = add(model::createVideoLayer(canvas(), {"vid-1", "Clip.mp4", 180, 320}));
+    panel->requestCrop(id);
+    ui::CropOverlay* overlay = cropOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(find("Visible crop area", overlay));
+    EXPECT_EQ(overlay->previewSize(), ui::cropPreviewSize(180, 320, workspace->width(), workspace->height()));
+    QTest::keyClick(overlay, Qt::Key_Escape);
 }
 
 // ---------------------------------------------------------------- point editor
@@ -492,6 +513,16 @@ TEST_F(PenTest, ClickingTheFirstPointClosesAndKeysEditThePoints) {
     ui::applyTheme("light");
     test_support::saveScreenshot(panel, "pen-mid-path-light");
     ui::applyTheme("dark");
+
+    // Keys typed into a text field are the field's.
+    auto* field = new QLineEdit(window.get());
+    field->setAccessibleName("Scratch field");
+    field->show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(pen()->state().points.size(), 3u);
+    delete field;
 
     // A click 5 px from the first point closes the path.
     const size_t layers = frame()->layers.size();
