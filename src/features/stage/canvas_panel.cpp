@@ -3,6 +3,10 @@
 #include "animation/easing.h"
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
+#include "features/stage/crop_logic.h"
+#include "features/stage/crop_overlay.h"
+#include "features/stage/path_point_editor.h"
+#include "features/stage/pen_tool.h"
 #include "features/stage/viewport.h"
 #include "media/asset_store.h"
 #include "media/canvas_placement.h"
@@ -491,6 +495,8 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     updateFooter();
     watchFonts();
     requestRender();
+    connect(this, &CanvasPanel::cropRequested, this, &CanvasPanel::showCropOverlay);
+    updateToolOverlays();
 }
 
 CanvasPanel::~CanvasPanel() {
@@ -566,6 +572,9 @@ void CanvasPanel::onUiChanged(const model::EditorUiState& previous) {
     if (now.activeFrameId != previous.activeFrameId || now.editingTextId != previous.editingTextId ||
         now.fontsVersion != previous.fontsVersion)
         requestRender();
+    if (now.tool != previous.tool || now.editingPathId != previous.editingPathId ||
+        now.activeFrameId != previous.activeFrameId)
+        updateToolOverlays();
 }
 
 void CanvasPanel::onClockChanged() {
@@ -582,6 +591,7 @@ void CanvasPanel::onClockChanged() {
     if (cropLayerId_ && (model::isProjectPlaying(readingOf(editor_.playback())) ||
                          editor_.context().transitionPreview().isPlaying()))
         endCrop();
+    updateToolOverlays();
     requestRender();
 }
 
@@ -663,7 +673,72 @@ void CanvasPanel::requestCrop(const QString& layerId) {
 void CanvasPanel::endCrop() {
     if (!cropLayerId_) return;
     cropLayerId_.reset();
+    if (cropOverlay_) {
+        cropOverlay_->hide();
+        cropOverlay_->deleteLater();
+    }
     Q_EMIT cropEnded();
+}
+
+// ---------------------------------------------------------------- crop, point editor and pen overlays
+
+void CanvasPanel::showCropOverlay(const QString& layerId) {
+    if (cropOverlay_) {
+        cropOverlay_->hide();
+        cropOverlay_->deleteLater();
+    }
+    const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());
+    const LayerPtr layer = frame ? model::findLayer(frame->layers, layerId) : nullptr;
+    if (!layer) return;
+    pointer_->pointerCancel();
+    std::optional<CropSource> source;
+    if (layer->type == LayerType::Image) {
+        if (const engine::ImageAssetPtr a = editor_.assets().getImageAsset(layer->assetId); a && !a->image.isNull())
+            source = CropSource{a->image, double(a->width), double(a->height)};
+    } else if (const engine::VideoAssetPtr v = editor_.assets().getVideoAsset(layer->assetId);
+               v && !v->poster.isNull()) {
+        source = CropSource{v->poster, double(v->width), double(v->height)};
+    }
+    const auto save = [this, layerId](const model::CropRect& crop) {
+        model::updateLayers(editor_.project(), editor_.ui(), {layerId}, [&crop](model::Layer& l) {
+            if (isWholePicture(crop)) l.crop.reset();
+            else l.crop = crop;
+        });
+        endCrop();
+    };
+    const QSizeF size(workspace_->width(), workspace_->height());
+    cropOverlay_ = new CropOverlay(*layer, source, size, save, [this] { endCrop(); }, workspace_);
+}
+
+void CanvasPanel::updateToolOverlays() {
+    const model::EditorUiState& state = editor_.ui().state();
+    const bool playing = model::isProjectPlaying(readingOf(editor_.playback())) ||
+                         editor_.context().transitionPreview().isPlaying();
+    const auto drop = [](auto& overlay) {
+        if (!overlay) return;
+        overlay->hide();
+        overlay->deleteLater();
+        overlay.clear();
+    };
+    const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());
+    LayerPtr path;
+    if (frame && state.editingPathId)
+        for (const LayerPtr& l : frame->layers)
+            if (l && l->id == *state.editingPathId) path = l;
+    const bool editPoints = !playing && path && path->type == LayerType::Path;
+    if (!editPoints || (pointEditor_ && pointEditor_->layerId() != path->id)) drop(pointEditor_);
+    if (editPoints && !pointEditor_) {
+        pointer_->pointerCancel();
+        pointEditor_ = new PathPointEditor(editor_.project(), editor_.ui(), path->id, workspace_);
+    }
+    const bool pen = !playing && state.tool == QLatin1String("pen");
+    if (!pen) drop(penTool_);
+    if (pen && !penTool_) {
+        pointer_->pointerCancel();
+        penTool_ = new PenToolOverlay(editor_.project(), editor_.ui(), workspace_);
+        penTool_->setFocus(Qt::OtherFocusReason);
+    }
+    if (cropOverlay_) cropOverlay_->raise();
 }
 
 // ---------------------------------------------------------------- drops

@@ -106,6 +106,9 @@ private:
 };
 
 class StageWorkspace;
+class CropOverlay;
+class PathPointEditor;
+class PenToolOverlay;
 
 class CanvasPanel : public QWidget {
     Q_OBJECT
@@ -169,6 +172,9 @@ private:
     model::LayerPtr layerUnder(QPointF at) const;
     StageSources sources() const;
     void watchFonts();
+    // Crop, point editor and pen overlays over the workspace.
+    void showCropOverlay(const QString& layerId);
+    void updateToolOverlays();
 
     std::shared_ptr<engine::VideoAssetSnapshot> videoAssets_;
     Editor& editor_;
@@ -187,6 +193,9 @@ private:
     int importsRunning_ = 0;
     bool dragHover_ = false;
     std::optional<QString> cropLayerId_;
+    QPointer<CropOverlay> cropOverlay_;
+    QPointer<PathPointEditor> pointEditor_;
+    QPointer<PenToolOverlay> penTool_;
     QString fontFamilies_;
     std::vector<base::Connection> connections_;
 };
