@@ -722,16 +722,20 @@ TEST_F(KindSectionsTest, Screenshots) {
     auto mask = model::maskSelectedLayers(store(), ui());
     const QString repeated = add(rect(100, 60));
     model::updateLayers(store(), ui(), {repeated}, [](Layer& l) { l.repeater = model::Repeater{}; });
+    const QString lost = add(model::createImageLayer(canvas(), {"gone", "gone.png", 400, 300}));
+    const QString video = add(model::createVideoLayer(canvas(), {"gone-video", "clip.mp4", 320, 180}));
     for (const char* theme : {"light", "dark"}) {
         ui::applyTheme(theme);
         const std::pair<QString, QString> shots[] = {
-            {image, "Image"}, {icon, "Icon"}, {mask->id, "Group"}, {repeated, "Repeat"}};
+            {image, "Image"}, {icon, "Icon"}, {mask->id, "Group"}, {repeated, "Repeat"},
+            {lost, "Image"},  {video, "Video"}};
         for (const auto& [id, title] : shots) {
+            const QString file = "kind-" + title.toLower() + (id == lost ? "-deleted-" : "-") + theme;
             model::selectLayers(ui(), {id});
             settle();
             for (auto* s : inspector->findChildren<PropertiesSection*>())
                 if (s->title() == title && s->isVisibleTo(window.get()))
-                    tovasco::test_support::saveScreenshot(s, "kind-" + title.toLower() + "-" + theme);
+                    tovasco::test_support::saveScreenshot(s, file);
         }
         model::selectLayers(ui(), {icon});
         settle();
