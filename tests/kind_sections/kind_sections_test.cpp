@@ -423,6 +423,12 @@ TEST_F(KindSectionsTest, VideoActionsNeedTheirAsset) {
     toggle("Video fit", "Fit whole video");
     EXPECT_EQ(layer(id).fit, "contain");
 
+    // Trims are held to the video's length, keeping at least 250 ms.
+    type("Video start", "3.9");
+    EXPECT_EQ(layer(id).trimStartMs, 3750);
+    type("Video start", "1");
+    EXPECT_EQ(layer(id).trimStartMs, 1000);
+
     editor->assets().removeVideo("vid-1");
     settle();
     EXPECT_NE(labelWith("This video was deleted. Replace it to show a picture again."), nullptr);
@@ -546,7 +552,7 @@ TEST_F(KindSectionsTest, RepeatGridThenRing) {
     type("Repeat count", "300");
     EXPECT_EQ(layer(id).repeater->count, 200);
     type("Repeat radius", "240.6");
-    EXPECT_EQ(layer(id).repeater->radius, 241);
+    EXPECT_EQ(layer(id).repeater->radius, 240.6);
     EXPECT_EQ(input("Repeat radius")->text(), "241");
     auto* face = named<QCheckBox>("Turn copies to face outward");
     ASSERT_NE(face, nullptr);

@@ -130,6 +130,7 @@ RepeatSection::RepeatSection(const InspectorEnv& env, QWidget* parent) : LayerSe
         if (mode == u"radial") {
             auto* radius = number("Radius", "Repeat radius", 0, 4000, &model::Repeater::radius, false, counts);
             radius->setSuffix("px");
+            radius->setPrecision(2);  // written as typed, shown rounded
             shows.back() = [radius](const model::Repeater& r) { radius->setValue(base::roundHalfUp(r.radius)); };
         }
         box->addWidget(counts);
@@ -148,6 +149,7 @@ RepeatSection::RepeatSection(const InspectorEnv& env, QWidget* parent) : LayerSe
             for (auto [label, f] : {std::pair{"Gap X", &model::Repeater::gapX}, std::pair{"Gap Y", &model::Repeater::gapY}}) {
                 auto* gap = number(label, QString("Repeat gap ") + QString(label).back(), -2000, 2000, f, false, gaps);
                 gap->setSuffix("px");
+                gap->setPrecision(2);
                 shows.back() = [gap, f](const model::Repeater& r) { gap->setValue(base::roundHalfUp(r.*f)); };
             }
             box->addWidget(gaps);
