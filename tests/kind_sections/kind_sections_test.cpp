@@ -17,6 +17,7 @@
 #include "render/icon_sets.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/select.h"
+#include "shell/primitives/slider.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/toggle_group.h"
 #include "shell/toasts.h"
@@ -295,7 +296,7 @@ TEST_F(KindSectionsTest, IconPickerReplacesTheIcon) {
     loadIcons();
     const QString icon = add(model::createIconLayer(canvas(), engine::getOutlineIcons()->names.front()));
     click("Replace");
-    auto* picker = window->findChild<IconPickerDialog*>();
+    QPointer<IconPickerDialog> picker = window->findChild<IconPickerDialog*>();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->title()->text(), "Replace icon");
@@ -320,6 +321,8 @@ TEST_F(KindSectionsTest, IconPickerReplacesTheIcon) {
     EXPECT_EQ(layer(icon).iconStyle, QString("fill"));
     EXPECT_EQ(undoSteps(), before + 1);
     QTRY_VERIFY(!picker || !picker->isVisible());
+    settle();
+    EXPECT_EQ(picker, nullptr);  // closed and gone, with its browser
 }
 
 // ---------------------------------------------------------------- image
@@ -512,6 +515,28 @@ TEST_F(KindSectionsTest, MaskFeatherIsTheShapesBlur) {
     EXPECT_FALSE(g.blur.has_value());
     EXPECT_EQ(model::findLayer(g.children, top)->blur, 12.0);
     EXPECT_FALSE(model::findLayer(g.children, bottom)->blur.has_value());
+
+    // A drag on the slider is one step; Escape in mid-drag leaves none.
+    for (const bool escape : {false, true}) {
+        auto* track = named<ui::Slider>("Mask feather");
+        ASSERT_NE(track, nullptr);
+        const Layer* startGroup = &layer(mask->id);
+        const double startBlur = model::findLayer(startGroup->children, top)->blur.value_or(0);
+        const size_t steps = undoSteps();
+        const int y = track->height() / 2;
+        QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() / 4, y));
+        QTest::mouseMove(track, QPoint(track->width() / 2, y));
+        QTest::mouseMove(track, QPoint(track->width() * 3 / 4, y));
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : track, Qt::Key_Escape);
+        QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, QPoint(track->width() * 3 / 4, y));
+        settle();
+        const double blur = model::findLayer(layer(mask->id).children, top)->blur.value_or(0);
+        EXPECT_EQ(undoSteps(), escape ? steps : steps + 1) << escape;
+        if (escape) EXPECT_EQ(blur, startBlur);
+        else EXPECT_GT(blur, 50);
+        EXPECT_FALSE(store().inTransaction());
+    }
 
     auto* invert = named<QCheckBox>("Invert mask");
     ASSERT_NE(invert, nullptr);
