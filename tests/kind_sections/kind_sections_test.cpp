@@ -755,11 +755,20 @@ TEST_F(KindSectionsTest, Screenshots) {
     model::updateLayers(store(), ui(), {repeated}, [](Layer& l) { l.repeater = model::Repeater{}; });
     const QString lost = add(model::createImageLayer(canvas(), {"gone", "gone.png", 400, 300}));
     const QString video = add(model::createVideoLayer(canvas(), {"gone-video", "clip.mp4", 320, 180}));
+    Layer title = model::createTextLayer(canvas());
+    title.name = "Title";
+    const QString titleId = add(title);
+    const QString photoId = add(model::createImageLayer(canvas(), {"img-1", "Photo", 100, 100}));
+    model::selectLayers(ui(), {titleId, photoId});
+    auto card = model::groupSelectedLayers(store(), ui());
+    model::selectLayers(ui(), {card->id});
+    const auto componentId = model::createComponent(store(), ui());
+    auto instance = model::addComponentInstance(store(), ui(), *componentId);
     for (const char* theme : {"light", "dark"}) {
         ui::applyTheme(theme);
         const std::pair<QString, QString> shots[] = {
             {image, "Image"}, {icon, "Icon"}, {mask->id, "Group"}, {repeated, "Repeat"},
-            {lost, "Image"},  {video, "Video"}};
+            {lost, "Image"},  {video, "Video"},     {instance->id, "Component"}};
         for (const auto& [id, title] : shots) {
             const QString file = "kind-" + title.toLower() + (id == lost ? "-deleted-" : "-") + theme;
             model::selectLayers(ui(), {id});

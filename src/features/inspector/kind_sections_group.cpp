@@ -11,6 +11,7 @@
 #include "media/asset_store.h"
 #include "render/repeater.h"
 #include "shell/editor.h"
+#include "shell/primitives/panels.h"
 #include "shell/primitives/select.h"
 #include "shell/primitives/tooltip.h"
 
@@ -211,20 +212,20 @@ namespace {
 
 // The text of one child in an instance: focusing opens a transaction and
 // leaving closes it, so one visit is one undo step; Escape drops the visit.
-class OverrideTextInput : public QLineEdit {
+class OverrideTextInput : public Input {
 public:
-    OverrideTextInput(model::ProjectStore& store, QWidget* parent) : QLineEdit(parent), store_(store) {}
+    OverrideTextInput(model::ProjectStore& store, QWidget* parent) : Input(parent), store_(store) {}
     ~OverrideTextInput() override {
         if (guard_) guard_->commit();
     }
 
 protected:
     void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
+        Input::focusInEvent(e);
         if (!guard_) guard_ = std::make_unique<model::TransactionGuard>(store_);
     }
     void focusOutEvent(QFocusEvent* e) override {
-        QLineEdit::focusOutEvent(e);
+        Input::focusOutEvent(e);
         if (guard_) guard_->commit();
         guard_.reset();
     }
@@ -234,7 +235,7 @@ protected:
             clearFocus();
             return;
         }
-        QLineEdit::keyPressEvent(e);
+        Input::keyPressEvent(e);
     }
 
 private:
