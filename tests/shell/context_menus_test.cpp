@@ -208,7 +208,7 @@ TEST_F(ContextMenus, UngroupingAnAnimatedGroupAsksFirst) {
 
     e->commands().runCommand("ungroup");
     QCoreApplication::processEvents();
-    QPushButton* ungroup = find<QPushButton>("Ungroup");
+    QPushButton* ungroup = find<QPushButton>("Ungroup", confirm->current());
     ASSERT_TRUE(ungroup);
     QTest::mouseClick(ungroup, Qt::LeftButton);
     QCoreApplication::processEvents();

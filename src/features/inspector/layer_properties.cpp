@@ -7,6 +7,7 @@
 #include "document/arrange.h"
 #include "document/clipboard.h"
 #include "document/layer_tree.h"
+#include "features/inspector/kind_sections.h"
 #include "features/inspector/properties_logic.h"
 #include "features/inspector/number_field.h"
 #include "features/inspector/style_sections.h"
@@ -117,6 +118,8 @@ LayerInspector::LayerInspector(const InspectorEnv& env, const model::LayerPtr& l
         sections_.push_back(kind);
     }
     add(new LayerPropsSection(env_, body_));
+    add(makeRepeatSection(env_, body_));
+    if (layer->isGroup()) add(makeComponentSection(env_, body_));
     if (has("fill")) add(new FillSection(env_, *layer, body_));
     if (has("stroke")) add(new StrokeSection(env_, body_));
     if (has("effects")) add(new EffectsSection(env_, body_));
@@ -523,16 +526,7 @@ LayerSection* LayerInspector::buildMotionPath() {
 // ---------------------------------------------------------------- kind section
 
 LayerSection* LayerInspector::buildKindSection(const Layer& layer) {
-    // The text and per-kind sections are made by their own panels; pictures
-    // carry their "Adjust" looks here meanwhile.
-    if (layer.type != LayerType::Image && layer.type != LayerType::Video) return nullptr;
-    const QString prefix = layer.type == LayerType::Image ? "Image" : "Video";
-    auto* s = new LayerSection(prefix, env_, body_);
-    const LayerUpdate update = s->updater();
-    s->addPart({}, [this, prefix, update](QVBoxLayout* box, const Layer&, Refreshers& refreshers) {
-        buildAdjustControls(box, prefix, env_, update, refreshers);
-    });
-    return s;
+    return makeKindSection(env_, layer, body_);
 }
 
 }  // namespace tovasco::ui::inspector
