@@ -256,10 +256,17 @@ TEST_F(BrandPanelTest, TheProjectsColorsCanJoinTheKit) {
     settle();
     EXPECT_TRUE(kit().kit().colors.contains("#ff0000"));
     EXPECT_EQ(byName(panel.get(), "Add #ff0000 to brand colors"), nullptr);
-    // A colour that the project starts using is offered at once.
+    // A colour that the project starts using is offered at once, or when
+    // the tab shows again.
     add(model::createRectLayer(canvas(), [](model::Layer& l) { l.fill = model::Fill::solid("#00ff00"); }));
     settle();
     EXPECT_NE(byName(panel.get(), "Add #00ff00 to brand colors"), nullptr);
+    panel->hide();
+    add(model::createRectLayer(canvas(), [](model::Layer& l) { l.fill = model::Fill::solid("#0000ff"); }));
+    EXPECT_EQ(byName(panel.get(), "Add #0000ff to brand colors"), nullptr);
+    panel->show();
+    settle();
+    EXPECT_NE(byName(panel.get(), "Add #0000ff to brand colors"), nullptr);
 }
 
 TEST_F(BrandPanelTest, FontsAreChosenUsedOnTextAndRemoved) {
@@ -368,6 +375,15 @@ TEST_F(BrandPanelTest, Screenshots) {
         QTRY_VERIFY(panel->hasLogoPicture(kit().kit().logos[1].id));
         settle();
         test_support::saveScreenshot(panel.get(), QStringLiteral("brand-kit-%1").arg(theme));
+        // The keyboard on a swatch and on a logo shows their remove buttons.
+        byName(panel.get(), "Use brand color #0ea5e9")->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_TRUE(byName(panel.get(), "Remove brand color #0ea5e9")->isVisible());
+        test_support::saveScreenshot(panel.get(), QStringLiteral("brand-kit-swatch-focus-%1").arg(theme));
+        byName(panel.get(), "Add logo Acme round to the canvas")->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_FALSE(byName(panel.get(), "Remove brand color #0ea5e9")->isVisible());
+        test_support::saveScreenshot(panel.get(), QStringLiteral("brand-kit-logo-focus-%1").arg(theme));
     }
     applyTheme("dark");
 }

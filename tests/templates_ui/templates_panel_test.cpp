@@ -415,12 +415,16 @@ TEST_F(TemplatesPanelTest, Screenshots) {
         auto panel = show(sources);
         QTRY_VERIFY(panel->tile("quote-card")->hasThumbnail());
         panel->tile("quote-card")->setFailed(true);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         test_support::saveScreenshot(panel.get(), QStringLiteral("templates-square-%1").arg(theme));
         QTest::mouseClick(panel->sizeToggle()->item("all"), Qt::LeftButton);
         QTRY_VERIFY(panel->tile("story-promo")->hasThumbnail());
+        panel->tile("story-promo")->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         test_support::saveScreenshot(panel.get(), QStringLiteral("templates-all-sizes-%1").arg(theme));
         openCanvas(1440, 1080);
         QTest::mouseClick(panel->sizeToggle()->item("this"), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         test_support::saveScreenshot(panel.get(), QStringLiteral("templates-none-%1").arg(theme));
     }
     applyTheme("dark");

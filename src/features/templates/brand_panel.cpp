@@ -99,9 +99,11 @@ public:
     }
 
 protected:
+    // The remove button sits over the main button's top-right corner, half outside it.
     void resizeEvent(QResizeEvent*) override {
-        main_->setGeometry(rect());
-        remove_->move(width() - remove_->width() + 4, -4);
+        constexpr int overhang = 5;
+        main_->setGeometry(rect().adjusted(0, overhang, -overhang, 0));
+        remove_->move(width() - remove_->width(), 0);
         remove_->raise();
     }
     void enterEvent(QEnterEvent* e) override {
@@ -126,11 +128,11 @@ private:
 void paintChecks(QPainter& p, const QRectF& r) {
     p.save();
     p.setClipRect(r);
-    const int step = 5;
+    const int step = 4;
     for (int y = 0; y * step < r.height(); ++y)
         for (int x = 0; x * step < r.width(); ++x)
             p.fillRect(QRectF(r.left() + x * step, r.top() + y * step, step, step),
-                       (x + y) % 2 ? QColor(0xcc, 0xcc, 0xcc) : QColor(0xff, 0xff, 0xff));
+                       (x + y) % 2 ? QColor(0xd4, 0xd4, 0xd8) : QColor(0xfa, 0xfa, 0xfa));
     p.restore();
 }
 
@@ -264,7 +266,11 @@ BrandKitPanel::BrandKitPanel(engine::EditorContext& context, ToastStore& toasts,
     };
 
     subscriptions_.push_back(kit_.changed.connect([this] { rebuild(); }));
-    context_.project().changed.connect(this, [this](const model::ProjectPtr&) { refreshSuggestions(); });
+    // The project's colours are counted again only while the tab is on show.
+    context_.project().changed.connect(this, [this](const model::ProjectPtr&) {
+        if (isVisible()) refreshSuggestions();
+        else suggestionsStale_ = true;
+    });
     context_.ui().changed.connect(this, [this](const model::EditorUiState&) { refreshHints(); });
     rebuild();
 }
@@ -274,6 +280,7 @@ BrandKitPanel::~BrandKitPanel() = default;
 void BrandKitPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     load();
+    if (suggestionsStale_) refreshSuggestions();
 }
 
 void BrandKitPanel::load() {
@@ -339,8 +346,8 @@ QWidget* BrandKitPanel::buildColors() {
         if (kit_.loaded()) box->addWidget(smallText(QStringLiteral("No brand colors yet.")));
     } else {
         auto* grid = new QGridLayout;
-        grid->setContentsMargins(0, 4, 4, 0);
-        grid->setHorizontalSpacing(8);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(4);
         grid->setVerticalSpacing(8);
         constexpr int columns = 6;
         for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
@@ -353,7 +360,7 @@ QWidget* BrandKitPanel::buildColors() {
             connect(swatch, &QAbstractButton::clicked, this, [this, color] { useColor(color); });
             auto* remove = new RemoveButton(QStringLiteral("Remove brand color ") + color);
             connect(remove, &QAbstractButton::clicked, this, [this, color] { removeColor(color); });
-            grid->addWidget(new RemovableCell(swatch, remove, 32), i / columns, i % columns);
+            grid->addWidget(new RemovableCell(swatch, remove, 37), i / columns, i % columns);
             ++i;
         }
         box->addLayout(grid);
@@ -413,6 +420,7 @@ QWidget* BrandKitPanel::buildSuggestions() {
 }
 
 void BrandKitPanel::refreshSuggestions() {
+    suggestionsStale_ = false;
     if (!suggestionsBox_) return;
     const model::ProjectPtr project = context_.project().project();
     const QStringList next = project ? brandColorSuggestions(*project, kit_.kit().colors) : QStringList{};
@@ -481,8 +489,9 @@ QWidget* BrandKitPanel::buildLogos() {
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     if (!kit.logos.empty()) {
         auto* grid = new QGridLayout;
-        grid->setContentsMargins(0, 4, 4, 0);
-        grid->setSpacing(8);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(4);
         for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
         int i = 0;
         for (const engine::BrandLogo& logo : kit.logos) {
@@ -493,7 +502,7 @@ QWidget* BrandKitPanel::buildLogos() {
             connect(tile, &QAbstractButton::clicked, this, [this, id] { useLogo(id); });
             auto* remove = new RemoveButton(QStringLiteral("Remove brand logo ") + logo.name);
             connect(remove, &QAbstractButton::clicked, this, [this, id] { removeLogo(id); });
-            grid->addWidget(new RemovableCell(tile, remove, 72), i / 3, i % 3);
+            grid->addWidget(new RemovableCell(tile, remove, 77), i / 3, i % 3);
             ++i;
         }
         box->addLayout(grid);

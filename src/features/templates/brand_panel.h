@@ -91,6 +91,7 @@ private:
     QVBoxLayout* suggestionsBox_ = nullptr;
     QWidget* suggestions_ = nullptr;
     QStringList shownSuggestions_;
+    bool suggestionsStale_ = false;
     inspector::ColorField* newColor_ = nullptr;
     QString newColorValue_ = QStringLiteral("#7c3aed");
     std::vector<std::pair<QString, QPointer<Tooltip>>> hints_;  // colour, its swatch's tooltip

@@ -338,7 +338,7 @@ TemplatesPanel::TemplatesPanel(engine::EditorContext& context, ToastStore& toast
 
     chipsRow_ = new QWidget;
     chipsBox_ = new QVBoxLayout(chipsRow_);
-    chipsBox_->setContentsMargins(0, 0, 0, 0);
+    chipsBox_->setContentsMargins(0, 0, 0, 2);
     box->addWidget(chipsRow_);
     column->addWidget(controls);
 
