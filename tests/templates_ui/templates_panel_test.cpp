@@ -338,7 +338,10 @@ TEST_F(TemplatesPanelTest, AFailedTemplateSaysWhyAndCanBeTriedAgain) {
     QTest::keyClicks(panel->searchField(), "go");
     EXPECT_TRUE(panel->tile("gone")->failed());
     fileBack = true;
-    QTest::mouseClick(panel->tile("gone"), Qt::LeftButton);
+    // Tried again from the keyboard.
+    panel->tile("gone")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel->tile("gone"), Qt::Key_Space);
+    EXPECT_TRUE(panel->addingId());
     QTRY_VERIFY(!panel->addingId());
     EXPECT_EQ(lastToast()->title, "Added 1 frame");
     EXPECT_FALSE(panel->tile("gone")->failed());
