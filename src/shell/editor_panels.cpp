@@ -4,6 +4,8 @@
 #include "features/inspector/right_panel.h"
 #include "features/library/library_panels.h"
 #include "features/stage/canvas_panel.h"
+#include "features/templates/brand_panel.h"
+#include "features/templates/templates_panel.h"
 #include "features/timeline/media_panel.h"
 #include "features/timeline/timeline_panel.h"
 #include "shell/editor.h"
@@ -18,7 +20,7 @@ namespace {
 
 QWidget* placeholder(const QString& id) {
     // The sections whose panels aren't built yet.
-    static const QMap<QString, QString> names{{"templates", "Templates"}, {"brand", "Brand"}};
+    static const QMap<QString, QString> names{};
     return new PanelPlaceholder(id, names.value(id, id));
 }
 
@@ -52,6 +54,8 @@ QWidget* makeLeftPanelSection(Editor& editor, const QString& section) {
     if (section == "elements") return new ElementsPanel(libraryPanelHooks(editor));
     if (section == "media") return new MediaPanel(editor.context(), editor.toasts(), nullptr, editor.audioOutput());
     if (section == "layers") return new LayersPanel(editor);
+    if (section == "templates") return new TemplatesPanel(editor.context(), editor.toasts());
+    if (section == "brand") return new BrandKitPanel(editor.context(), editor.toasts());
     return placeholder(section);
 }
 

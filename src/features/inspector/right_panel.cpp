@@ -4,6 +4,7 @@
 #include "features/inspector/audio_clip_properties.h"
 #include "features/inspector/properties_panel.h"
 #include "features/inspector/transition_picker.h"
+#include "files/brand_kit.h"
 #include "shell/editor.h"
 #include "shell/editor_frame.h"
 #include "shell/primitives/primitives.h"
@@ -41,7 +42,13 @@ RightPanel::RightPanel(Editor& editor, RightPanelTabs tabs, QWidget* parent) : Q
     tabs_->list()->setAccessibleName(QStringLiteral("Right panel sections"));
     tabs_->setAccessibleName(QStringLiteral("Right panel sections"));
     // Each tab's content scrolls on its own.
-    if (!tabs.properties) tabs.properties = [](Editor& e) { return new inspector::Inspector(e); };
+    if (!tabs.properties)
+        tabs.properties = [](Editor& e) {
+            auto* properties = new inspector::Inspector(e);
+            // The colour fields' "Brand" palette reads the kit each time it opens.
+            properties->setBrandColorSource([&e] { return e.context().brandKit().loadBrandKit().colors; });
+            return properties;
+        };
     tabs_->addTab(QStringLiteral("properties"), QStringLiteral("Properties"),
                   tabContent(editor, tabs.properties, "properties", "Properties"));
     tabs_->addTab(QStringLiteral("animation"), QStringLiteral("Animation"),
