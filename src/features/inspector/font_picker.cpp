@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,6 +45,14 @@ int entryHeight(const FontChoiceList::Entry& e) {
     }
 }
 
+// Names are shown in the family's regular face, or the weight nearest to it.
+int shownWeight(const model::FontFamilyInfo& info) {
+    int best = 400;
+    for (size_t i = 0; i < info.weights.size(); ++i)
+        if (i == 0 || std::abs(info.weights[i] - 400) < std::abs(best - 400)) best = info.weights[i];
+    return best;
+}
+
 // The picker's button: the family's name in its own face and the "⌄" mark.
 class FontButton final : public Button {
 public:
@@ -57,10 +64,7 @@ public:
     }
     void setFamily(const QString& family) {
         if (family == name_.family() && name_.loaded()) return;
-        name_.setFamily(family, model::getFontFamily(family).weights.empty()
-                                    ? 400
-                                    : model::getFontFamily(family).weights.front(),
-                        14);
+        name_.setFamily(family, shownWeight(model::getFontFamily(family)), 14);
         name_.load();
         setAccessibleDescription(family);
         update();
@@ -162,7 +166,7 @@ FontRow::FontRow(const model::FontFamilyInfo& info, bool selected, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(kRowHeight);
-    name_.setFamily(info.family, info.weights.empty() ? 400 : info.weights.front(), 15);
+    name_.setFamily(info.family, shownWeight(info), 15);
     name_.load();
 }
 
@@ -421,15 +425,20 @@ void FontPicker::refreshList() {
 }
 
 void FontPicker::placePopover() {
-    // The popover opens under the button, aligned with its start.
-    const QPoint at = button_->mapToGlobal(QPoint(0, button_->height() + 4));
-    QRect wanted(at, content_->size());
-    if (QScreen* screen = button_->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (wanted.height() > area.height()) wanted.setHeight(area.height());
-        if (wanted.right() > area.right()) wanted.moveRight(area.right());
-        if (wanted.bottom() > area.bottom()) wanted.moveBottom(std::max(area.top() + wanted.height() - 1, at.y() - 8 - button_->height()));
-        if (wanted.bottom() > area.bottom()) wanted.moveBottom(area.bottom());
+    // The popover opens under the button, aligned with its start, inside the
+    // window and at most as high as it.
+    QWidget* top = button_->window();
+    const QRect area(top->mapToGlobal(QPoint(0, 0)), top->size());
+    const QPoint below = button_->mapToGlobal(QPoint(0, button_->height() + 4));
+    QRect wanted(below, content_->sizeHint().expandedTo(content_->size()));
+    wanted.setHeight(std::min(wanted.height(), area.height()));
+    if (wanted.right() > area.right()) wanted.moveRight(area.right());
+    if (wanted.left() < area.left()) wanted.moveLeft(area.left());
+    if (wanted.bottom() > area.bottom()) {
+        // Above the button when there is room there, else as low as it fits.
+        const int above = button_->mapToGlobal(QPoint(0, 0)).y() - 4;
+        if (above - wanted.height() >= area.top()) wanted.moveBottom(above - 1);
+        else wanted.moveBottom(area.bottom());
     }
     content_->setGeometry(wanted);
 }

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tovasco::ui::inspector {
 
@@ -76,6 +77,9 @@ private:
     bool adding_ = false;
 };
 
+// The list grows with its rows up to this height, then scrolls.
+constexpr int kListMaxHeight = 320;
+
 void mute(QLabel* label) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
@@ -104,7 +108,7 @@ InstalledFontsDialog::InstalledFontsDialog(engine::AssetStore& assets, ToastStor
     scroll_->setAccessibleName(QStringLiteral("Installed fonts"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setFixedHeight(320);
+    scroll_->setFixedHeight(kListMaxHeight);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QWidget(scroll_);
     rowsBox_ = new QVBoxLayout(rows_);
@@ -172,6 +176,10 @@ void InstalledFontsDialog::rebuild() {
         rowsBox_->insertWidget(at++, row);
     }
     empty_->setVisible(shown.noMatch);
+    mute(empty_);
+    mute(note_);
+    const int content = shown.noMatch ? empty_->minimumHeight() : static_cast<int>(shown.shown.size()) * 32;
+    scroll_->setFixedHeight(std::clamp(content, 64, kListMaxHeight));
     note_->setText(shown.note.value_or(QString()));
     note_->setAccessibleName(note_->text());
     note_->setVisible(shown.note.has_value());

@@ -28,10 +28,11 @@ using model::Layer;
 
 namespace {
 
-// Lines of text set left, centred or right, on a 24 × 24 grid.
-class AlignIconEngine final : public QIconEngine {
+// Lines of text set left, centred or right, and the italic mark, on a
+// 24 × 24 grid.
+class TextIconEngine final : public QIconEngine {
 public:
-    explicit AlignIconEngine(QString align) : align_(std::move(align)) {}
+    explicit TextIconEngine(QString kind) : align_(std::move(kind)) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const QColor color = QApplication::palette().color(
             mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
@@ -40,6 +41,13 @@ public:
         painter->translate(rect.topLeft());
         painter->scale(rect.width() / 24.0, rect.height() / 24.0);
         painter->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+        if (align_ == u"italic") {
+            painter->drawLine(QPointF(10, 4), QPointF(19, 4));
+            painter->drawLine(QPointF(5, 20), QPointF(14, 20));
+            painter->drawLine(QPointF(15, 4), QPointF(9, 20));
+            painter->restore();
+            return;
+        }
         const double lengths[] = {16, 10, 14, 8};
         for (int i = 0; i < 4; ++i) {
             const double w = lengths[i];
@@ -60,7 +68,7 @@ public:
         paint(&p, QRect(QPoint(0, 0), size), mode, state);
         return pm;
     }
-    QIconEngine* clone() const override { return new AlignIconEngine(align_); }
+    QIconEngine* clone() const override { return new TextIconEngine(align_); }
 
 private:
     QString align_;
@@ -137,15 +145,10 @@ TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSectio
         weight->setSize(SelectSize::Sm);
         weight->setItemDelegate(new WeightItemDelegate(weight));
         wr->addWidget(weight, 1);
-        auto* italic = new Button(QStringLiteral("I"), ButtonVariant::Outline, ButtonSize::IconSm, weightRow);
+        auto* italic = new Button(QString(), ButtonVariant::Outline, ButtonSize::IconSm, weightRow);
+        italic->setIcon(QIcon(new TextIconEngine(QStringLiteral("italic"))));
         italic->setAccessibleName(QStringLiteral("Italic"));
         italic->setCheckable(true);
-        {
-            QFont f = italic->font();
-            f.setItalic(true);
-            f.setWeight(QFont::DemiBold);
-            italic->setFont(f);
-        }
         new Tooltip(italic, QStringLiteral("Italic"));
         wr->addWidget(italic);
         box->addWidget(weightRow);
@@ -191,7 +194,7 @@ TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSectio
             {"left", "Align text left"}, {"center", "Center text"}, {"right", "Align text right"}};
         for (const auto& [value, name] : aligns) {
             ToggleGroupItem* item = align->addItem(QString::fromLatin1(value), QString());
-            item->setIcon(QIcon(new AlignIconEngine(QString::fromLatin1(value))));
+            item->setIcon(QIcon(new TextIconEngine(QString::fromLatin1(value))));
             item->setIconSize(QSize(16, 16));
             item->setAccessibleName(QString::fromLatin1(name));
             new Tooltip(item, QString::fromLatin1(name));
