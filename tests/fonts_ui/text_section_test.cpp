@@ -15,6 +15,7 @@
 #include "files/brand_kit.h"
 #include "media/asset_store.h"
 #include "media/installed_fonts.h"
+#include "media/media_import.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/popover.h"
 #include "shell/primitives/select.h"
@@ -446,6 +447,23 @@ TEST_F(TextSectionTest, ImportingAFontFileChoosesItsFamily) {
     bool listed = false;
     for (const auto& e : picker->list()->entries()) listed = listed || (e.info.family == "DejaVuSansMono-Bold" && e.info.category == "uploaded");
     EXPECT_TRUE(listed);
+}
+
+TEST_F(TextSectionTest, FontsImportedElsewhereShowWhileThePickerIsOpen) {
+    openPicker();
+    auto listed = [&] {
+        for (const auto& e : picker->list()->entries())
+            if (e.info.family == "DejaVuSerif-Bold") return true;
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    // As the media panel imports a font file.
+    engine::MediaFile file{"DejaVuSerif-Bold.ttf", {}, readFile(kDejaVu + "DejaVuSerif-Bold.ttf"), std::nullopt};
+    const engine::MediaImportResult result = engine::importFiles({file}, editor->assets());
+    ASSERT_EQ(result.fonts.size(), 1u);
+    settle();
+    EXPECT_TRUE(picker->popover()->isOpen());
+    EXPECT_TRUE(listed());
 }
 
 TEST_F(TextSectionTest, BrandFontsAreListedFirstAndCopiedWhenChosen) {
