@@ -187,6 +187,7 @@ protected:
         QTest::mouseClick(row, Qt::LeftButton);
         // Until the addition ends every row is disabled and the dialog stays.
         EXPECT_EQ(dialog->adding(), family);
+        EXPECT_EQ(row->accessibleDescription(), "Adding…");
         for (auto* r : dialog->list()->findChildren<QAbstractButton*>()) EXPECT_FALSE(r->isEnabled());
         QTest::keyClick(dialog, Qt::Key_Escape);
         EXPECT_TRUE(dialog->isVisible());
@@ -329,6 +330,15 @@ TEST_F(TextSectionTest, AnUnknownFamilyShowsTheMissingFontLine) {
     // The weights offered are those of the family that draws it meanwhile.
     EXPECT_EQ(named<ui::Select>("Font weight")->count(), static_cast<int>(model::getFontFamily("Inter").weights.size()));
     model::updateLayers(store(), ui(), {id}, [](Layer& l) { l.font.family = "Lora"; });
+    settle();
+    EXPECT_EQ(named<QLabel>(line), nullptr);
+
+    // The line goes as soon as the missing font is imported, wherever from.
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) { l.font.family = "DejaVuSerif-Bold"; });
+    settle();
+    EXPECT_NE(named<QLabel>(line), nullptr);
+    engine::MediaFile file{"DejaVuSerif-Bold.ttf", {}, readFile(kDejaVu + "DejaVuSerif-Bold.ttf"), std::nullopt};
+    ASSERT_EQ(engine::importFiles({file}, editor->assets()).fonts.size(), 1u);
     settle();
     EXPECT_EQ(named<QLabel>(line), nullptr);
 }
@@ -502,6 +512,10 @@ TEST_F(InstalledFontsTest, AFamilyWithATooLargeFaceIsAddedWithAWarning) {
     for (auto* r : dialog->list()->findChildren<QAbstractButton*>())
         if (r->isVisible()) rows << r->accessibleName();
     EXPECT_EQ(rows, QStringList({"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"}));
+    QStringList styles;
+    for (auto* r : dialog->list()->findChildren<QAbstractButton*>())
+        if (r->isVisible()) styles << r->accessibleDescription();
+    EXPECT_EQ(styles, QStringList({"4 styles", "1 style", "3 styles"}));
 
     const size_t before = undoSteps();
     add(dialog, "DejaVu Sans");

@@ -63,8 +63,10 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setFamily(const QString& family) {
-        if (family == name_.family() && name_.loaded()) return;
+        // Drawn again when the family became usable meanwhile (its font was imported).
+        if (family == name_.family() && name_.loaded() && name_.known() == model::isKnownFontFamily(family)) return;
         name_.setFamily(family, shownWeight(model::getFontFamily(family)), 14);
+        name_.reset();
         name_.load();
         setAccessibleDescription(family);
         update();
@@ -122,12 +124,19 @@ void FamilyNamePainter::setFamily(const QString& family, int weight, double pixe
     path_ = QPainterPath();
 }
 
+void FamilyNamePainter::reset() {
+    loaded_ = false;
+    known_ = false;
+    path_ = QPainterPath();
+}
+
 void FamilyNamePainter::load() {
     if (loaded_) return;
     loaded_ = true;
     // Only families the registry serves are drawn in their own face; others
     // (a brand font not in the project yet) are written in the interface font.
-    if (!model::isKnownFontFamily(family_) || !engine::loadFont(family_)) return;
+    known_ = model::isKnownFontFamily(family_);
+    if (!known_ || !engine::loadFont(family_)) return;
     const model::MeasureFont font{family_, static_cast<double>(weight_), size_, false};
     path_ = engine::textPath(font, family_);
     baseline_ = engine::fontMetrics(font).middleToBaseline();

@@ -45,6 +45,10 @@ public:
     // Loads the family's face the first time (later calls do nothing).
     void load();
     bool loaded() const { return loaded_; }
+    // Whether the family was known to the registry when it was loaded.
+    bool known() const { return known_; }
+    // Forgets the loaded face, so that the next load() reads it again.
+    void reset();
     // The width the name takes.
     double width(const QFont& fallback) const;
     void paint(QPainter& painter, const QRectF& box, const QColor& color, const QFont& fallback) const;
@@ -54,6 +58,7 @@ private:
     int weight_ = 400;
     double size_ = 14;
     bool loaded_ = false;
+    bool known_ = false;
     QPainterPath path_;
     double baseline_ = 0;  // from the middle of the line
 };

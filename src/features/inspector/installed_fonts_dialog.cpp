@@ -33,11 +33,13 @@ public:
         setFixedHeight(32);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
+        setAccessibleDescription(trailing());
     }
     const QString& family() const { return family_; }
     void setAdding(bool adding) {
         if (adding_ == adding) return;
         adding_ = adding;
+        setAccessibleDescription(trailing());
         update();
     }
     QString trailing() const { return adding_ ? QStringLiteral("Adding…") : styles_; }

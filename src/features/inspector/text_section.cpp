@@ -6,6 +6,7 @@
 #include "features/inspector/font_picker.h"
 #include "features/inspector/font_picker_logic.h"
 #include "features/inspector/number_field.h"
+#include "media/asset_store.h"
 #include "shell/editor.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/select.h"
@@ -110,6 +111,11 @@ QString weightsKey(const std::vector<int>& weights) {
 
 TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSection("Text", env, parent) {
     setSlot(this, "text-section");
+    // A font imported anywhere (media panel, brand kit) may be the missing
+    // one: the line and the picker follow at once.
+    env.editor().assets().changed.connect(this, [this] {
+        if (const model::LayerPtr shown = layer()) setLayer(shown);
+    });
     const LayerUpdate update = updater();
     addPart({}, [this, update](QVBoxLayout* box, const Layer&, Refreshers& refreshers) {
         QWidget* parent = box->parentWidget();
