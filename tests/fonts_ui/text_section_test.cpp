@@ -620,6 +620,11 @@ TEST_F(InstalledFontsTest, Screenshots) {
         picker->popover()->close();
         settle();
         tovasco::test_support::saveScreenshot(section, QString("text-section-") + theme);
+        model::updateLayers(store(), ui(), {id}, [](Layer& l) { l.font.family = "Nowhere Grotesk"; });
+        settle();
+        tovasco::test_support::saveScreenshot(section, QString("text-section-missing-") + theme);
+        store().undo();
+        settle();
         InstalledFontsDialog* dialog = openDialog();
         settle();
         tovasco::test_support::saveScreenshot(window.get(), QString("installed-fonts-dialog-") + theme, {dialog});

@@ -131,14 +131,10 @@ TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSectio
             patch.family = family;
             changeFont(patch); };
         box->addWidget(picker_);
-        auto* missing = new HintText(kFontMissingLine, parent);
+        auto* missing = new QLabel(kFontMissingLine, parent);
+        setSlot(missing, "font-missing");
         missing->setAccessibleName(kFontMissingLine);
         missing->setWordWrap(true);
-        {
-            QPalette pal = missing->palette();
-            pal.setColor(QPalette::WindowText, currentTheme().destructive);
-            missing->setPalette(pal);
-        }
         box->addWidget(missing);
 
         // Weight and italic.
@@ -251,7 +247,10 @@ TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSectio
         auto shownWeights = std::make_shared<QString>();
         refreshers.push_back([=, this](const Layer& t) {
             picker_->setFamily(t.font.family);
-            missing->setVisible(missingFontLine(t.font.family).has_value());
+            const bool isMissing = missingFontLine(t.font.family).has_value();
+            if (isMissing)
+                missing->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(currentTheme().destructive.name()));
+            missing->setVisible(isMissing);
             const model::FontFamilyInfo info = model::getFontFamily(t.font.family);
             const QString key = weightsKey(info.weights);
             if (key != *shownWeights) {
