@@ -7,6 +7,7 @@
 #include "document/history.h"
 #include "document/layer_tree.h"
 #include "features/inspector/font_picker.h"
+#include "features/inspector/font_picker_logic.h"
 #include "features/inspector/installed_fonts_dialog.h"
 #include "features/inspector/layer_properties.h"
 #include "features/inspector/number_field.h"
@@ -498,6 +499,26 @@ TEST_F(TextSectionTest, BrandFontsAreListedFirstAndCopiedWhenChosen) {
     Q_EMIT category->activated(sans);
     settle();
     EXPECT_EQ(picker->list()->entries().front().text, "Sans serif");
+    picker->popover()->close();
+    settle();
+
+    // A brand font that can't be read ends in a toast and changes nothing.
+    editor->context().brandKit().addBrandFont({"Broken Brand.ttf", {}, QByteArray(64, 'x'), std::nullopt});
+    openPicker();
+    // The category chosen before is kept.
+    EXPECT_EQ(category->value(), "sans");
+    const int all = category->findData(kAllFontCategories);
+    category->setCurrentIndex(all);
+    Q_EMIT category->activated(all);
+    settle();
+    const size_t before = undoSteps();
+    click(findIn<QAbstractButton>(picker->list(), "Broken Brand"));
+    QString description;
+    EXPECT_EQ(lastToast(ui::ToastKind::Error, &description), "Couldn't use the brand font");
+    EXPECT_FALSE(description.isEmpty());
+    EXPECT_EQ(layer()->font.family, "Acme Brand");
+    EXPECT_EQ(undoSteps(), before);
+    EXPECT_EQ(editor->assets().fontAssets().size(), 1u);
 }
 
 // ---------------------------------------------------------------- installed fonts
