@@ -177,6 +177,8 @@ protected:
         openPicker();
         click(findIn(picker->content(), "Installed font…"));
         InstalledFontsDialog* dialog = picker->installedDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return nullptr;
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(picker->popover()->isOpen());
         return dialog;
@@ -621,7 +623,7 @@ TEST_F(InstalledFontsTest, AListThatFailsEndsInAToast) {
     QString description;
     EXPECT_EQ(lastToast(ui::ToastKind::Error, &description), "Couldn't list installed fonts");
     EXPECT_EQ(description, "Installed fonts can't be listed here. Import a font file instead.");
-    EXPECT_FALSE(picker->installedDialog()->isVisible());
+    EXPECT_EQ(picker->installedDialog(), nullptr);
 }
 
 // ---------------------------------------------------------------- pictures

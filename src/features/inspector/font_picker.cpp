@@ -381,11 +381,6 @@ FontPicker::FontPicker(const FontPickerDeps& deps, QWidget* parent) : QWidget(pa
         search_->setFocus(Qt::PopupFocusReason);
     });
 
-    dialog_ = new InstalledFontsDialog(*deps_.assets, *deps_.toasts, this);
-    dialog_->onAdded = [this](const QString& family) {
-        if (onSelect) onSelect(family);
-    };
-
     chooseFontFile = [this]() -> std::optional<QString> {
         const QString path = QFileDialog::getOpenFileName(window(), QStringLiteral("Import font"), QString(),
                                                           QStringLiteral("Fonts (*.ttf *.otf *.woff *.woff2)"));
@@ -503,6 +498,13 @@ void FontPicker::openInstalled() {
         return;
     }
     popover_->close();
+    // Made the first time it is needed: most text sections never show it.
+    if (!dialog_) {
+        dialog_ = new InstalledFontsDialog(*deps_.assets, *deps_.toasts, this);
+        dialog_->onAdded = [this](const QString& family) {
+            if (onSelect) onSelect(family);
+        };
+    }
     dialog_->setFamilies(std::move(families));
 }
 

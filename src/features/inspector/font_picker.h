@@ -150,6 +150,7 @@ public:
     QLineEdit* searchBox() const { return search_; }
     Select* categorySelect() const { return category_; }
     FontChoiceList* list() const { return list_; }
+    // The installed fonts dialog, once "Installed font…" has listed families.
     InstalledFontsDialog* installedDialog() const { return dialog_; }
 
     // The entries the popover's list shows now.
@@ -170,7 +171,7 @@ private:
     QLineEdit* search_;
     Select* category_;
     FontChoiceList* list_;
-    InstalledFontsDialog* dialog_;
+    InstalledFontsDialog* dialog_ = nullptr;
 };
 
 }  // namespace tovasco::ui::inspector
