@@ -470,6 +470,14 @@ TEST_F(TextSectionTest, FontsImportedElsewhereShowWhileThePickerIsOpen) {
         return false;
     };
     EXPECT_FALSE(listed());
+    // A change of the assets that brings no font leaves the list where it is.
+    QScrollBar* bar = picker->list()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const std::vector<QWidget*> built = picker->list()->built();
+    editor->assets().changed.emit();
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum() / 2);
+    EXPECT_EQ(picker->list()->built(), built);
     // As the media panel imports a font file.
     engine::MediaFile file{"DejaVuSerif-Bold.ttf", {}, readFile(kDejaVu + "DejaVuSerif-Bold.ttf"), std::nullopt};
     const engine::MediaImportResult result = engine::importFiles({file}, editor->assets());

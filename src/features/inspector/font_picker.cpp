@@ -389,9 +389,10 @@ FontPicker::FontPicker(const FontPickerDeps& deps, QWidget* parent) : QWidget(pa
     };
     listFamilies = [] { return engine::listInstalledFamilies(); };
 
-    // Fonts imported elsewhere (media panel, brand kit) show up at once.
+    // Fonts imported elsewhere (media panel, brand kit) show up at once;
+    // other asset changes leave the list where it is.
     deps_.assets->changed.connect(this, [this] {
-        if (popover_->isOpen()) refreshList();
+        if (popover_->isOpen() && familyNames() != shownFamilies_) refreshList();
     });
     if (deps_.brandKit)
         deps_.brandKit->changed.connect(this, [this] {
@@ -408,7 +409,14 @@ void FontPicker::setFamily(const QString& family) {
         if (auto* row = qobject_cast<FontRow*>(w)) row->setSelected(row->family() == family);
 }
 
+QStringList FontPicker::familyNames() {
+    QStringList names;
+    for (const model::FontFamilyInfo& f : model::fontFamilies()) names.append(f.family);
+    return names;
+}
+
 void FontPicker::refreshList() {
+    shownFamilies_ = familyNames();
     QStringList brand;
     if (deps_.brandKit)
         for (const engine::BrandFont& f : deps_.brandKit->kit().fonts) brand.append(f.family);

@@ -162,9 +162,11 @@ private:
     void choose(const QString& family);
     void chooseBrandFont(int index);
     void placePopover();
+    static QStringList familyNames();
 
     FontPickerDeps deps_;
     QString family_;
+    QStringList shownFamilies_;  // the families when the list was made
     Button* button_;
     PopoverContent* content_;
     Popover* popover_;
