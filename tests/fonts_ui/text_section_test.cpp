@@ -26,6 +26,7 @@
 #include "text/font_engine.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -231,6 +232,9 @@ TEST_F(TextSectionTest, TheSectionShowsTheLayersFont) {
     for (int i = 0; i < weight->count(); ++i) items << weight->itemText(i);
     EXPECT_EQ(items, QStringList({"Regular", "Medium", "Semibold", "Bold", "Extra bold"}));
     EXPECT_EQ(weight->value(), "600");
+    // The open list marks the chosen weight.
+    for (int i = 0; i < weight->count(); ++i)
+        EXPECT_EQ(weight->itemData(i, Qt::CheckStateRole).toInt() == Qt::Checked, i == 2) << i;
     EXPECT_EQ(named<QLineEdit>("Font size")->text(), "48");
     EXPECT_EQ(named<QLineEdit>("Line height")->text(), "1.25");
     EXPECT_EQ(named<QLineEdit>("Letter spacing")->text(), "-2.5");
@@ -651,6 +655,12 @@ TEST_F(InstalledFontsTest, Screenshots) {
         picker->popover()->close();
         settle();
         tovasco::test_support::saveScreenshot(section, QString("text-section-") + theme);
+        auto* weight = named<ui::Select>("Font weight");
+        weight->showPopup();
+        settle();
+        tovasco::test_support::saveScreenshot(window.get(), QString("text-section-weights-") + theme,
+                                              {weight->view()->window()});
+        weight->hidePopup();
         model::updateLayers(store(), ui(), {id}, [](Layer& l) { l.font.family = "Nowhere Grotesk"; });
         settle();
         tovasco::test_support::saveScreenshot(section, QString("text-section-missing-") + theme);

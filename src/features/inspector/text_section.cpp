@@ -255,17 +255,15 @@ TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSectio
             const QString key = weightsKey(info.weights);
             if (key != *shownWeights) {
                 *shownWeights = key;
-                const QSignalBlocker block(weight);
+                // The select reports only what a person chooses: filling it
+                // needs no blocker (and a blocker would leave its check mark behind).
                 weight->clearItems();
                 for (int w : info.weights) {
                     weight->addItem(fontWeightLabel(w), QString::number(w));
                     weight->setItemData(weight->count() - 1, w, Qt::UserRole + 60);
                 }
             }
-            {
-                const QSignalBlocker block(weight);
-                weight->setValue(QString::number(static_cast<int>(std::lround(t.font.weight))));
-            }
+            weight->setValue(QString::number(static_cast<int>(std::lround(t.font.weight))));
             italic->setChecked(t.font.italic);
             size->setValue(t.font.size);
             lineHeight->setValue(t.font.lineHeight);
