@@ -11,6 +11,7 @@
 #include "features/inspector/properties_logic.h"
 #include "features/inspector/number_field.h"
 #include "features/inspector/style_sections.h"
+#include "features/inspector/text_section.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
@@ -109,6 +110,7 @@ LayerInspector::LayerInspector(const InspectorEnv& env, const model::LayerPtr& l
     };
     add(buildLayout());
     add(buildMotionPath());
+    if (layer->type == LayerType::Text && has("own")) add(new TextSection(env_, body_));
     kindSlot_ = new QVBoxLayout;
     kindSlot_->setContentsMargins(0, 0, 0, 0);
     kindSlot_->setSpacing(0);
