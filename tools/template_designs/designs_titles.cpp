@@ -338,13 +338,15 @@ Design brandIntro() {
     preset(planet, QStringLiteral("pop-in"), 250);
     presetOut(planet, QStringLiteral("fade-out"), 3500);
     l.push_back(planet);
-    Layer moon = ellipse(c, QStringLiteral("Moon"), 710, 420, 50, 50, solid(QStringLiteral("#f59e0b")));
-    moon.pivot = model::Point{-2.9, 0.5};
+    // The moon circles the planet: it sits at the edge of a group as wide as
+    // the orbit, and the group turns.
+    Layer track = ellipse(c, QStringLiteral("Orbit path"), 540, 420, 400, 400, solid(kClear));
+    Layer moon = ellipse(c, QStringLiteral("Moon"), 740, 420, 50, 50, solid(QStringLiteral("#f59e0b")));
     preset(moon, QStringLiteral("pop-in"), 500);
-    auto& turn = block(moon, QStringLiteral("rotation"), base(), offset(360), 600, 2400, Easing::preset(QStringLiteral("cubic-in-out")));
-    (void)turn;
-    presetOut(moon, QStringLiteral("fade-out"), 3500);
-    l.push_back(moon);
+    Layer moonOrbit = group(QStringLiteral("Moon orbit"), {track, moon});
+    block(moonOrbit, QStringLiteral("rotation"), base(), offset(360), 600, 2400, Easing::preset(QStringLiteral("cubic-in-out")));
+    presetOut(moonOrbit, QStringLiteral("fade-out"), 3500);
+    l.push_back(moonOrbit);
     Layer word = text(c, QStringLiteral("Wordmark"), QStringLiteral("Orbit Studio"),
                       look(QStringLiteral("Manrope"), 800, 100, ink, QStringLiteral("center"), 1.0, -1), 540, 660);
     preset(word, QStringLiteral("track-in"), 700);

@@ -73,6 +73,11 @@ Built build(const designs::Design& d) {
     try {
         const engine::AssetStore noAssets;
         out.archive = engine::writeProjectArchive(d.project, {}, noAssets);
+        // Read back as the editor reads it: the file must pass validation.
+        engine::AssetStore readBack;
+        engine::ReadOptions options;
+        options.store = &readBack;
+        engine::readProjectArchive(out.archive, options);
         engine::prepareProjectForRender(d.project);
         for (const model::FramePtr& f : d.project.frames)
             for (const model::LayerPtr& l : model::flattenLayers(f->layers))
