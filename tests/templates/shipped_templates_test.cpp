@@ -13,6 +13,7 @@
 #include "render/prepare_render.h"
 #include "support/engine_stores.h"
 #include "support/screenshots.h"
+#include "text/font_engine.h"
 
 #include <QFile>
 #include <QPainter>
@@ -32,6 +33,9 @@ using model::Json;
 namespace {
 
 const std::vector<TemplateEntry>& shipped() {
+    // Text is measured with the real fonts, as in the editor.
+    static const bool measured = (installTextMeasurer(), true);
+    (void)measured;
     static const TemplateIndex index = parseTemplateIndex(Json::parse(shippedTemplateIndexJson()));
     return index.templates;
 }

@@ -209,11 +209,16 @@ Layer group(const QString& name, std::vector<Layer> children) {
     g.name = name;
     g.fill = Fill::solid(QStringLiteral("#00000000"));
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (Layer& c : children) {
+    for (const Layer& c : children) {
         x0 = std::min(x0, c.x);
         y0 = std::min(y0, c.y);
         x1 = std::max(x1, c.x + c.width);
         y1 = std::max(y1, c.y + c.height);
+    }
+    // Children are placed from the group's top-left corner.
+    for (Layer& c : children) {
+        c.x -= x0;
+        c.y -= y0;
         g.children.push_back(std::make_shared<const Layer>(std::move(c)));
     }
     place(g, x0, y0, x1 - x0, y1 - y0);

@@ -80,7 +80,7 @@ Layer icon(const model::Canvas& canvas, const QString& iconName, double cx, doub
 Layer shape(const model::Canvas& canvas, const QString& shapeId, double x, double y, double w, double h,
             const model::Fill& fill);
 
-// A group of layers (their boxes stay where they are).
+// A group of layers placed on the canvas: the layers stay where they are.
 Layer group(const QString& name, std::vector<Layer> children);
 
 // A soft drop shadow.
