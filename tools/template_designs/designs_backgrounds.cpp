@@ -77,8 +77,9 @@ Design gradientSunset() {
                absolute(gradientValue(200, {QStringLiteral("#ffc371"), QStringLiteral("#ff5f6d"), QStringLiteral("#5b21b6")})), 0,
                4000, smooth()));
     l.push_back(sky);
-    Layer sunLayer = ellipse(c, QStringLiteral("Sun"), 540, 640, 480, 480,
-                             radial(0.5, 0.5, 0.5, {{QStringLiteral("#fff1c1"), 0}, {QStringLiteral("#ffd07a"), 0.6}, {QStringLiteral("#ffd07a00"), 1}}));
+    Layer sunLayer = ellipse(c, QStringLiteral("Sun"), 540, 640, 380, 380,
+                             linear(180, {{QStringLiteral("#fff3c4"), 0}, {QStringLiteral("#ffb45e"), 1}}));
+    shadow(sunLayer, QStringLiteral("#ffd27acc"), 90, 0);
     drift(sunLayer, 0, -60, 4000);
     l.push_back(sunLayer);
     Layer glowA = ellipse(c, QStringLiteral("Warm glow"), 200, 260, 640, 640, solid(QStringLiteral("#ffd6a5")));
@@ -91,6 +92,13 @@ Design gradientSunset() {
     glowB.opacity = 0.5;
     drift(glowB, -140, -40, 2000);
     l.push_back(glowB);
+    // Bands of the sea in front of the sun's lower half.
+    for (int i = 0; i < 4; ++i) {
+        Layer band = rect(c, QStringLiteral("Sea band"), 0, 760 + i * 90, 1080, 90 - i * 6,
+                          solid(QString::fromLatin1(i % 2 ? "#5b21b6cc" : "#7c3aedb3")));
+        loop(block(band, QStringLiteral("position"), base(), offset(xy(0, i % 2 ? -8 : 8)), 0, 2000, smooth()));
+        l.push_back(band);
+    }
     return design(QStringLiteral("gradient-sunset"), QStringLiteral("Sunset gradient loop"), c,
                   {frame(QStringLiteral("Sunset"), 8000, solid(QStringLiteral("#ff6a88")), std::move(l))}, 0);
 }
@@ -118,7 +126,8 @@ Design gradientAurora() {
     for (int i = 0; i < 7; ++i) {
         const double x = 140 + (i * 137) % 820, y = 180 + (i * 263) % 1560;
         Layer s = star(c, QStringLiteral("Star"), x, y, i % 3 == 0 ? 26 : 16, 4, 0.3, solid(QStringLiteral("#e0f2fe")));
-        loop(block(s, QStringLiteral("opacity"), absolute(0.25), absolute(1), i * 250, 1500, smooth()));
+        // Twinkles that all start with the loop, half of them fading the other way.
+        loop(block(s, QStringLiteral("opacity"), absolute(i % 2 ? 1 : 0.25), absolute(i % 2 ? 0.25 : 1), 0, 1500, smooth()));
         l.push_back(s);
     }
     return design(QStringLiteral("gradient-aurora"), QStringLiteral("Aurora gradient loop"), c,

@@ -68,23 +68,36 @@ Design typewriterCaption() {
     const Canvas c = canvasOf(1080, 1920);
     const QString paper = QStringLiteral("#f4f4f5"), amber = QStringLiteral("#fbbf24");
     std::vector<Layer> l;
+    Layer card = rect(c, QStringLiteral("Card"), 80, 520, 920, 900, solid(QStringLiteral("#27272a")), 44);
+    outline(card, QStringLiteral("#3f3f46"), 2);
+    preset(card, QStringLiteral("fade-in"), 0);
+    l.push_back(card);
+    for (int i = 0; i < 3; ++i) {
+        Layer dot = ellipse(c, QStringLiteral("Window dot"), 150 + i * 44, 590, 22, 22,
+                            solid(QString::fromLatin1(i == 0 ? "#f87171" : i == 1 ? "#fbbf24" : "#4ade80")));
+        preset(dot, QStringLiteral("fade-in"), 0);
+        l.push_back(dot);
+    }
     Layer tag = text(c, QStringLiteral("Label"), QStringLiteral("// today's caption"),
-                     look(QStringLiteral("JetBrains Mono"), 500, 36, amber, QStringLiteral("left"), 1.2), 110, 620);
+                     look(QStringLiteral("JetBrains Mono"), 500, 38, amber, QStringLiteral("left"), 1.2), 150, 660);
     preset(tag, QStringLiteral("fade-in"), 0);
     l.push_back(tag);
     Layer caption = text(c, QStringLiteral("Caption"),
                          QStringLiteral("POV: you finally cleaned your desk and now you can't find anything."),
-                         wrapped(look(QStringLiteral("JetBrains Mono"), 700, 76, paper, QStringLiteral("left"), 1.3), 860), 110,
-                         700);
+                         wrapped(look(QStringLiteral("JetBrains Mono"), 700, 84, paper, QStringLiteral("left"), 1.3), 790), 150,
+                         740);
     preset(caption, QStringLiteral("type-cursor"), 400);
     l.push_back(caption);
-    Layer bar = rect(c, QStringLiteral("Underline"), 110, bottom(caption) + 60, 160, 10, solid(amber), 5);
+    Layer bar = rect(c, QStringLiteral("Underline"), 150, bottom(caption) + 60, 160, 10, solid(amber), 5);
     preset(bar, QStringLiteral("wipe-in"), 4300);
     l.push_back(bar);
     Layer handle = text(c, QStringLiteral("Handle"), QStringLiteral("@desk.diaries"),
-                        look(QStringLiteral("JetBrains Mono"), 500, 34, QStringLiteral("#a1a1aa"), QStringLiteral("left")), 110, 1560);
+                        look(QStringLiteral("JetBrains Mono"), 500, 36, QStringLiteral("#a1a1aa"), QStringLiteral("left")), 110, 1560);
     preset(handle, QStringLiteral("fade-in"), 4300);
     l.push_back(handle);
+    Layer heart = icon(c, QStringLiteral("Heart"), 950, 1580, 60, QStringLiteral("#f87171"), true);
+    preset(heart, QStringLiteral("pop-in"), 4400);
+    l.push_back(heart);
     return design(QStringLiteral("typewriter-caption"), QStringLiteral("Typewriter caption"), c,
                   {frame(QStringLiteral("Caption"), 5000, solid(QStringLiteral("#18181b")), std::move(l))}, 4990);
 }
@@ -93,6 +106,12 @@ Design letterRiseHeadline() {
     const Canvas c = canvasOf(1920, 1080);
     const QString ink = QStringLiteral("#0c0a09"), coral = QStringLiteral("#f43f5e");
     std::vector<Layer> l;
+    Layer warm = ellipse(c, QStringLiteral("Warm circle"), 1720, 120, 560, 560, solid(QStringLiteral("#ffe4e6")));
+    preset(warm, QStringLiteral("scale-in"), 0);
+    l.push_back(warm);
+    Layer soft = ellipse(c, QStringLiteral("Soft circle"), 170, 980, 420, 420, solid(QStringLiteral("#fef3c7")));
+    preset(soft, QStringLiteral("scale-in"), 150);
+    l.push_back(soft);
     Layer kicker = text(c, QStringLiteral("Kicker"), QStringLiteral("CHAPTER ONE"),
                         look(QStringLiteral("Inter"), 700, 34, coral, QStringLiteral("center"), 1.2, 10), 960, 300);
     preset(kicker, QStringLiteral("fade-in"), 0);

@@ -163,6 +163,18 @@ Design lowerThird() {
     // A soft studio backdrop stands in for the footage the title goes over.
     l.push_back(ellipse(c, QStringLiteral("Backdrop light"), 1400, 380, 1400, 1100,
                         radial(0.5, 0.5, 0.5, {{QStringLiteral("#64748b66"), 0}, {QStringLiteral("#64748b00"), 1}})));
+    // Out-of-focus lights of the room behind the speaker.
+    const struct {
+        double cx, cy, side;
+        const char* color;
+    } lights[] = {{1500, 260, 220, "#fbbf2455"}, {1690, 520, 160, "#f472b644"}, {1260, 470, 120, "#60a5fa44"},
+                  {1800, 220, 90, "#fde68a66"}};
+    for (const auto& light : lights) {
+        Layer bokeh = ellipse(c, QStringLiteral("Light"), light.cx, light.cy, light.side, light.side,
+                              solid(QString::fromLatin1(light.color)));
+        bokeh.blur = 12;
+        l.push_back(bokeh);
+    }
     Layer plate = rect(c, QStringLiteral("Name plate"), 150, 700, 900, 160, solid(QStringLiteral("#0b1220e6")), 6);
     preset(plate, QStringLiteral("wipe-in"), 200);
     presetOut(plate, QStringLiteral("wipe-out"), 4900);
