@@ -135,6 +135,11 @@ TEST(ShippedTemplates, EachFileIsAProjectOfItsEntry) {
                 if (l->type == model::LayerType::Text) {
                     EXPECT_TRUE(model::isBuiltInFontFamily(l->font.family)) << l->font.family.toStdString();
                     EXPECT_FALSE(l->text.contains(QStringLiteral("lorem"), Qt::CaseInsensitive));
+                    // Text keeps clear of the edges of the canvas.
+                    EXPECT_TRUE(l->x >= 40 && l->y >= 40 && l->x + l->width <= entry.width - 40 &&
+                                l->y + l->height <= entry.height - 40)
+                        << l->name.toStdString() << " at " << l->x << ", " << l->y << " size " << l->width << " x "
+                        << l->height;
                 }
             }
     }
@@ -179,6 +184,11 @@ TEST(ShippedTemplates, EveryMomentDraws) {
         for (double ms = 0; ms < length; ms += 100) {
             ASSERT_NO_THROW(drawAt(compositor, *project, ms, size)) << ms;
         }
+        if (!entry.animated && project->frames.size() > 1)
+            for (int i = 0; i < int(project->frames.size()); ++i)
+                moments.emplace_back(QStringLiteral("%1 frame %2").arg(entry.id).arg(i + 1),
+                                     drawAt(compositor, *project, model::frameStartMs(*project, i) + 1000,
+                                            pictureSize(project->canvas, 320)));
         if (entry.animated)
             for (double share : {0.15, 0.5, 0.9})
                 moments.emplace_back(QStringLiteral("%1 at %2 ms").arg(entry.id).arg(std::lround(share * length)),
