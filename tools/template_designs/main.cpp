@@ -89,6 +89,7 @@ Built build(const designs::Design& d) {
         // text stay smooth.
         const QSize size = thumbnailSize(d.project.canvas);
         QImage big(size * 2, QImage::Format_ARGB32_Premultiplied);
+        big.fill(Qt::transparent);
         engine::ProjectCompositor compositor;
         engine::renderProjectImage(compositor, d.project, d.thumbnailMs, big);
         out.thumbnail = big.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
