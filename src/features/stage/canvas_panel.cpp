@@ -3,6 +3,7 @@
 #include "animation/easing.h"
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
+#include "features/stage/text_editor.h"
 #include "features/stage/viewport.h"
 #include "media/asset_store.h"
 #include "media/canvas_placement.h"
@@ -415,6 +416,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     column->setSpacing(0);
     workspace_ = new StageWorkspace(*this, this);
     column->addWidget(workspace_, 1);
+    textEditor_ = new TextEditor(editor_, workspace_);
     auto* footer = new QWidget(this);
     footer->setObjectName("canvas-footer");
     auto* row = new QHBoxLayout(footer);

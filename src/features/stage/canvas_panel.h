@@ -105,6 +105,7 @@ private:
 };
 
 class StageWorkspace;
+class TextEditor;
 
 class CanvasPanel : public QWidget {
     Q_OBJECT
@@ -118,6 +119,8 @@ public:
     ZoomControl* zoomControl() const { return zoom_; }
     QString footerText() const;
     LayerRenderCache& renderCache() { return cache_; }
+    // The on-canvas text editor over the workspace.
+    TextEditor* textEditor() const { return textEditor_; }
 
     // Draws what is pending now (the workspace otherwise does it when it paints).
     void flush();
@@ -181,6 +184,7 @@ private:
     std::optional<QRectF> dropHighlight_;
     bool dragHover_ = false;
     std::optional<QString> cropLayerId_;
+    TextEditor* textEditor_ = nullptr;
     QString fontFamilies_;
     std::vector<base::Connection> connections_;
 };
