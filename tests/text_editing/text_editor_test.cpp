@@ -45,9 +45,10 @@ protected:
     const model::Canvas& canvas() { return editor->project().project()->canvas; }
     QPoint client(double x, double y) { return panel->stage().artboardToClient({x, y}).toPoint(); }
 
-    QString addText(const QString& text, double rotation = 0) {
+    QString addText(const QString& text, double rotation = 0, double size = 0) {
         model::Layer l = model::createTextLayer(canvas(), model::TextPreset::Heading);
         l.text = text;
+        if (size > 0) l.font.size = size;
         l.x = 200;
         l.y = 300;
         l.rotation = rotation;
@@ -95,6 +96,46 @@ TEST_F(TextEditorTest, OpensOverTheLayerWithAllTextSelectedAndHidesTheLayer) {
     EXPECT_NEAR(middle.x(), panel->stage().artboardToClient({l->x + l->width / 2, 0}).x(), 1);
     EXPECT_NEAR(middle.y(), panel->stage().artboardToClient({0, l->y + l->height / 2}).y(), 1);
     EXPECT_TRUE(textEditor->geometry().contains(middle.toPoint()));
+}
+
+// The box draws the layer's own text node: same font, layout and paint as the stage's.
+TEST_F(TextEditorTest, TheBoxDrawsWhatTheStageWouldDraw) {
+    const QString id = addText("Line one\nand a second line", 0, 30);
+    model::updateLayers(editor->project(), editor->ui(), {id}, [](model::Layer& l) {
+        l.font.letterSpacing = 3;
+        l.font.weight = 600;
+        l.align = "right";
+    });
+    panel->flush();
+    engine::RenderOptions options;
+    options.designOnly = true;
+    std::optional<engine::RenderNode> staged;
+    for (const engine::RenderNode& n : engine::renderNodesForFrame(*frame(), options))
+        if (n.id == id) staged = n;
+    ASSERT_TRUE(staged);
+    startEditing(id);
+    const engine::RenderNode& shown = textEditor->node();
+    EXPECT_EQ(shown.font, staged->font);
+    EXPECT_EQ(shown.letterSpacing, staged->letterSpacing);
+    EXPECT_EQ(shown.fill, staged->fill);
+    EXPECT_EQ(shown.width, staged->width);
+    EXPECT_EQ(shown.height, staged->height);
+    ASSERT_EQ(shown.layout->lines.size(), staged->layout->lines.size());
+    for (size_t i = 0; i < shown.layout->lines.size(); ++i) {
+        EXPECT_EQ(shown.layout->lines[i].text, staged->layout->lines[i].text);
+        EXPECT_EQ(shown.layout->lines[i].x, staged->layout->lines[i].x);
+    }
+    // The box's top-left is the node's on the stage.
+    const QPointF corner = textEditor->placement().boxToClient.map(QPointF(0, 0));
+    const QPointF want = panel->stage().artboardToClient(
+        {staged->centerX - staged->pivotX * staged->width, staged->centerY - staged->pivotY * staged->height});
+    EXPECT_NEAR(corner.x(), want.x(), 0.01);
+    EXPECT_NEAR(corner.y(), want.y(), 0.01);
+
+    // A change of the text's length from outside fills the box again.
+    model::updateLayers(editor->project(), editor->ui(), {id}, [](model::Layer& l) { l.text = "Other"; });
+    EXPECT_EQ(textEditor->buffer().text(), "Other");
+    EXPECT_EQ(textEditor->buffer().selectionEnd(), 5);
 }
 
 TEST_F(TextEditorTest, TypingThenCtrlEnterWritesTheTextInOneStep) {
@@ -333,8 +374,10 @@ TEST(TextBoxPlacement, TheToolbarNeverLeavesTheTopOfTheWorkspace) {
 
 TEST_F(TextEditorTest, Screenshots) {
     if (!test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS names no folder";
-    const QString id = addText("Summer sale\nup to 50% off", -12);
-    editor->ui().setViewport({2, -200, -450, false});
+    const QString id = addText("Summer sale\nup to 50% off", -12, 40);
+    const model::LayerPtr l = layer(id);
+    editor->ui().setViewport({2, workspace->width() / 2.0 - (l->x + l->width / 2) * 2,
+                              workspace->height() / 2.0 + 20 - (l->y + l->height / 2) * 2, false});
     panel->flush();
     startEditing(id);
     key(Qt::Key_Home, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 #include "shell/primitives/button.h"
 #include "shell/primitives/select.h"
 #include "shell/primitives/shortcut_text.h"
+#include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/tooltip.h"
 
@@ -51,18 +52,13 @@ TextEditorToolbar::TextEditorToolbar(Editor& editor, QWidget* parent) : QFrame(p
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
 
+    // Each letter shows what its button does.
     bold_ = toolButton(this, row, "B", "Bold", "Bold (Ctrl+B)");
-    QFont f = bold_->font();
-    f.setBold(true);
-    bold_->setFont(f);
+    bold_->setStyleSheet("font-weight: 700;");
     italic_ = toolButton(this, row, "I", "Italic", "Italic (Ctrl+I)");
-    f = italic_->font();
-    f.setItalic(true);
-    italic_->setFont(f);
+    italic_->setStyleSheet("font-style: italic;");
     underline_ = toolButton(this, row, "U", "Underline", "Underline (Ctrl+U)");
-    f = underline_->font();
-    f.setUnderline(true);
-    underline_->setFont(f);
+    underline_->setStyleSheet("text-decoration: underline;");
     connect(bold_, &QPushButton::clicked, this, [this] {
         if (onBold) onBold();
     });
@@ -88,13 +84,13 @@ TextEditorToolbar::TextEditorToolbar(Editor& editor, QWidget* parent) : QFrame(p
     font_->setSize(SelectSize::Sm);
     font_->setAccessibleName("Text font");
     font_->setFixedWidth(150);
-    for (const model::FontFamilyInfo& family : model::fontFamilies()) font_->addItem(family.family, family.family);
     connect(font_, &Select::valueChanged, this, [this](const QString& family) {
         if (onStyle && !family.isEmpty()) onStyle("family", family);
     });
     row->addWidget(font_);
 
     size_ = new QLineEdit(this);
+    setSlot(size_, "input");
     size_->setAccessibleName("Text size");
     size_->setToolTip("Text size");
     size_->setFixedWidth(52);
@@ -127,6 +123,9 @@ double TextEditorToolbar::sizeFromText(const QString& text, double fallback) {
 void TextEditorToolbar::setLayerValues(const QString& color, const QString& family, double size) {
     layerSize_ = size;
     color_->setValue(color);
+    // Every usable family, imported ones included, as they stand now.
+    font_->clearItems();
+    for (const model::FontFamilyInfo& info : model::fontFamilies()) font_->addItem(info.family, info.family);
     if (font_->findData(family) < 0) font_->addItem(family, family);
     font_->setValue(family);
     size_->setText(base::formatNumberQ(size));
