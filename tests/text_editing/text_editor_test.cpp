@@ -391,6 +391,10 @@ TEST_F(TextEditorTest, Screenshots) {
     QCoreApplication::processEvents();
     test_support::saveScreenshot(panel, "text-editor-rotated-light");
     ui::applyTheme("dark");
+    // A caret in the middle of the first line.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Right);
+    test_support::saveScreenshot(panel, "text-editor-caret");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +202,10 @@ void TextEditor::relayout() {
                            .toAlignedRect();
     setGeometry(area);
     boxToWidget_ = placement_.boxToClient * QTransform::fromTranslate(-area.x(), -area.y());
+    // Only the turned box takes the pointer, not the corners of its bounds.
+    const double m = 4 / std::max(1e-6, std::sqrt(std::abs(boxToWidget_.determinant())));  // 4 px in box units
+    setMask(QRegion(
+        boxToWidget_.map(QPolygonF(QRectF(-m, -m, box.width + 2 + 2 * m, box.height + 2 * m))).toPolygon()));
 
     toolbar_->adjustSize();
     QPointF at = placement_.toolbarTopLeft;
@@ -280,9 +285,12 @@ void TextEditor::clearStyle() {
 }
 
 void TextEditor::refocus() {
-    // An open list or colour popover keeps the focus until it closes.
-    if (QApplication::activePopupWidget()) return;
-    setFocus(Qt::OtherFocusReason);
+    if (!QApplication::activePopupWidget()) return setFocus(Qt::OtherFocusReason);
+    // A list that is closing takes the focus back once it has gone; an open
+    // colour popover keeps it while the person goes on picking.
+    QTimer::singleShot(0, this, [this] {
+        if (isOpen() && !ended_ && !QApplication::activePopupWidget()) setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TextEditor::selectRange(int anchor, int caret) {
@@ -407,7 +415,8 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImHints: return int(Qt::ImhMultiLine);
     case Qt::ImCursorRectangle: {
         if (!node_.layout) return QRect();
-        const CaretSpot spot = caretSpot(*node_.layout, buffer_.caret() + int(preedit_.isEmpty() ? 0 : preeditCursor_));
+        const int at = preedit_.isEmpty() ? buffer_.caret() : buffer_.selectionStart() + preeditCursor_;
+        const CaretSpot spot = caretSpot(*node_.layout, at);
         return boxToWidget_.mapRect(QRectF(spot.x, spot.top, 1, spot.height)).toAlignedRect();
     }
     case Qt::ImSurroundingText: return buffer_.text();
