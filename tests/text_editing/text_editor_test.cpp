@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -316,9 +317,30 @@ TEST_F(TextEditorTest, TheToolbarStylesTheSelectionAndKeepsTheEditOpen) {
     EXPECT_EQ(box->buffer().marks()[0].style.underline, true);
     EXPECT_TRUE(box->hasFocus());
 
-    // The font list starts at the layer's family.
-    EXPECT_EQ(bar->fontSelect()->accessibleName(), "Text font");
-    EXPECT_EQ(bar->fontSelect()->value(), layer(id)->font.family);
+    // Opening the colour popover keeps the edit too.
+    QTest::mouseClick(color->swatch(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isOpen());
+    color->closePopover();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isOpen());
+
+    // The font list starts at the layer's family; a family chosen from it styles the range.
+    ui::Select* fonts = bar->fontSelect();
+    EXPECT_EQ(fonts->accessibleName(), "Text font");
+    EXPECT_EQ(fonts->value(), layer(id)->font.family);
+    const int other = fonts->currentIndex() == 0 ? 1 : 0;
+    const QString family = fonts->itemData(other).toString();
+    fonts->showPopup();
+    QCoreApplication::processEvents();
+    fonts->view()->setCurrentIndex(fonts->model()->index(other, 0));
+    QTest::keyClick(fonts->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isOpen());
+    ASSERT_EQ(box->buffer().marks().size(), 1u);
+    EXPECT_EQ(box->buffer().marks()[0].style.family, family);
+    EXPECT_TRUE(box->hasFocus());
 
     QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
     EXPECT_TRUE(box->buffer().marks().empty());
