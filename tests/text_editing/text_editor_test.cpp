@@ -240,6 +240,52 @@ TEST_F(TextEditorTest, EveryKeyStaysInTheEditor) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(TextEditorTest, CtrlZUndoesInsideTheBoxOnly) {
+    const QString id = addText("Hello world");
+    const model::ProjectPtr before = editor->project().project();
+    startEditing(id);
+    QTest::keyClicks(textEditor, "abc");
+    key(Qt::Key_Space);
+    QTest::keyClicks(textEditor, "de");
+    EXPECT_EQ(textEditor->buffer().text(), "abc de");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textEditor->buffer().text(), "a") << "what was typed in one run goes at once";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textEditor->buffer().text(), "Hello world");
+    EXPECT_EQ(textEditor->buffer().selectionEnd(), 11);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(textEditor->buffer().text(), "a");
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(textEditor->buffer().text(), "abc de");
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_FALSE(textEditor->buffer().marks().empty());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(textEditor->buffer().marks().empty());
+    EXPECT_EQ(editor->project().project(), before) << "the document's history is not touched";
+}
+
+TEST_F(TextEditorTest, ClicksAndDragsPlaceTheCaretWhereThePointerIs) {
+    const QString id = addText("Hello world", 0, 60);
+    editor->ui().setViewport({1, 0, 0, false});
+    panel->flush();
+    startEditing(id);
+    const ui::TextBoxPlacement& place = textEditor->placement();
+    const auto at = [&](double x) {
+        const QPointF p = place.boxToClient.map(QPointF(x, place.height / 2));
+        return textEditor->mapFrom(workspace, p.toPoint());
+    };
+    QTest::mouseClick(textEditor, Qt::LeftButton, {}, at(1));
+    EXPECT_EQ(textEditor->buffer().caret(), 0);
+    EXPECT_FALSE(textEditor->buffer().hasSelection());
+    QTest::mouseClick(textEditor, Qt::LeftButton, Qt::ShiftModifier, at(place.width - 1));
+    EXPECT_EQ(textEditor->buffer().selectionStart(), 0);
+    EXPECT_EQ(textEditor->buffer().selectionEnd(), 11);
+    QTest::mouseDClick(textEditor, Qt::LeftButton, {}, at(place.width - 10));
+    EXPECT_EQ(textEditor->buffer().selectedText(), "world");
+    EXPECT_TRUE(textEditor->isOpen());
+}
+
 TEST_F(TextEditorTest, PasteTakesOnlyPlainText) {
     const QString id = addText("Hello world");
     startEditing(id);

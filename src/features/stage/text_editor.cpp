@@ -131,6 +131,9 @@ void TextEditor::open(const QString& layerId) {
     const TextWithMarks content = htmlToMarks(marksToHtml(layer->text, layer->marks.value_or(std::vector<model::TextMark>{})));
     buffer_ = TextEditBuffer(content.text, content.marks);
     buffer_.selectAll();
+    undo_.clear();
+    redo_.clear();
+    typingRun_ = false;
     openedLength_ = int(layer->text.size());
     layer_.reset();
     toolbar_->setLayerValues(engine::fillBaseColor(layer->fill), layer->font.family, layer->font.size);
@@ -260,6 +263,7 @@ bool TextEditor::ownsWidget(const QWidget* widget) const {
 
 void TextEditor::toggle(MarkToggle which) {
     if (!isOpen() || !layer_ || !buffer_.hasSelection()) return;
+    remember(false);
     buffer_.setMarks(toggleMark(buffer_.marks(), layer_->font, buffer_.selectionStart(), buffer_.selectionEnd(), which));
     changed();
     refocus();
@@ -272,6 +276,7 @@ void TextEditor::applyStyle(const QString& key, const model::MarkValue& value) {
             engine::loadFont(*family);
             model::clearTextLayoutCache();
         }
+    remember(false);
     buffer_.setMarks(model::setMarkStyle(buffer_.marks(), buffer_.selectionStart(), buffer_.selectionEnd(), key, value));
     changed();
     refocus();
@@ -279,6 +284,7 @@ void TextEditor::applyStyle(const QString& key, const model::MarkValue& value) {
 
 void TextEditor::clearStyle() {
     if (!isOpen() || !buffer_.hasSelection()) return;
+    remember(false);
     buffer_.setMarks(clearInlineStyle(buffer_.marks(), buffer_.selectionStart(), buffer_.selectionEnd()));
     changed();
     refocus();
@@ -312,7 +318,37 @@ bool TextEditor::event(QEvent* e) {
 
 bool TextEditor::focusNextPrevChild(bool) { return false; }
 
+void TextEditor::remember(bool typing) {
+    // Characters typed one after another are undone together.
+    if (typing && typingRun_ && !undo_.empty()) return;
+    undo_.push_back(buffer_);
+    if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+    redo_.clear();
+    typingRun_ = typing;
+}
+
+void TextEditor::undo() {
+    typingRun_ = false;
+    if (undo_.empty()) return;
+    redo_.push_back(buffer_);
+    buffer_ = undo_.back();
+    undo_.pop_back();
+    column_.reset();
+    changed();
+}
+
+void TextEditor::redo() {
+    typingRun_ = false;
+    if (redo_.empty()) return;
+    undo_.push_back(buffer_);
+    buffer_ = redo_.back();
+    redo_.pop_back();
+    column_.reset();
+    changed();
+}
+
 void TextEditor::moveTo(int position, bool extend, bool keepColumn) {
+    typingRun_ = false;
     if (!keepColumn) column_.reset();
     buffer_.moveCaret(position, extend);
     changed();
@@ -340,10 +376,13 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_X:
             if (!buffer_.hasSelection()) return;
             copy();
+            remember(false);
             buffer_.insert({});
             column_.reset();
             return changed();
         case Qt::Key_V: return paste();
+        case Qt::Key_Z: return shift ? redo() : undo();
+        case Qt::Key_Y: return redo();
         default: break;
         }
     }
@@ -368,15 +407,18 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
         if (ctrl || !layout) return moveTo(length, shift);
         return moveTo(lineBounds(*layout, buffer_.caret(), length).second, shift);
     case Qt::Key_Backspace:
+        remember(false);
         buffer_.deleteBackward(ctrl);
         column_.reset();
         return changed();
     case Qt::Key_Delete:
+        remember(false);
         buffer_.deleteForward(ctrl);
         column_.reset();
         return changed();
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        remember(false);
         buffer_.insert(QStringLiteral("\n"));
         column_.reset();
         return changed();
@@ -387,6 +429,7 @@ void TextEditor::keyPressEvent(QKeyEvent* e) {
     if (text.isEmpty()) return;
     for (const QChar c : text)
         if (c.category() == QChar::Other_Control) return;
+    remember(text.size() <= 2 && !buffer_.hasSelection());
     buffer_.insert(text);
     column_.reset();
     changed();
@@ -400,7 +443,10 @@ void TextEditor::inputMethodEvent(QInputMethodEvent* e) {
         const int to = std::clamp(from + e->replacementLength(), from, int(buffer_.text().size()));
         buffer_.setSelection(from, to);
     }
-    if (!e->commitString().isEmpty() || e->replacementLength() > 0) buffer_.insert(e->commitString());
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        remember(false);
+        buffer_.insert(e->commitString());
+    }
     preedit_ = e->preeditString();
     preeditCursor_ = int(preedit_.size());
     for (const QInputMethodEvent::Attribute& a : e->attributes())
@@ -441,6 +487,7 @@ void TextEditor::paste() {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     if (text.isEmpty()) return;
+    remember(false);
     buffer_.insert(text);
     column_.reset();
     changed();

@@ -99,6 +99,10 @@ private:
     void moveTo(int position, bool extend, bool keepColumn = false);
     void paste();
     void copy() const;
+    // The box's own undo of typing and styling (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y).
+    void remember(bool typing);
+    void undo();
+    void redo();
 
     Editor& editor_;
     QPointer<QWidget> workspace_;
@@ -108,6 +112,10 @@ private:
     int openedLength_ = 0;
     bool ended_ = false;
     TextEditBuffer buffer_;
+    static constexpr size_t kUndoLimit = 200;
+    std::vector<TextEditBuffer> undo_;
+    std::vector<TextEditBuffer> redo_;
+    bool typingRun_ = false;
     QString preedit_;
     int preeditCursor_ = 0;
     std::optional<double> column_;  // x kept by up and down
