@@ -395,13 +395,15 @@ TEST_F(TextEditorTest, TheToolbarStylesTheSelectionAndKeepsTheEditOpen) {
     EXPECT_FALSE(layer(id)->marks);
 }
 
-TEST_F(TextEditorTest, SizesFromTheSizeField) {
+TEST(TextSizeField, TheSizeATypedTextGives) {
     struct Case {
         QString text;
         double size;
     };
-    const std::vector<Case> cases = {{"3", 8}, {"8", 8}, {"40.5", 40.5}, {"900", 512}, {"big", 36}, {"", 36}, {"0", 36}};
-    for (const Case& c : cases) EXPECT_EQ(ui::TextEditorToolbar::sizeFromText(c.text, 36), c.size) << c.text.toStdString();
+    const std::vector<Case> cases = {{"3", 8},   {"8", 8},  {"40.5", 40.5}, {"900", 512},
+                                     {"big", 36}, {"", 36}, {"0", 36}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::TextEditorToolbar::sizeFromText(c.text, 36), c.size) << c.text.toStdString();
 }
 
 TEST_F(TextEditorTest, TheBoxFollowsZoomRotationAndScale) {

@@ -105,7 +105,8 @@ TEST(HtmlToMarks, RoundTripOfEveryMarkKey) {
         const std::vector<TextMark> marks = {mark(2, 9, style)};
         const ui::TextWithMarks back = ui::htmlToMarks(ui::marksToHtml(text, marks));
         EXPECT_EQ(back.text, text);
-        EXPECT_EQ(back.marks, model::normalizeMarks(marks, int(text.size()))) << ui::markStyleJsonText(style).toStdString();
+        EXPECT_EQ(back.marks, model::normalizeMarks(marks, int(text.size())))
+            << ui::markStyleJsonText(style).toStdString();
     }
     // All keys at once, over overlapping marks.
     MarkStyle many = styles[0];

@@ -50,7 +50,8 @@ TextBoxPlacement placeTextBox(const model::Viewport& viewport, QPointF center, Q
     return out;
 }
 
-TextEditor::TextEditor(Editor& editor, QWidget* workspace) : QWidget(workspace), editor_(editor), workspace_(workspace) {
+TextEditor::TextEditor(Editor& editor, QWidget* workspace)
+    : QWidget(workspace), editor_(editor), workspace_(workspace) {
     setAccessibleName("Text editor");
     // The window's key handling leaves every key pressed here to the editor.
     setSlot(this, "text-editor");
@@ -128,7 +129,8 @@ void TextEditor::open(const QString& layerId) {
     preedit_.clear();
     column_.reset();
     // The box is filled from the HTML form of the layer's text and marks.
-    const TextWithMarks content = htmlToMarks(marksToHtml(layer->text, layer->marks.value_or(std::vector<model::TextMark>{})));
+    const TextWithMarks content =
+        htmlToMarks(marksToHtml(layer->text, layer->marks.value_or(std::vector<model::TextMark>{})));
     buffer_ = TextEditBuffer(content.text, content.marks);
     buffer_.selectAll();
     undo_.clear();
@@ -264,7 +266,8 @@ bool TextEditor::ownsWidget(const QWidget* widget) const {
 void TextEditor::toggle(MarkToggle which) {
     if (!isOpen() || !layer_ || !buffer_.hasSelection()) return;
     remember(false);
-    buffer_.setMarks(toggleMark(buffer_.marks(), layer_->font, buffer_.selectionStart(), buffer_.selectionEnd(), which));
+    buffer_.setMarks(
+        toggleMark(buffer_.marks(), layer_->font, buffer_.selectionStart(), buffer_.selectionEnd(), which));
     changed();
     refocus();
 }
@@ -277,7 +280,8 @@ void TextEditor::applyStyle(const QString& key, const model::MarkValue& value) {
             model::clearTextLayoutCache();
         }
     remember(false);
-    buffer_.setMarks(model::setMarkStyle(buffer_.marks(), buffer_.selectionStart(), buffer_.selectionEnd(), key, value));
+    buffer_.setMarks(
+        model::setMarkStyle(buffer_.marks(), buffer_.selectionStart(), buffer_.selectionEnd(), key, value));
     changed();
     refocus();
 }
