@@ -314,6 +314,29 @@ TEST_F(CaretGeometry, CaretsPositionsAndLines) {
     EXPECT_EQ(ui::lineBounds(*l, 6, 7), std::make_pair(5, 7));
 }
 
+TEST_F(CaretGeometry, WrappedLinesOfAFixedWidthBox) {
+    model::TextBlock block;
+    block.text = "abc defg hi";
+    block.font.size = 20;
+    block.font.lineHeight = 1;
+    block.font.letterSpacing = 0;
+    block.align = "left";
+    block.autoWidth = false;
+    block.width = 45;  // four characters
+    const auto l = model::layoutText(block);
+    ASSERT_EQ(l->lines.size(), 3u);
+    const int n = int(block.text.size());
+    // Each line's characters, then the next line from its first character.
+    EXPECT_EQ(ui::caretSpot(*l, 4).line, 1);
+    EXPECT_EQ(ui::caretSpot(*l, 4).x, 0);
+    EXPECT_EQ(ui::caretSpot(*l, 9).line, 2);
+    EXPECT_EQ(ui::positionOnLine(*l, 1, +1, 12, n), 5);
+    EXPECT_EQ(ui::positionOnLine(*l, 10, -1, 16, n), 6);
+    EXPECT_EQ(ui::lineBounds(*l, 6, n).first, 4);
+    EXPECT_EQ(ui::positionAt(*l, 1, 25, n), 4);
+    EXPECT_EQ(ui::selectionRects(*l, 0, n).size(), 3u);
+}
+
 TEST_F(CaretGeometry, SelectionCoversTheCharactersOfEachLine) {
     const auto l = layout("abc\nde");
     const std::vector<QRectF> rects = ui::selectionRects(*l, 1, 5);
