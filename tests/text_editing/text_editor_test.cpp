@@ -6,6 +6,8 @@
 #include "features/stage/canvas_panel.h"
 #include "features/stage/text_editor_toolbar.h"
 #include "shell/editor_fixture.h"
+#include "shell/key_filter.h"
+#include "shell/primitives/slot.h"
 #include "shell/primitives/select.h"
 #include "shell/primitives/theme.h"
 #include "support/screenshots.h"
@@ -432,6 +434,19 @@ TEST_F(TextEditorTest, TheBoxFollowsZoomRotationAndScale) {
     const QPointF middle = place.boxToClient.map(QPointF(place.width / 2, place.height / 2));
     EXPECT_NEAR(place.toolbarTopLeft.x(), middle.x() - place.width * 2 / 2, 0.5);
     EXPECT_NEAR(place.toolbarTopLeft.y(), std::max(4.0, middle.y() - place.height * 2 / 2 - 42), 0.5);
+}
+
+TEST(TextEditorKeys, TheWindowsKeyHandlingLeavesTheEditorAlone) {
+    QWidget window;
+    auto* plain = new QWidget(&window);
+    auto* box = new QWidget(&window);
+    ui::setSlot(box, "text-editor");
+    auto* inside = new QWidget(box);
+    EXPECT_TRUE(ui::keepsEveryKey(box));
+    EXPECT_TRUE(ui::keepsEveryKey(inside));
+    EXPECT_FALSE(ui::keepsEveryKey(plain));
+    EXPECT_FALSE(ui::keepsEveryKey(&window));
+    EXPECT_FALSE(ui::keepsEveryKey(nullptr));
 }
 
 TEST(TextBoxPlacement, TheToolbarNeverLeavesTheTopOfTheWorkspace) {
