@@ -86,7 +86,10 @@ protected:
 
 TEST_F(TextEditorTest, OpensOverTheLayerWithAllTextSelectedAndHidesTheLayer) {
     const QString id = addText("Hello world");
+    EXPECT_TRUE(panel->stage().layerBounds(id));
     startEditing(id);
+    panel->flush();
+    EXPECT_FALSE(panel->stage().layerBounds(id)) << "the stage leaves the layer to the box";
     EXPECT_TRUE(textEditor->hasFocus());
     EXPECT_EQ(textEditor->buffer().text(), "Hello world");
     EXPECT_EQ(textEditor->buffer().selectionStart(), 0);
@@ -99,6 +102,10 @@ TEST_F(TextEditorTest, OpensOverTheLayerWithAllTextSelectedAndHidesTheLayer) {
     EXPECT_NEAR(middle.x(), panel->stage().artboardToClient({l->x + l->width / 2, 0}).x(), 1);
     EXPECT_NEAR(middle.y(), panel->stage().artboardToClient({0, l->y + l->height / 2}).y(), 1);
     EXPECT_TRUE(textEditor->geometry().contains(middle.toPoint()));
+    key(Qt::Key_Escape);
+    panel->flush();
+    EXPECT_TRUE(panel->stage().layerBounds(id)) << "the layer is back once the edit ends";
+    EXPECT_FALSE(textEditor->toolbar()->isVisible());
 }
 
 // The box draws the layer's own text node: same font, layout and paint as the stage's.
