@@ -97,6 +97,10 @@ bool keepsControlKeys(const QWidget* target) {
     });
 }
 
+bool keepsEveryKey(const QWidget* target) {
+    return selfOrAncestor(target, [](const QWidget* w) { return slotOf(w) == u"text-editor"; });
+}
+
 bool dispatchShortcut(const KeyPress& press, const QWidget* target, const std::vector<ShortcutBinding>& bindings) {
     if (isModalOpen() || isEditableTarget(target)) return false;
     for (const ShortcutBinding& binding : bindings) {
@@ -179,6 +183,7 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* receiver = static_cast<QWidget*>(watched);
     Editor* editor = editorFor(receiver);
     if (!editor) return false;
+    if (keepsEveryKey(receiver)) return false;
     const KeyPress press = keyPressFrom(*static_cast<QKeyEvent*>(event));
 
     // Qt hands a key that a widget leaves on from the focused widget to its

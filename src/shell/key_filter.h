@@ -46,6 +46,11 @@ bool isEditableTarget(const QWidget* target);
 // or scroll bar, or a list; or a widget inside one.
 bool keepsControlKeys(const QWidget* target);
 
+// A widget that keeps every key pressed in it (slot "text-editor", the
+// on-canvas text editor), or a widget inside one: no command takes its keys,
+// not even a global one.
+bool keepsEveryKey(const QWidget* target);
+
 // One key binding: its accelerators and what it does.
 struct ShortcutBinding {
     std::vector<QString> keys;

@@ -7,6 +7,7 @@
 #include "features/stage/crop_overlay.h"
 #include "features/stage/path_point_editor.h"
 #include "features/stage/pen_tool.h"
+#include "features/stage/text_editor.h"
 #include "features/stage/viewport.h"
 #include "media/asset_store.h"
 #include "media/canvas_placement.h"
@@ -422,6 +423,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     column->setSpacing(0);
     workspace_ = new StageWorkspace(*this, this);
     column->addWidget(workspace_, 1);
+    textEditor_ = new TextEditor(editor_, workspace_);
     auto* footer = new QWidget(this);
     footer->setObjectName("canvas-footer");
     auto* row = new QHBoxLayout(footer);

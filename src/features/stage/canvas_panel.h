@@ -109,6 +109,7 @@ class StageWorkspace;
 class CropOverlay;
 class PathPointEditor;
 class PenToolOverlay;
+class TextEditor;
 
 class CanvasPanel : public QWidget {
     Q_OBJECT
@@ -122,6 +123,8 @@ public:
     ZoomControl* zoomControl() const { return zoom_; }
     QString footerText() const;
     LayerRenderCache& renderCache() { return cache_; }
+    // The on-canvas text editor over the workspace.
+    TextEditor* textEditor() const { return textEditor_; }
 
     // Draws what is pending now (the workspace otherwise does it when it paints).
     void flush();
@@ -196,6 +199,7 @@ private:
     QPointer<CropOverlay> cropOverlay_;
     QPointer<PathPointEditor> pointEditor_;
     QPointer<PenToolOverlay> penTool_;
+    TextEditor* textEditor_ = nullptr;
     QString fontFamilies_;
     std::vector<base::Connection> connections_;
 };
