@@ -174,13 +174,15 @@ TEST(PresetPreviewSamples, DesignHoldsTheSampleWithTheBlocksFromZero) {
     EXPECT_EQ(abc.font.size, 72);
     EXPECT_EQ(abc.fill, model::Fill::solid("#84cc16"));
 
-    const model::Layer& photo = *presetPreviewDesign(preset("dark-in")).frame->layers.back();
-    if (photo.type == model::LayerType::Image) {
-        EXPECT_EQ(photo.assetId, previewPhotoId);
-        EXPECT_EQ(photo.width, 120);
-        EXPECT_EQ(photo.x, 40);
-        EXPECT_EQ(photo.cornerRadius, 12);
-    }
+    const PresetPreviewDesign dark = presetPreviewDesign(preset("dark-in"));
+    ASSERT_EQ(dark.sample, PreviewSample::Photo);
+    const model::Layer& photo = *dark.frame->layers.back();
+    EXPECT_EQ(photo.type, model::LayerType::Image);
+    EXPECT_EQ(photo.assetId, previewPhotoId);
+    EXPECT_EQ(photo.name, "Photo");
+    EXPECT_EQ(photo.width, 120);
+    EXPECT_EQ(photo.x, 40);
+    EXPECT_EQ(photo.cornerRadius, 12);
 }
 
 // ---------------------------------------------------------------- offers

@@ -26,9 +26,11 @@ AnimationTab::AnimationTab(Editor& editor, QWidget* parent) : QWidget(parent), e
 AnimationTab::~AnimationTab() = default;
 
 void AnimationTab::refresh() {
+    // The selected layers of the active frame, locked ones included.
     std::vector<QString> ids;
-    for (const model::LayerPtr& layer : model::getSelectedLayers(editor_.project(), editor_.ui()))
-        if (layer) ids.push_back(layer->id);
+    if (const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui()))
+        for (const QString& id : editor_.ui().state().selectedLayerIds)
+            if (model::findLayer(frame->layers, id)) ids.push_back(id);
     const Mode mode = ids.empty() ? Mode::None : ids.size() == 1 ? Mode::One : Mode::Several;
     if (built_ && mode == mode_) {
         if (mode == Mode::None) return;

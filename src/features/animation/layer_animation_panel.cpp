@@ -255,7 +255,7 @@ MultiLayerAnimationPanel::MultiLayerAnimationPanel(Editor& editor, std::vector<Q
         delayMs_ = clampStaggerDelay(value);
         delay_->setValue(delayMs_);
     };
-    row->addWidget(delay_, 1);
+    row->addWidget(delay_, 1, Qt::AlignBottom);
     auto* orderColumn = new QVBoxLayout();
     orderColumn->setSpacing(4);
     auto* orderLabel = new inspector::Caption(QStringLiteral("Order"), stagger);
