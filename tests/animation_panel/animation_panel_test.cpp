@@ -16,7 +16,9 @@
 #include "support/screenshots.h"
 #include "text/font_engine.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -341,7 +343,7 @@ class AnimationPanelScreens : public AnimationPanelTest, public ::testing::WithP
 
 TEST_P(AnimationPanelScreens, GalleryAndList) {
     if (!test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS is not set";
-    ui::Editor& e = open({"title"});
+    ui::Editor& e = open({"box"});
     e.theme().setTheme(GetParam());
     settle();
     const QString theme = GetParam();
@@ -349,22 +351,64 @@ TEST_P(AnimationPanelScreens, GalleryAndList) {
     ASSERT_TRUE(add);
     PresetTile* tile = nullptr;
     for (PresetTile* t : add->gallery()->tiles())
-        if (t->preset().id == "letter-pop") tile = t;
+        if (t->preset().id == "scale-in") tile = t;
     ASSERT_TRUE(tile);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(tile, &enter);
     QTest::qWait(int(previewLeadInMs + presetPreviewDesign(tile->preset()).passMs / 2));
     test_support::saveScreenshot(window.get(), "animation-gallery-" + theme, {add->content()});
     test_support::saveScreenshot(add->content(), "animation-gallery-popover-" + theme);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    QTest::keyClicks(add->gallery()->search(), "fr");
     settle();
-    // A second item: one property.
+    test_support::saveScreenshot(add->content(), "animation-gallery-search-" + theme);
+    QTest::mouseClick(add->tabs()->trigger("custom"), Qt::LeftButton);
+    settle();
+    test_support::saveScreenshot(add->content(), "animation-gallery-custom-" + theme);
+    add->close();
+    settle();
+    e.ui().setSelection({"title"});
+    settle();
+    model::applyPreset(e.project(), e.ui(), "title", "letter-pop", 0);
     model::addPropertyAnimation(e.project(), e.ui(), "title", "rotation", 1500);
     settle();
     test_support::saveScreenshot(window.get(), "animation-panel-" + theme);
     e.ui().setSelection({"title", "box"});
     settle();
     test_support::saveScreenshot(window.get(), "animation-multi-" + theme);
+}
+
+TEST_F(AnimationPanelTest, PreviewsDrawTheWholeDesignAtThePixelRatio) {
+    for (double ratio : {1.0, 2.0}) {
+        const QImage still = presetStillPicture(PreviewSample::Shape, ratio);
+        ASSERT_EQ(still.width(), int(40 * ratio));
+        // The 90 px square of the 200 px design covers 11 … 29 px of the 40 px box.
+        EXPECT_EQ(still.pixelColor(int(20 * ratio), int(20 * ratio)).name(), "#84cc16") << ratio;
+        EXPECT_EQ(still.pixelColor(int(9 * ratio), int(20 * ratio)).alpha(), 0) << ratio;
+        EXPECT_EQ(still.pixelColor(int(31 * ratio), int(31 * ratio)).alpha(), 0) << ratio;
+        // Asked again, the same picture.
+        EXPECT_EQ(presetStillPicture(PreviewSample::Shape, ratio).constBits(), still.constBits());
+
+        PresetPreviewStage stage(*model::findPreset("fade-in"), ratio);
+        const QImage& start = stage.drawAt(0);
+        EXPECT_EQ(start.pixelColor(int(20 * ratio), int(20 * ratio)).alpha(), 0) << "faded out at 0";
+        const QImage& end = stage.drawAt(stage.passMs());
+        EXPECT_EQ(end.pixelColor(int(20 * ratio), int(20 * ratio)).name(), "#84cc16") << ratio;
+    }
+}
+
+TEST_F(AnimationPanelTest, StillPicturesOfTheFourSamples) {
+    if (!test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS is not set";
+    QImage strip(4 * 96, 96, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(QColor("#27272a"));
+    QPainter p(&strip);
+    int i = 0;
+    for (PreviewSample s : {PreviewSample::Text, PreviewSample::Photo, PreviewSample::Glass, PreviewSample::Shape}) {
+        const QImage still = presetStillPicture(s, 2);
+        EXPECT_FALSE(still.isNull());
+        p.drawImage(QRectF(i++ * 96 + 8, 8, 80, 80), still);
+    }
+    p.end();
+    strip.save(QDir(test_support::screenshotFolder()).filePath("animation-preview-stills.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, AnimationPanelScreens, ::testing::Values("light", "dark"));

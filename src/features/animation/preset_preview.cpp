@@ -126,7 +126,7 @@ struct PresetPreviewStage::Parts {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(ratio, ratio);
+        // The painter maps the 40 px box onto the picture's device pixels itself.
         const double saved = engine::sceneCanvasPixelRatio();
         engine::setSceneCanvasPixelRatio(previewScale * ratio);
         root.draw(p);
