@@ -297,6 +297,16 @@ TEST_F(AnimationPanelTest, ReducedMotionShowsOneStillInTheMiddle) {
     EXPECT_FALSE(tile->preview()->isAnimating());
 }
 
+TEST(PresetPreviewMotion, WithoutAPortalThePreviewsAnimate) {
+    setReducedMotionSource({});
+    // No settings portal answers on the test machines: the question fails quietly.
+    EXPECT_FALSE(desktopPrefersReducedMotion());
+    EXPECT_FALSE(prefersReducedMotion());
+    setReducedMotionSource([] { return true; });
+    EXPECT_TRUE(prefersReducedMotion());
+    setReducedMotionSource({});
+}
+
 TEST_F(AnimationPanelTest, SearchNarrowsAndReportsNoMatch) {
     open({"box"});
     AddAnimationPopover* add = openPopover();

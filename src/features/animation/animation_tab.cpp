@@ -4,6 +4,7 @@
 #include "document/layer_tree.h"
 #include "document/ui_state.h"
 #include "features/animation/layer_animation_panel.h"
+#include "features/animation/preset_preview.h"
 #include "features/inspector/right_panel_icons.h"
 #include "shell/editor.h"
 #include "shell/primitives/panels.h"
@@ -18,6 +19,7 @@ AnimationTab::AnimationTab(Editor& editor, QWidget* parent) : QWidget(parent), e
     box_ = new QVBoxLayout(this);
     box_->setContentsMargins(0, 0, 0, 0);
     box_->setSpacing(0);
+    askDesktopMotion();
     connections_.push_back(editor_.project().changed.connect([this](const model::ProjectPtr&) { refresh(); }));
     connections_.push_back(editor_.ui().changed.connect([this](const model::EditorUiState&) { refresh(); }));
     refresh();

@@ -4,8 +4,11 @@
 #include "render/scene.h"
 #include "text/font_engine.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QMutex>
 #include <QPainter>
@@ -64,22 +67,46 @@ std::function<bool()>& motionSource() {
 
 }  // namespace
 
-bool desktopPrefersReducedMotion() {
-    static const bool reduced = [] {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return false;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                           QStringLiteral("/org/freedesktop/portal/desktop"),
-                                           QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-        call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+namespace {
+
+// The portal's answer, asked once without waiting: until it comes (or when
+// there is no session bus or no portal) the previews animate.
+struct DesktopMotion {
+    bool asked = false;
+    bool reduced = false;
+};
+
+DesktopMotion& desktopMotion() {
+    static DesktopMotion motion;
+    return motion;
+}
+
+}  // namespace
+
+void askDesktopMotion() {
+    DesktopMotion& motion = desktopMotion();
+    if (motion.asked || !QCoreApplication::instance()) return;
+    motion.asked = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                       QStringLiteral("/org/freedesktop/portal/desktop"),
+                                       QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
         const QVariant value = unwrap(reply.arguments().first());
-        if (value.typeId() != QMetaType::Bool) return false;
-        return !value.toBool();
-    }();
-    return reduced;
+        if (value.typeId() == QMetaType::Bool) desktopMotion().reduced = !value.toBool();
+    });
+}
+
+bool desktopPrefersReducedMotion() {
+    askDesktopMotion();
+    return desktopMotion().reduced;
 }
 
 void setReducedMotionSource(std::function<bool()> source) { motionSource() = std::move(source); }

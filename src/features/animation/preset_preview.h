@@ -21,8 +21,11 @@ namespace tovasco::ui::animation {
 const QImage& presetSamplePicture();
 
 // Whether the desktop asks for reduced motion: GNOME's enable-animations
-// setting read once through the settings portal; false without a portal.
+// setting, asked once through the settings portal without waiting for the
+// answer; false until it comes and without a portal.
 bool desktopPrefersReducedMotion();
+// Starts that question (the Animation tab asks as it is made).
+void askDesktopMotion();
 // The source the previews ask (default: the desktop); empty restores it.
 void setReducedMotionSource(std::function<bool()> source);
 bool prefersReducedMotion();
