@@ -50,8 +50,8 @@ void AnimationTab::refresh() {
     if (current_) {
         // Deleted once control returns to the event loop: a control of the
         // old panel may be the one whose signal is running.
+        box_->removeWidget(current_);
         current_->hide();
-        current_->setParent(nullptr);
         current_->deleteLater();
     }
     QWidget* next = nullptr;

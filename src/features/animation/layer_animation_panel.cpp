@@ -68,8 +68,9 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
 // the event loop: it may be the one whose signal is running.
 void retire(QWidget* widget) {
     if (!widget) return;
+    if (QWidget* parent = widget->parentWidget())
+        if (QLayout* layout = parent->layout()) layout->removeWidget(widget);
     widget->hide();
-    widget->setParent(nullptr);
     widget->deleteLater();
 }
 
