@@ -4,6 +4,7 @@
 // frame should stay far below one display frame; the still pictures of the
 // other tiles are drawn once and kept, so they cost nothing here.
 #include "features/animation/animation_panel_logic.h"
+#include "features/animation/preset_gallery.h"
 #include "features/animation/preset_preview.h"
 #include "text/font_engine.h"
 
@@ -51,5 +52,17 @@ void previewStart(benchmark::State& state) {
     }
 }
 BENCHMARK(previewStart)->DenseRange(0, int(presets().size()) - 1, 10)->Unit(benchmark::kMicrosecond);
+
+// Opening the popover builds the gallery: the tiles of the first category
+// with their still pictures (drawn once while the program runs).
+void galleryBuild(benchmark::State& state) {
+    measureWithFonts();
+    for (auto _ : state) {
+        PresetGallery gallery;
+        gallery.resize(316, 600);
+        benchmark::DoNotOptimize(gallery.tiles().size());
+    }
+}
+BENCHMARK(galleryBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
