@@ -107,7 +107,6 @@ AddAnimationPopover::AddAnimationPopover(AddAnimationOptions options, QWidget* p
     } else {
         auto* button = new Button(kTitle, ButtonVariant::Outline, ButtonSize::Xs, this);
         button->setIcon(outlineIcon(QStringLiteral("Plus")));
-        button->setStyleSheet(QStringLiteral("border-radius: 12px; padding: 0 10px;"));
         trigger_ = button;
     }
     trigger_->setAccessibleName(kTitle);
