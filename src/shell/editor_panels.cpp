@@ -1,5 +1,6 @@
 #include "shell/editor_panels.h"
 
+#include "features/animation/animation_tab.h"
 #include "features/inspector/layers_panel.h"
 #include "features/inspector/right_panel.h"
 #include "features/library/library_panels.h"
@@ -44,7 +45,9 @@ QWidget* makeEditorPanel(Editor& editor, const QString& id) {
     if (id == "navigation-rail") return new LeftPanelNav(editor.ui());
     if (id == "left-panel")
         return new LeftPanel(editor.ui(), [&editor](const QString& s) { return makeLeftPanelSection(editor, s); });
-    if (id == "right-panel") return withName(new RightPanel(editor), "Right panel");
+    if (id == "right-panel")
+        return withName(new RightPanel(editor, {nullptr, [](Editor& e) { return new animation::AnimationTab(e); }}),
+                        "Right panel");
     if (id == "timeline-panel") return new TimelinePanel(editor);
     return placeholder(id);
 }
