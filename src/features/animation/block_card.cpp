@@ -85,6 +85,7 @@ void BlockCard::refresh() {
     shown_ = b;
     shownLayer_ = layer;
     for (auto& r : refreshers_) r(*b, *layer);
+    if (isOpen()) relayout(this);
 }
 
 void BlockCard::build(QVBoxLayout* box) {
@@ -154,7 +155,6 @@ void BlockCard::build(QVBoxLayout* box) {
                 options([d](model::AnimationOptions& o) { o.direction = d; });
             });
             refreshers_.push_back([direction](const AnimationBlock& x, const model::Layer&) {
-                const QSignalBlocker block(direction);
                 direction->setValue(x.options && x.options->direction ? *x.options->direction : QStringLiteral("left"));
             });
             l->addWidget(direction);

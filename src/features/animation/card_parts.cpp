@@ -135,7 +135,12 @@ void AnimationCard::setOpen(bool open) {
     body_->setVisible(open);
     header_->show(label_, span_, marker_, open);
     update();
-    if (changed) updateGeometry();
+    if (changed) relayout(this);
+}
+
+void AnimationCard::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (open_) relayout(this);
 }
 
 void AnimationCard::addAction(QWidget* action) { actions_->addWidget(action); }
@@ -147,6 +152,17 @@ void AnimationCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(open_ ? theme.ring : theme.border, 1));
     p.setBrush(theme.background);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme.radius + 2, theme.radius + 2);
+}
+
+void relayout(QWidget* widget) {
+    // Parts built or shown while their parents were hidden keep the sizes
+    // their layouts cached then: drop every cached size below the widget.
+    for (QLayout* l : widget->findChildren<QLayout*>()) l->invalidate();
+    if (widget->layout()) widget->layout()->invalidate();
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        w->updateGeometry();
+        if (w->isWindow()) break;
+    }
 }
 
 void scrollIntoView(QWidget* widget) {
@@ -246,7 +262,6 @@ void RepeatEditor::setRepeat(const std::optional<model::AnimationRepeat>& repeat
     forever_->setVisible(forever);
     times_->setValue(repeat ? std::clamp(std::floor(repeat->count), 1.0, 99.0) : 1);
     {
-        const QSignalBlocker block(mode_);
         mode_->setValue(forever ? QStringLiteral("forever") : QStringLiteral("count"));
     }
     const bool usable = yoyoUsable(repeat);
@@ -350,7 +365,6 @@ StaggerRow::StaggerRow(const QString& label, model::ProjectStore* store, QWidget
 
 void StaggerRow::setValues(double staggerMs, const QString& order) {
     gap_->setValue(staggerMs / 1000);
-    const QSignalBlocker block(order_);
     order_->setValue(order);
 }
 
@@ -400,7 +414,6 @@ void TextSplitEditor::change(const std::function<void(model::TextSplit&)>& edit)
 void TextSplitEditor::setSplit(const std::optional<model::TextSplit>& split) {
     split_ = split;
     {
-        const QSignalBlocker block(unit_);
         unit_->setValue(split ? split->by : QStringLiteral("whole"));
     }
     details_->setVisible(split.has_value());
@@ -468,7 +481,6 @@ void CountFormatEditor::setFormat(const std::optional<Json>& stored) {
     const model::CountFormat f = model::countFormatFromJson(stored.value_or(Json()));
     if (!prefix_->hasFocus()) prefix_->setText(f.prefix);
     if (!suffix_->hasFocus()) suffix_->setText(f.suffix);
-    const QSignalBlocker b1(decimals_), b2(separator_);
     decimals_->setValue(QString::number(int(f.decimals)));
     separator_->setValue(f.separator);
     preview_->setText(countPreview(stored.value_or(Json())));

@@ -67,6 +67,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     CardHeaderButton* header_;
@@ -78,6 +79,10 @@ private:
     QString label_, span_;
     QColor marker_;
 };
+
+// Drops the cached sizes of every layout under the widget and asks its
+// parents to lay it out again.
+void relayout(QWidget* widget);
 
 // Scrolls the nearest scroll area that holds the widget just enough to show it.
 void scrollIntoView(QWidget* widget);

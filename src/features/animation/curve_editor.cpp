@@ -150,7 +150,9 @@ void CurvePlot::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(0, 0, kCurveBox, kCurveBox), theme.radius, theme.radius);
 
     const QPointF origin = curveToPlot(0, 0), end = curveToPlot(1, 1);
-    QPen dashed(theme.border, 1, Qt::DashLine);
+    QColor guide = theme.mutedForeground;
+    guide.setAlphaF(0.5);
+    QPen dashed(guide, 1, Qt::DashLine);
     p.setPen(dashed);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(origin.x(), end.y(), end.x() - origin.x(), origin.y() - end.y()));
@@ -240,7 +242,11 @@ void CurveEditor::sync() {
         h->setToolTip(handleValueText(points_, h->index()));
         h->update();
     }
-    for (int i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(curvePresets()[size_t(i)].points == points_);
+    for (int i = 0; i < chips_.size(); ++i) {
+        const bool pressed = curvePresets()[size_t(i)].points == points_;
+        chips_[i]->setChecked(pressed);
+        chips_[i]->setVariant(pressed ? ButtonVariant::Secondary : ButtonVariant::Outline);
+    }
     css_->setText(cubicBezierText(points_));
     plot_->update();
 }

@@ -64,7 +64,6 @@ EasingPicker::EasingPicker(const QString& label, model::ProjectStore* store, boo
 
 void EasingPicker::rebuildChoices() {
     choicesWithSpring_ = allowSpring_ || easing_.type == model::Easing::Type::Spring;
-    const QSignalBlocker block(select_);
     select_->clearItems();
     for (const EasingChoice& choice : easingChoices(allowSpring_, easing_)) {
         if (choice.key.isEmpty()) select_->addSeparator();
@@ -89,7 +88,6 @@ void EasingPicker::sync() {
     const bool withSpring = allowSpring_ || easing_.type == model::Easing::Type::Spring;
     if (withSpring != choicesWithSpring_) rebuildChoices();
     {
-        const QSignalBlocker block(select_);
         const QString key = easingKey(easing_);
         select_->setValue(key);
         // A name no option carries still reads as itself.
@@ -100,8 +98,12 @@ void EasingPicker::sync() {
     const bool spring = easing_.type == model::Easing::Type::Spring;
     if (curve) curve_->setPoints(easing_.points);
     if (spring) spring_->setSpring(easing_);
-    curve_->setVisible(curve);
-    spring_->setVisible(spring);
+    if (curve_->isVisibleTo(this) != curve || spring_->isVisibleTo(this) != spring) {
+        curve_->setVisible(curve);
+        spring_->setVisible(spring);
+        layout()->invalidate();
+        updateGeometry();
+    }
 }
 
 }  // namespace tovasco::ui::animation

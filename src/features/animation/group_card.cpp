@@ -248,6 +248,7 @@ void PresetGroupCard::refresh() {
     shown_ = it->blocks;
     shownLayer_ = layer;
     for (auto& r : refreshers_) r(*layer, it->blocks, it->startMs, it->endMs);
+    if (isOpen()) relayout(this);
 }
 
 void PresetGroupCard::build(QVBoxLayout* box) {

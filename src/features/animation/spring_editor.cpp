@@ -40,7 +40,9 @@ void SpringPlot::paintEvent(QPaintEvent*) {
     p.setBrush(theme.muted);
     p.drawRoundedRect(QRectF(0, 0, 168, 84), theme.radius, theme.radius);
 
-    p.setPen(QPen(theme.border, 1, Qt::DashLine));
+    QColor guide = theme.mutedForeground;
+    guide.setAlphaF(0.5);
+    p.setPen(QPen(guide, 1, Qt::DashLine));
     for (double v : {0.0, 1.0}) {
         const double y = springPlotY(v);
         p.drawLine(QPointF(8, y), QPointF(160, y));
@@ -113,6 +115,8 @@ SpringEditor::SpringEditor(const QString& label, model::ProjectStore* store, QWi
     connect(advancedToggle_, &QPushButton::toggled, this, [this](bool open) {
         advanced_->setVisible(open);
         advancedToggle_->setIcon(glyphIcon(open ? Glyph::ChevronDown : Glyph::ChevronRight));
+        layout()->invalidate();
+        for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) w->updateGeometry();
     });
     advancedToggle_->setIcon(glyphIcon(Glyph::ChevronRight));
     sync();

@@ -183,7 +183,6 @@ void AnimationValueEditor::setValue(const model::Layer& layer, const model::Anim
     value_ = value;
     wiggleTarget_ = wiggleTarget;
     {
-        const QSignalBlocker block(kind_);
         kind_->setValue(valueKindName(value.kind));
     }
     rebuildField();
@@ -191,6 +190,14 @@ void AnimationValueEditor::setValue(const model::Layer& layer, const model::Anim
 }
 
 void AnimationValueEditor::rebuildField() {
+    const QString before = fieldKey_;
+    buildField();
+    if (fieldKey_ == before) return;
+    layout()->invalidate();
+    for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) w->updateGeometry();
+}
+
+void AnimationValueEditor::buildField() {
     const bool shows = value_.kind == ValueKind::Absolute || value_.kind == ValueKind::Offset;
     const QString key = shows ? valueKindName(value_.kind) + u'|' + wiggleTarget_ + u'|' +
                                     QString::number(int(layer_.type)) + u'|' + layer_.font.family
@@ -275,7 +282,6 @@ void AnimationValueEditor::rebuildField() {
         select->addItem(QStringLiteral("Hidden"), QStringLiteral("hidden"));
         connect(select, &Select::valueChanged, field_, [put](const QString& v) { put(v == u"shown"); });
         refreshers_.push_back([this, select] {
-            const QSignalBlocker block(select);
             select->setValue(value_.value.is_boolean() && !value_.value.get<bool>() ? QStringLiteral("hidden")
                                                                                     : QStringLiteral("shown"));
         });

@@ -56,6 +56,7 @@ public:
 
 private:
     void rebuildField();
+    void buildField();
     void report(const model::AnimationValue& value);
     void refuse(const QString& message);
 
