@@ -2,6 +2,8 @@
 // no springs and takes a custom curve.
 
 #include "document/frame_commands.h"
+#include "document/layer_tree.h"
+#include "shell/primitives/select.h"
 #include "features/animation/curve_editor.h"
 #include "features/animation/easing_picker.h"
 #include "features/inspector/transition_picker.h"
@@ -72,4 +74,31 @@ TEST_F(SharedEasingPicker, TransitionEasingTakesACustomCurveButNoSprings) {
     QTest::keyClick(handle, Qt::Key_Up);
     QCoreApplication::processEvents();
     EXPECT_EQ(store.project()->frames.front()->transitionOut.easing->points[1], 0.11);
+}
+
+TEST_F(SharedEasingPicker, CameraMoveEasingTakesSprings) {
+    make();
+    model::clearSelection(editor->ui());
+    QCoreApplication::processEvents();
+    auto* move = find<ui::Select>("Camera move");
+    ASSERT_NE(move, nullptr);
+    const int zoom = move->findData("zoom-in");
+    ASSERT_GE(zoom, 0);
+    move->setCurrentIndex(zoom);
+    Q_EMIT move->activated(zoom);
+    QCoreApplication::processEvents();
+    auto* easing = find<EasingSelect>("Camera easing");
+    ASSERT_NE(easing, nullptr);
+    EXPECT_EQ(easing->valueLabel()->text(), "Gentle in-out");
+    const int wobbly = easing->findData("spring:wobbly");
+    ASSERT_GE(wobbly, 0);
+    const size_t before = editor->project().history().past.size();
+    easing->setCurrentIndex(wobbly);
+    Q_EMIT easing->activated(wobbly);
+    QCoreApplication::processEvents();
+    const model::FramePtr frame = editor->project().project()->frames.front();
+    ASSERT_TRUE(frame->camera);
+    EXPECT_EQ(frame->camera->easing, model::Easing::spring(0.85));
+    EXPECT_EQ(editor->project().history().past.size(), before + 1);
+    EXPECT_NE(find("Camera spring curve"), nullptr);
 }
