@@ -563,6 +563,59 @@ TEST_F(AnimationCards, GroupCardMovesAndRescalesTheGroup) {
     EXPECT_EQ(layer(id).animations.front().presetGroupId, std::nullopt);
 }
 
+TEST_F(AnimationCards, PresetSettingsRebuildTheGroup) {
+    const QString id = addText("Make it move");
+    const auto blocks = model::applyPreset(store(), ui(), id, "slide-in", 0);
+    ASSERT_FALSE(blocks.empty());
+    const QString group = *blocks.front().presetGroupId;
+    showCards(id, group);
+    auto* card = list->findChild<PresetGroupCard*>();
+    ASSERT_NE(card, nullptr);
+    const QString label = card->accessibleName().chopped(QString(" animation").size());
+    ASSERT_NE(named(label + " direction"), nullptr);
+    ASSERT_NE(named<QLineEdit>(label + " distance"), nullptr);
+    click("Right");
+    auto settings = [&] { return layer(id).animations.front().presetSettings.value_or(model::PresetSettings{}); };
+    EXPECT_EQ(settings().direction, "right");
+    // The stored choice pressed again stays chosen.
+    click("Right");
+    EXPECT_TRUE(named<QAbstractButton>("Right")->isChecked());
+    // A text layer splits: words bring the gap and the order, letters the cursor.
+    click("Whole");
+    EXPECT_EQ(settings().by, "whole");
+    EXPECT_EQ(findNamed(list, label + " stagger"), nullptr);
+    click("Word");
+    EXPECT_EQ(settings().by, "word");
+    ASSERT_NE(named(label + " stagger"), nullptr);
+    EXPECT_EQ(findNamed(list, label + " cursor"), nullptr);
+    click("Letter");
+    EXPECT_EQ(settings().by, "char");
+    ASSERT_NE(named(label + " cursor"), nullptr);
+    click("Bar");
+    ASSERT_TRUE(settings().cursor);
+    EXPECT_EQ(settings().cursor->style, "bar");
+    EXPECT_TRUE(named<QAbstractButton>(label + " cursor blink")->isEnabled());
+}
+
+TEST_F(AnimationCards, WiggleShakesAndStrength) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "wiggle");
+    showCards(id, block);
+    click("Move");
+    EXPECT_EQ(blockOf(id, block).options->wiggle->target, "position");
+    type("Wiggle speed", "7.26");
+    EXPECT_EQ(blockOf(id, block).options->wiggle->speed, 7.3);
+    choose("To value type", "absolute");
+    type("To strength", "5000");
+    EXPECT_EQ(blockOf(id, block).to.value, 1000) << "a position wiggle moves at most 1000 px";
+    click("Rotate");
+    EXPECT_EQ(blockOf(id, block).options->wiggle->target, "rotation");
+    type("To strength", "90");
+    EXPECT_EQ(blockOf(id, block).to.value, 90);
+    type("To strength", "5000");
+    EXPECT_EQ(blockOf(id, block).to.value, 180);
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(AnimationCards, Screenshots) {
