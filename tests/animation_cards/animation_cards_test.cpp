@@ -640,5 +640,15 @@ TEST_F(AnimationCards, Screenshots) {
         click("Advanced");
         tovasco::test_support::saveScreenshot(list, QString("animation-card-spring-") + theme);
     }
+    const QString text = addText("Make it move");
+    const auto blocks = model::applyPreset(store(), ui(), text, "slide-in", 0);
+    ASSERT_FALSE(blocks.empty());
+    for (const char* theme : {"light", "dark"}) {
+        ui::applyTheme(theme);
+        for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
+        showCards(text, *blocks.front().presetGroupId);
+        click(QString::number(blocks.size()) + (blocks.size() == 1 ? " part" : " parts"));
+        tovasco::test_support::saveScreenshot(list, QString("animation-card-group-") + theme);
+    }
     ui::applyTheme("dark");
 }
