@@ -55,7 +55,7 @@ void CommitTextEdit::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-struct NumberSpec {
+struct NumberLook {
     QString label;
     QString name;  // after the editor's label
     std::optional<double> min, max;
@@ -66,10 +66,10 @@ struct NumberSpec {
     std::optional<double> scrub;
 };
 
-NumberSpec numberSpec(const QString& id, bool offset, const model::Layer& layer, const QString& wiggleTarget) {
+NumberLook numberLook(const QString& id, bool offset, const model::Layer& layer, const QString& wiggleTarget) {
     const model::AnimatableProperty* p = model::findAnimatableProperty(id);
     const QString lower = p ? p->label.toLower() : id;
-    NumberSpec s;
+    NumberLook s;
     s.label = offset ? QStringLiteral("+") : QStringLiteral("Value");
     s.name = QStringLiteral("value");
     if (id == u"opacity") {
@@ -391,14 +391,14 @@ void AnimationValueEditor::buildField() {
             fy->setValue(pair[1]);
         });
     } else {
-        const NumberSpec spec = numberSpec(id, offset, layer_, wiggleTarget_);
-        auto* f = number(spec.label, spec.name, field_);
-        f->setRange(spec.min, spec.max);
-        f->setStep(spec.step);
-        f->setPrecision(spec.precision);
-        if (!spec.suffix.isEmpty()) f->setSuffix(spec.suffix);
-        if (spec.scrub) f->setScrubStep(*spec.scrub);
-        const double factor = spec.shownFactor;
+        const NumberLook look = numberLook(id, offset, layer_, wiggleTarget_);
+        auto* f = number(look.label, look.name, field_);
+        f->setRange(look.min, look.max);
+        f->setStep(look.step);
+        f->setPrecision(look.precision);
+        if (!look.suffix.isEmpty()) f->setSuffix(look.suffix);
+        if (look.scrub) f->setScrubStep(*look.scrub);
+        const double factor = look.shownFactor;
         f->onChange = [put, factor](double shown) { put(factor == 1 ? shown : shown / factor); };
         refreshers_.push_back([this, f, factor] { f->setValue(numberIn(value_.value) * factor); });
         box->addWidget(f);
