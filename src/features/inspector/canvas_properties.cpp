@@ -5,6 +5,7 @@
 #include "document/factories.h"
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
+#include "features/animation/easing_picker.h"
 #include "features/inspector/fill_editor.h"
 #include "features/inspector/properties_logic.h"
 #include "features/inspector/number_field.h"
@@ -224,6 +225,9 @@ void CanvasFrameInspector::buildCamera() {
     grid->add(cameraStart_);
     grid->add(cameraLength_);
     fields->addWidget(grid);
+    fields->addWidget(new Caption("Easing", cameraFields_));
+    cameraEasing_ = new animation::EasingPicker("Camera", env_.controls().project, true, cameraFields_);
+    fields->addWidget(cameraEasing_);
     fields->addWidget(new HintText(
         "The dashed outline on the canvas shows what the camera sees. Play the frame to watch it move.", cameraFields_));
     camera_->body()->addWidget(cameraFields_);
@@ -241,6 +245,9 @@ void CanvasFrameInspector::buildCamera() {
     cameraLength_->onChange = [change](double s) {
         change([&](model::CameraMove& m) { m.durationMs = base::roundHalfUp(s * 1000); });
     };
+    cameraEasing_->onChange = [change](const model::Easing& e) {
+        change([&](model::CameraMove& m) { m.easing = e; });
+    };
     box_->addWidget(camera_);
 }
 
@@ -254,6 +261,7 @@ void CanvasFrameInspector::refreshCamera(const model::Frame& frame) {
     cameraStart_->setValue(frame.camera->startMs / 1000);
     cameraLength_->setRange(0.1, length);
     cameraLength_->setValue(frame.camera->durationMs / 1000);
+    cameraEasing_->setValue(frame.camera->easing);
 }
 
 void CanvasFrameInspector::refresh() {

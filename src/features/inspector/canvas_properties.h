@@ -13,6 +13,10 @@
 #include <QWidget>
 
 
+namespace tovasco::ui::animation {
+class EasingPicker;
+}
+
 namespace tovasco::ui::inspector {
 
 class NumberField;
@@ -62,6 +66,7 @@ private:
     SliderField* strength_ = nullptr;
     NumberField* cameraStart_ = nullptr;
     NumberField* cameraLength_ = nullptr;
+    animation::EasingPicker* cameraEasing_ = nullptr;
     PropertiesSection* transition_ = nullptr;
     QVBoxLayout* transitionSlot_ = nullptr;
     QVBoxLayout* box_ = nullptr;

@@ -1,6 +1,7 @@
 #include "features/inspector/transition_picker.h"
 
 #include "animation/easing.h"
+#include "features/animation/easing_picker.h"
 #include "base/numbers.h"
 #include "document/colors.h"
 #include "document/frame_commands.h"
@@ -327,16 +328,15 @@ TransitionPanel::TransitionPanel(Editor& editor, QString frameId, QWidget* paren
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
         l->addWidget(fieldLabel(QStringLiteral("Easing"), easingBox));
-        easing_ = new Select(easingBox);
-        easing_->setAccessibleName(QStringLiteral("Transition easing"));
-        for (const model::EasingPreset& preset : model::easingPresets()) easing_->addItem(preset.label, preset.name);
+        // Its select is named "Transition easing"; transitions take no springs.
+        easing_ = new animation::EasingPicker(QStringLiteral("Transition"), &editor_.project(), false, easingBox);
         l->addWidget(easing_);
-        connect(easing_, &Select::valueChanged, this, [this](const QString& name) {
-            if (updating_ || name.isEmpty()) return;
+        easing_->onChange = [this](const model::Easing& easing) {
+            if (updating_) return;
             model::TransitionPatch patch;
-            patch.easing = model::Easing::preset(name);
+            patch.easing = easing;
             change(patch, false);
-        });
+        };
     }
     controls->addWidget(easingBox);
 
@@ -483,7 +483,7 @@ void TransitionPanel::refresh() {
     note_->setVisible(note.has_value());
     note_->setText(note.value_or(QString()));
     const model::Easing easing = frame.transitionOut.easing.value_or(*model::defaultTransition().easing);
-    easing_->setValue(easing.type == model::Easing::Type::Preset ? easing.name : QString());
+    easing_->setValue(easing);
     apply_->setVisible(showsApplyToAllFrames(*project));
     updating_ = false;
 }

@@ -31,6 +31,10 @@ class ColorField;
 class SliderField;
 }  // namespace tovasco::ui::inspector
 
+namespace tovasco::ui::animation {
+class EasingPicker;
+}
+
 namespace tovasco::ui {
 
 class Button;
@@ -128,7 +132,7 @@ private:
     inspector::ColorField* color_;
     inspector::SliderField* duration_;
     QLabel* note_;
-    Select* easing_;
+    animation::EasingPicker* easing_;
     Button* replay_;
     Button* apply_;
     bool updating_ = false;

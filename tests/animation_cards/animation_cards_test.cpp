@@ -1,0 +1,654 @@
+// The animation cards in a whole editor: made for a layer's lane items,
+// driven by accessible name as a person would, checked on the document.
+
+#include "animation/preset_commands.h"
+#include "animation/properties.h"
+#include "document/factories.h"
+#include "document/layer_tree.h"
+#include "features/animation/animation_cards.h"
+#include "features/animation/block_card.h"
+#include "features/animation/curve_editor.h"
+#include "features/animation/easing_picker.h"
+#include "features/animation/group_card.h"
+#include "features/animation/morph_picker.h"
+#include "features/animation/spring_editor.h"
+#include "features/animation/value_editors.h"
+#include "features/inspector/number_field.h"
+#include "features/timeline/timeline_logic.h"
+#include "shell/editor_fixture.h"
+#include "shell/primitives/button.h"
+#include "shell/primitives/select.h"
+#include "shell/primitives/slider.h"
+#include "shell/primitives/theme.h"
+#include "support/screenshots.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace tovasco;
+using namespace tovasco::ui::animation;
+using model::AnimationBlock;
+using model::Layer;
+
+namespace {
+
+template <typename T = QWidget>
+T* findNamed(QWidget* root, const QString& name) {
+    for (T* w : root->findChildren<T*>())
+        if (w->accessibleName() == name && w->isVisibleTo(root)) return w;
+    return nullptr;
+}
+
+class AnimationCards : public tovasco::test::EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        make();
+        host = std::make_unique<QScrollArea>();
+        host->setWidgetResizable(true);
+        host->resize(320, 1100);
+        list = new QWidget;
+        listBox = new QVBoxLayout(list);
+        listBox->setContentsMargins(8, 8, 8, 8);
+        listBox->setSpacing(8);
+        listBox->addStretch(1);
+        host->setWidget(list);
+        host->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        host.reset();
+        settle();
+        EditorFixture::TearDown();
+    }
+    model::ProjectStore& store() { return editor->project(); }
+    model::EditorUiStore& ui() { return editor->ui(); }
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString addLayer(Layer l) {
+        auto added = model::addLayer(store(), ui(), std::move(l));
+        model::selectLayers(ui(), {added->id});
+        return added->id;
+    }
+    QString addRect() {
+        return addLayer(model::createRectLayer(store().project()->canvas, [](Layer& l) {
+            l.width = 200;
+            l.height = 100;
+        }));
+    }
+    QString addText(const QString& text = "Make it move") {
+        return addLayer(model::createTextLayer(store().project()->canvas, model::TextPreset::Body,
+                                               [&](Layer& l) { l.text = text; }));
+    }
+    // A block of the property on the layer, given its own changes; returns its id.
+    QString addBlock(const QString& layerId, const QString& property,
+                     const std::function<void(AnimationBlock&)>& adjust = {}) {
+        const model::LayerPtr layer = model::findActiveLayer(store(), ui(), layerId);
+        AnimationBlock b = model::findAnimatableProperty(property)->defaultBlock(*layer, 0);
+        b.durationMs = 1200;
+        if (adjust) adjust(b);
+        model::updateLayers(store(), ui(), {layerId}, [&](Layer& l) { l.animations.push_back(b); });
+        return b.id;
+    }
+    const Layer& layer(const QString& id) {
+        held = model::findActiveLayer(store(), ui(), id);
+        return *held;
+    }
+    AnimationBlock blockOf(const QString& layerId, const QString& blockId) {
+        for (const AnimationBlock& b : layer(layerId).animations)
+            if (b.id == blockId) return b;
+        ADD_FAILURE() << "no block " << blockId.toStdString();
+        return {};
+    }
+    // The cards of the layer's lane items, the item `open` opened.
+    void showCards(const QString& layerId, const QString& open = {}) {
+        if (!open.isEmpty()) ui().setSelectedBlockId(open);
+        const model::FramePtr frame = model::getActiveFrame(store(), ui());
+        for (const ui::AnimationLaneItem& item : ui::animationLaneItems(layer(layerId), frame->durationMs).items) {
+            QWidget* card = makeAnimationCard(*editor, layerId, item, item.id == open, list);
+            listBox->insertWidget(listBox->count() - 1, card);
+        }
+        settle();
+    }
+    template <typename T = QWidget>
+    T* named(const QString& name) {
+        T* w = findNamed<T>(list, name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    void click(const QString& name) {
+        auto* b = named<QAbstractButton>(name);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << name.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    void choose(const QString& selectName, const QString& value) {
+        auto* select = named<ui::Select>(selectName);
+        ASSERT_NE(select, nullptr);
+        const int i = select->findData(value);
+        ASSERT_GE(i, 0) << value.toStdString();
+        select->setCurrentIndex(i);
+        Q_EMIT select->activated(i);
+        settle();
+    }
+    void type(const QString& name, const QString& text, Qt::Key key = Qt::Key_Return) {
+        auto* input = named<QLineEdit>(name);
+        ASSERT_NE(input, nullptr);
+        input->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(input, text);
+        QTest::keyClick(input, key);
+        settle();
+    }
+    size_t undoSteps() { return store().history().past.size(); }
+
+    std::unique_ptr<QScrollArea> host;
+    QWidget* list = nullptr;
+    QVBoxLayout* listBox = nullptr;
+    model::LayerPtr held;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the card shell
+
+TEST_F(AnimationCards, HeaderOpensAndClosesAndShowsTheSpan) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) { b.startMs = 0; });
+    showCards(id);
+    auto* card = named<AnimationCard>("Opacity animation");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->header()->spanText(), "0.00–1.20s");
+    EXPECT_FALSE(card->body()->isVisible());
+    QTest::mouseClick(card->header(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(ui().state().selectedBlockId, block);
+    EXPECT_TRUE(card->body()->isVisible());
+    EXPECT_EQ(card->header()->property("expanded").toBool(), true);
+    QTest::mouseClick(card->header(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(ui().state().selectedBlockId, std::nullopt);
+    EXPECT_FALSE(card->body()->isVisible());
+}
+
+TEST_F(AnimationCards, DuplicateSelectsTheCopyAndDeleteRemoves) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity");
+    showCards(id, block);
+    auto* duplicate = named<ui::Button>("Duplicate opacity animation");
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_EQ(duplicate->toolTip().isEmpty() ? QString("Duplicate (placed after)") : duplicate->toolTip(),
+              "Duplicate (placed after)");
+    click("Duplicate opacity animation");
+    ASSERT_EQ(layer(id).animations.size(), 2u);
+    EXPECT_EQ(ui().state().selectedBlockId, layer(id).animations[1].id);
+    click("Delete opacity animation");
+    ASSERT_EQ(layer(id).animations.size(), 1u);
+    EXPECT_NE(layer(id).animations[0].id, block);
+}
+
+TEST_F(AnimationCards, TimingFieldsWriteWholeMilliseconds) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity");
+    showCards(id, block);
+    type("Opacity start", "0.4");
+    type("Opacity duration", "1.2345");
+    EXPECT_EQ(blockOf(id, block).startMs, 400);
+    EXPECT_EQ(blockOf(id, block).durationMs, 1230);  // two decimals shown, whole ms stored
+    EXPECT_EQ(named<AnimationCard>("Opacity animation")->header()->spanText(), "0.40–1.63s");
+}
+
+// ---------------------------------------------------------------- easing
+
+TEST_F(AnimationCards, ChoosingASpringIsOneUndoStep) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity");
+    showCards(id, block);
+    const size_t before = undoSteps();
+    choose("Opacity easing", "spring:springy");
+    EXPECT_EQ(blockOf(id, block).easing, model::Easing::spring(0.6));
+    EXPECT_EQ(undoSteps(), before + 1);
+    auto* select = named<EasingSelect>("Opacity easing");
+    EXPECT_EQ(select->valueLabel()->text(), "Springy");
+    EXPECT_NE(named("Opacity spring curve"), nullptr);
+    store().undo();
+    settle();
+    EXPECT_EQ(blockOf(id, block).easing.type, model::Easing::Type::Preset);
+    EXPECT_EQ(select->valueLabel()->text(), "Smooth out");
+    EXPECT_EQ(findNamed(list, "Opacity spring curve"), nullptr);
+}
+
+TEST_F(AnimationCards, SpringNamesWithAndWithoutAdvancedSettings) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) { b.easing = model::Easing::spring(0.6); });
+    showCards(id, block);
+    auto* select = named<EasingSelect>("Opacity easing");
+    EXPECT_EQ(select->valueLabel()->text(), "Springy");
+    EXPECT_EQ(select->value(), "spring:springy");
+    click("Advanced");
+    type("Opacity damping", "0.3");
+    const model::Easing e = blockOf(id, block).easing;
+    ASSERT_TRUE(e.advanced);
+    EXPECT_EQ(e.bounce, 0.6);
+    EXPECT_EQ(e.advanced->damping, 0.3);
+    EXPECT_NEAR(e.advanced->stiffness, 8.8, 1e-9);  // the fitted speed, rounded as shown
+    EXPECT_EQ(select->valueLabel()->text(), "Spring");
+    EXPECT_EQ(select->value(), "spring");
+    click("Reset to fitted spring (8.8)");
+    EXPECT_EQ(blockOf(id, block).easing, model::Easing::spring(0.6));
+    EXPECT_EQ(select->valueLabel()->text(), "Springy");
+    EXPECT_EQ(findNamed(list, "Reset to fitted spring (8.8)"), nullptr);
+}
+
+TEST_F(AnimationCards, BounceSliderSetsASpringWithoutAdvancedSettings) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) {
+        b.easing = model::Easing::spring(0.6);
+        b.easing.advanced = model::Easing::SpringAdvanced{0.4, 12};
+    });
+    showCards(id, block);
+    type("Opacity bounce", "30");
+    EXPECT_EQ(blockOf(id, block).easing, model::Easing::spring(0.3));
+    EXPECT_EQ(named<EasingSelect>("Opacity easing")->valueLabel()->text(), "Gentle spring");
+}
+
+TEST_F(AnimationCards, CustomCurveStartsAtEase) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity");
+    showCards(id, block);
+    choose("Opacity easing", "custom");
+    EXPECT_EQ(blockOf(id, block).easing, model::Easing::cubicBezier(0.25, 0.1, 0.25, 1));
+    EXPECT_EQ(named<EasingSelect>("Opacity easing")->valueLabel()->text(), "Custom curve");
+    ASSERT_NE(named("Opacity curve"), nullptr);
+    EXPECT_TRUE(named<ui::Button>("Ease")->isChecked());
+    EXPECT_FALSE(named<ui::Button>("Ease in")->isChecked());
+    auto* card = named<BlockCard>("Opacity animation");
+    EXPECT_EQ(card->easingPicker()->curveEditor()->cssText()->text(), "cubic-bezier(0.25, 0.1, 0.25, 1)");
+    click("Overshoot");
+    EXPECT_EQ(blockOf(id, block).easing.points, (std::array<double, 4>{0.34, 1.56, 0.64, 1}));
+    EXPECT_TRUE(named<ui::Button>("Overshoot")->isChecked());
+    EXPECT_FALSE(named<ui::Button>("Ease")->isChecked());
+    EXPECT_EQ(card->easingPicker()->curveEditor()->cssText()->text(), "cubic-bezier(0.34, 1.56, 0.64, 1)");
+}
+
+TEST_F(AnimationCards, DraggingAHandleAboveThePlotIsOneStepAtTheTop) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) {
+        b.easing = model::Easing::cubicBezier(0.25, 0.1, 0.25, 1);
+    });
+    showCards(id, block);
+    auto* handle = named<CurveHandle>("Opacity handle 2");
+    auto* plot = named<CurvePlot>("Opacity curve");
+    ASSERT_TRUE(handle && plot);
+    const size_t before = undoSteps();
+    const QPoint centre = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, centre);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFrom(plot, QPoint(60, 100))),
+                     handle->mapToGlobal(handle->mapFrom(plot, QPoint(60, 100))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    const QPoint above = handle->mapFrom(plot, QPoint(120, -60));
+    QMouseEvent move2(QEvent::MouseMove, QPointF(above), handle->mapToGlobal(above), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move2);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, above);
+    settle();
+    const auto points = blockOf(id, block).easing.points;
+    EXPECT_EQ(points[3], 1.5);
+    EXPECT_EQ(points[2], 0.75);  // (120 − 12) / 144
+    EXPECT_EQ(points[0], 0.25);
+    EXPECT_EQ(undoSteps(), before + 1);
+    EXPECT_EQ(handle->accessibleDescription(), "0.75, 1.5");
+}
+
+TEST_F(AnimationCards, EscapeDuringAHandleDragLeavesNoStep) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) {
+        b.easing = model::Easing::cubicBezier(0.25, 0.1, 0.25, 1);
+    });
+    showCards(id, block);
+    auto* handle = named<CurveHandle>("Opacity handle 1");
+    auto* plot = named<CurvePlot>("Opacity curve");
+    const size_t before = undoSteps();
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+    const QPoint to = handle->mapFrom(plot, QPoint(150, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    EXPECT_NE(blockOf(id, block).easing.points[0], 0.25);
+    QTest::keyClick(handle, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(store().inTransaction());
+    EXPECT_EQ(undoSteps(), before);
+    EXPECT_EQ(blockOf(id, block).easing.points, (std::array<double, 4>{0.25, 0.1, 0.25, 1}));
+    EXPECT_EQ(handle->accessibleDescription(), "0.25, 0.1");
+}
+
+TEST_F(AnimationCards, ArrowKeysOnAHandleAreOneStepEach) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) {
+        b.easing = model::Easing::cubicBezier(0.25, -0.5, 0.25, 1);
+    });
+    showCards(id, block);
+    auto* handle = named<CurveHandle>("Opacity handle 1");
+    handle->setFocus(Qt::TabFocusReason);
+    const size_t before = undoSteps();
+    QTest::keyClick(handle, Qt::Key_Down);  // already at the bottom: nothing changes
+    settle();
+    EXPECT_EQ(undoSteps(), before);
+    QTest::keyClick(handle, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(handle, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(blockOf(id, block).easing.points, (std::array<double, 4>{0.26, -0.4, 0.25, 1}));
+    EXPECT_EQ(undoSteps(), before + 2);
+}
+
+// ---------------------------------------------------------------- repeat, count, reveal
+
+TEST_F(AnimationCards, YoyoNeedsTwoRepeatsOrForever) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "rotation");
+    showCards(id, block);
+    auto* yoyo = named<ui::Button>("Rotate yoyo");
+    EXPECT_FALSE(yoyo->isEnabled());
+    EXPECT_EQ(yoyo->toolTip(), "Set Repeat to 2 or more to use Yoyo");
+    type("Rotate repeat count", "2");
+    EXPECT_EQ(blockOf(id, block).repeat, (model::AnimationRepeat{2, false, false}));
+    EXPECT_TRUE(yoyo->isEnabled());
+    EXPECT_EQ(yoyo->toolTip(), "Play back and forth on each repeat");
+    click("Rotate yoyo");
+    EXPECT_EQ(blockOf(id, block).repeat, (model::AnimationRepeat{2, false, true}));
+    EXPECT_TRUE(yoyo->isChecked());
+    type("Rotate repeat count", "1");
+    EXPECT_FALSE(yoyo->isEnabled());
+    EXPECT_FALSE(yoyo->isChecked());
+    choose("Rotate repeat mode", "forever");
+    EXPECT_TRUE(blockOf(id, block).repeat->forever);
+    EXPECT_TRUE(yoyo->isEnabled());
+    EXPECT_EQ(findNamed(list, "Rotate repeat count"), nullptr);
+    choose("Rotate repeat mode", "count");
+    EXPECT_EQ(blockOf(id, block).repeat->forever, false);
+    EXPECT_EQ(blockOf(id, block).repeat->count, 1);
+}
+
+TEST_F(AnimationCards, CountFormatPreviews) {
+    const QString id = addText("0");
+    const QString block = addBlock(id, "count");
+    showCards(id, block);
+    auto* preview = named<QLabel>("Count preview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), "Looks like 12,346");
+    EXPECT_EQ(named<QLineEdit>("Count prefix")->text(), "");
+    EXPECT_EQ(named<ui::Select>("Count decimals")->value(), "0");
+    EXPECT_EQ(named<ui::Select>("Count separator")->currentText(), "1,000");
+    choose("Count decimals", "2");
+    choose("Count separator", ".");
+    EXPECT_EQ(preview->text(), "Looks like 12.345,68");
+    EXPECT_EQ(*blockOf(id, block).options->format, (model::Json{{"decimals", 2}, {"separator", "."}}));
+    type("Count prefix", "$");
+    EXPECT_EQ(preview->text(), "Looks like $12.345,68");
+}
+
+TEST_F(AnimationCards, InstantHideShowFlips) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "hideShow", [](AnimationBlock& b) {
+        b.from = model::AnimationValue::absolute(true);
+        b.to = model::AnimationValue::absolute(true);
+        b.startMs = 500;
+    });
+    showCards(id, block);
+    auto outcome = [&] {
+        for (QLabel* l : list->findChildren<QLabel*>())
+            if (l->isVisibleTo(list) && l->text().startsWith("→ ")) return l->text();
+        return QString();
+    };
+    EXPECT_EQ(outcome(), "→ Shown");
+    click("Hide");
+    EXPECT_EQ(blockOf(id, block).to, model::AnimationValue::absolute(false));
+    EXPECT_EQ(blockOf(id, block).from, model::AnimationValue::absolute(false));
+    ASSERT_NE(named<ui::Button>("Show"), nullptr);
+    EXPECT_EQ(outcome(), "→ Hidden");
+    type("Hide/Show time", "1.25");
+    EXPECT_EQ(blockOf(id, block).startMs, 1250);
+}
+
+// ---------------------------------------------------------------- text split
+
+TEST_F(AnimationCards, WordSplitToLettersKeepsStaggerAndOrderAndDropsTheMask) {
+    const QString id = addText("Make it move");
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) {
+        model::TextSplit split;
+        split.by = "word";
+        split.staggerMs = 120;
+        split.order = "reverse";
+        split.mask = true;
+        b.textSplit = split;
+    });
+    showCards(id, block);
+    EXPECT_TRUE(named<ui::Button>("Opacity mask")->isChecked());
+    EXPECT_EQ(named<ui::Select>("Opacity order")->value(), "reverse");
+    choose("Opacity animate by", "char");
+    const auto split = blockOf(id, block).textSplit;
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->by, "char");
+    EXPECT_EQ(split->staggerMs, 120);
+    EXPECT_EQ(split->order, "reverse");
+    EXPECT_EQ(split->mask, std::nullopt);
+    EXPECT_FALSE(named<ui::Button>("Opacity mask")->isChecked());
+    EXPECT_NE(named("Opacity cursor"), nullptr);
+    type("Opacity stagger", "0.05");
+    EXPECT_EQ(blockOf(id, block).textSplit->staggerMs, 50);
+    choose("Opacity animate by", "whole");
+    EXPECT_EQ(blockOf(id, block).textSplit, std::nullopt);
+    EXPECT_EQ(findNamed(list, "Opacity stagger"), nullptr);
+}
+
+// ---------------------------------------------------------------- values
+
+TEST_F(AnimationCards, ChangeByStartsNeutral) {
+    const QString id = addRect();
+    struct Case {
+        const char* property;
+        const char* label;
+        model::Json start;
+    };
+    const Case cases[] = {{"scale", "Scale", 1}, {"rotation", "Rotation", 0}, {"stretch", "Stretch", {1, 1}}};
+    for (const Case& c : cases) {
+        const QString block = addBlock(id, c.property);
+        for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
+        showCards(id, block);
+        choose("To value type", "offset");
+        EXPECT_EQ(blockOf(id, block).to, model::AnimationValue::offset(c.start)) << c.property;
+    }
+    // The fields read as changes.
+    EXPECT_NE(named<QLineEdit>("To X"), nullptr);
+}
+
+TEST_F(AnimationCards, ResizeKeepsProportions) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "resize");
+    showCards(id, block);
+    choose("To value type", "absolute");
+    EXPECT_EQ(blockOf(id, block).to, model::AnimationValue::absolute(model::Json::array({200, 100})));
+    EXPECT_TRUE(named<QCheckBox>("Keep proportions")->isChecked());
+    type("To X", "300");
+    EXPECT_EQ(blockOf(id, block).to, model::AnimationValue::absolute(model::Json::array({300, 150})));
+    named<QCheckBox>("Keep proportions")->click();
+    type("To Y", "40");
+    EXPECT_EQ(blockOf(id, block).to, model::AnimationValue::absolute(model::Json::array({300, 40})));
+}
+
+TEST_F(AnimationCards, ATypedShadowOfTheWrongShapeIsRefused) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "shadow");
+    showCards(id, block);
+    choose("To value type", "absolute");
+    const AnimationBlock before = blockOf(id, block);
+    auto* area = named<QPlainTextEdit>("To properties");
+    ASSERT_NE(area, nullptr);
+    auto typeArea = [&](const QString& text) {
+        area->setFocus(Qt::OtherFocusReason);
+        area->selectAll();
+        QTest::keyClicks(area, text);
+        area->clearFocus();
+        settle();
+    };
+    typeArea(R"({"color": "#112233", "blur": "lots", "offsetX": 0, "offsetY": 4, "opacity": 1})");
+    EXPECT_EQ(blockOf(id, block), before);
+    const auto values = list->findChildren<AnimationValueEditor*>();
+    QString refusal;
+    for (auto* v : values) refusal += v->refusal();
+    EXPECT_EQ(refusal,
+              "A shadow needs exactly \"color\" (text) and the numbers \"blur\", \"offsetX\", \"offsetY\" and "
+              "\"opacity\", so the value was kept.");
+    // The area shows the stored value again.
+    EXPECT_EQ(model::Json::parse(area->toPlainText().toStdString()), before.to.value);
+    typeArea(R"({"color": "#112233", "blur": 6, "offsetX": 0, "offsetY": 4, "opacity": 1})");
+    EXPECT_EQ(blockOf(id, block).to,
+              model::AnimationValue::absolute(
+                  model::Json{{"color", "#112233"}, {"blur", 6}, {"offsetX", 0}, {"offsetY", 4}, {"opacity", 1}}));
+    refusal.clear();
+    for (auto* v : values) refusal += v->refusal();
+    EXPECT_EQ(refusal, "");
+}
+
+TEST_F(AnimationCards, MorphPickerListsTheBasicAndLibraryShapes) {
+    const QString id = addLayer(model::createPathLayer(store().project()->canvas,
+                                                       model::ShapeDef{"tri", "Tri", "M 0 0 L 100 0 L 100 100 Z"}));
+    const QString block = addBlock(id, "morph");
+    showCards(id, block);
+    choose("To value type", "absolute");
+    auto* group = named("To shape");
+    ASSERT_NE(group, nullptr);
+    const auto buttons = group->findChildren<MorphShapeButton*>();
+    ASSERT_GT(buttons.size(), 5);
+    EXPECT_EQ(buttons[0]->accessibleName(), "Circle");
+    EXPECT_EQ(buttons[4]->accessibleName(), "Star");
+    QTest::mouseClick(buttons[4], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(blockOf(id, block).to.value, buttons[4]->path().toStdString());
+    EXPECT_TRUE(buttons[4]->isChecked());
+    EXPECT_FALSE(buttons[0]->isChecked());
+}
+
+// ---------------------------------------------------------------- preset groups
+
+TEST_F(AnimationCards, GroupCardMovesAndRescalesTheGroup) {
+    const QString id = addRect();
+    const auto blocks = model::applyPreset(store(), ui(), id, "fade-in", 0);
+    ASSERT_FALSE(blocks.empty());
+    const QString group = *blocks.front().presetGroupId;
+    showCards(id, group);
+    auto* card = list->findChild<PresetGroupCard*>();
+    ASSERT_NE(card, nullptr);
+    const QString label = card->accessibleName().chopped(QString(" animation").size());
+    type(label + " start", "1");
+    EXPECT_EQ(layer(id).animations.front().startMs, 1000);
+    const double length = layer(id).animations.front().durationMs;
+    type(label + " duration", QString::number(length / 1000 * 2));
+    EXPECT_NEAR(layer(id).animations.front().durationMs, length * 2, 1);
+    EXPECT_EQ(layer(id).animations.front().startMs, 1000);
+    choose(label + " easing", "linear");
+    for (const AnimationBlock& b : layer(id).animations) EXPECT_EQ(b.easing, model::Easing::preset("linear"));
+    EXPECT_NE(named<ui::Button>("1 part"), nullptr);
+    click("Edit " + label.toLower() + " as separate animations");
+    EXPECT_EQ(layer(id).animations.front().presetGroupId, std::nullopt);
+}
+
+TEST_F(AnimationCards, PresetSettingsRebuildTheGroup) {
+    const QString id = addText("Make it move");
+    const auto blocks = model::applyPreset(store(), ui(), id, "slide-in", 0);
+    ASSERT_FALSE(blocks.empty());
+    const QString group = *blocks.front().presetGroupId;
+    showCards(id, group);
+    auto* card = list->findChild<PresetGroupCard*>();
+    ASSERT_NE(card, nullptr);
+    const QString label = card->accessibleName().chopped(QString(" animation").size());
+    ASSERT_NE(named(label + " direction"), nullptr);
+    ASSERT_NE(named<QLineEdit>(label + " distance"), nullptr);
+    click("Right");
+    auto settings = [&] { return layer(id).animations.front().presetSettings.value_or(model::PresetSettings{}); };
+    EXPECT_EQ(settings().direction, "right");
+    // The stored choice pressed again stays chosen.
+    click("Right");
+    EXPECT_TRUE(named<QAbstractButton>("Right")->isChecked());
+    // A text layer splits: words bring the gap and the order, letters the cursor.
+    click("Whole");
+    EXPECT_EQ(settings().by, "whole");
+    EXPECT_EQ(findNamed(list, label + " stagger"), nullptr);
+    click("Word");
+    EXPECT_EQ(settings().by, "word");
+    ASSERT_NE(named(label + " stagger"), nullptr);
+    EXPECT_EQ(findNamed(list, label + " cursor"), nullptr);
+    click("Letter");
+    EXPECT_EQ(settings().by, "char");
+    ASSERT_NE(named(label + " cursor"), nullptr);
+    click("Bar");
+    ASSERT_TRUE(settings().cursor);
+    EXPECT_EQ(settings().cursor->style, "bar");
+    EXPECT_TRUE(named<QAbstractButton>(label + " cursor blink")->isEnabled());
+}
+
+TEST_F(AnimationCards, WiggleShakesAndStrength) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "wiggle");
+    showCards(id, block);
+    click("Move");
+    EXPECT_EQ(blockOf(id, block).options->wiggle->target, "position");
+    type("Wiggle speed", "7.26");
+    EXPECT_EQ(blockOf(id, block).options->wiggle->speed, 7.3);
+    choose("To value type", "absolute");
+    type("To strength", "5000");
+    EXPECT_EQ(blockOf(id, block).to.value, 1000) << "a position wiggle moves at most 1000 px";
+    click("Rotate");
+    EXPECT_EQ(blockOf(id, block).options->wiggle->target, "rotation");
+    type("To strength", "90");
+    EXPECT_EQ(blockOf(id, block).to.value, 90);
+    type("To strength", "5000");
+    EXPECT_EQ(blockOf(id, block).to.value, 180);
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(AnimationCards, Screenshots) {
+    if (!tovasco::test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS is not set";
+    const QString id = addRect();
+    const QString curve = addBlock(id, "opacity", [](AnimationBlock& b) {
+        b.easing = model::Easing::cubicBezier(0.34, 1.56, 0.64, 1);
+    });
+    const QString spring = addBlock(id, "scale", [](AnimationBlock& b) {
+        b.startMs = 1200;
+        b.easing = model::Easing::spring(0.6);
+        b.easing.advanced = model::Easing::SpringAdvanced{0.4, 12};
+        b.to = model::AnimationValue::offset(1.2);
+    });
+    for (const char* theme : {"light", "dark"}) {
+        ui::applyTheme(theme);
+        for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
+        showCards(id, curve);
+        tovasco::test_support::saveScreenshot(list, QString("animation-card-curve-") + theme);
+        ui().setSelectedBlockId(spring);
+        settle();
+        click("Advanced");
+        tovasco::test_support::saveScreenshot(list, QString("animation-card-spring-") + theme);
+    }
+    const QString text = addText("Make it move");
+    const auto blocks = model::applyPreset(store(), ui(), text, "slide-in", 0);
+    ASSERT_FALSE(blocks.empty());
+    for (const char* theme : {"light", "dark"}) {
+        ui::applyTheme(theme);
+        for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
+        showCards(text, *blocks.front().presetGroupId);
+        click(QString::number(blocks.size()) + (blocks.size() == 1 ? " part" : " parts"));
+        tovasco::test_support::saveScreenshot(list, QString("animation-card-group-") + theme);
+    }
+    ui::applyTheme("dark");
+}
