@@ -277,10 +277,15 @@ struct VideoFrameDecoder::State {
         sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) return {};
-        QImage image(w, h, QImage::Format_ARGB32);
-        if (image.isNull()) return {};
-        uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+        // The converter's vector code writes whole blocks, a few bytes past
+        // the last pixel of a row: it gets rows 64-byte aligned and a spare
+        // row under the picture, and the picture is a view into that.
+        const int alignedWidth = (w + 15) / 16 * 16;
+        QImage buffer(alignedWidth, h + 1, QImage::Format_ARGB32);
+        if (buffer.isNull()) return {};
+        QImage image(buffer.bits(), w, h, buffer.bytesPerLine(), QImage::Format_ARGB32);
+        uint8_t* dst[4] = {buffer.bits(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(buffer.bytesPerLine()), 0, 0, 0};
         sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
         if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {

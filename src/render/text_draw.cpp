@@ -226,9 +226,10 @@ void drawTextNode(QPainter& p, const RenderNode& node, double pixelRatio) {
             };
             if (!u.runs.empty()) {
                 for (const model::TextUnitRun& run : u.runs) {
-                    model::MeasureFont rf{QStringLiteral("Inter"), 400, 16, false};
-                    if (run.style) rf = {run.style->family, run.style->weight, run.style->size, run.style->italic};
-                    rf.family = catalogueFamily(rf.family);
+                    // A run without a style of its own is in the layer's font.
+                    model::MeasureFont rf = font;
+                    if (run.style)
+                        rf = {catalogueFamily(run.style->family), run.style->weight, run.style->size, run.style->italic};
                     const QColor plain = colorFromText(solidColorOf(node.fill));
                     const QBrush brush = own ? *own
                                              : run.style && run.style->color ? QBrush(colorFromText(*run.style->color))

@@ -16,10 +16,12 @@
 #include "support/screenshots.h"
 #include "text/font_engine.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -155,6 +157,48 @@ TEST_F(AnimationPanelTest, GalleryAppliesAPresetToTheTextAsOneUndoStep) {
     EXPECT_EQ(e.project().project(), before);
     EXPECT_TRUE(layer("title")->animations.empty());
     EXPECT_EQ(panel->cardCount(), 0);
+}
+
+TEST_F(AnimationPanelTest, APresetFromTheGalleryThenASpringEasingUndoInTwoSteps) {
+    ui::Editor& e = open({"title"});
+    const model::ProjectPtr before = e.project().project();
+    ASSERT_TRUE(openPopover());
+    auto* tile = find<QAbstractButton>(tileName("typewriter"));
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    settle();
+    const model::ProjectPtr withPreset = e.project().project();
+    ASSERT_NE(withPreset, before);
+
+    // The open card of the new preset group: its easing, for all its blocks.
+    ui::Select* easing = nullptr;
+    for (auto* select : tab()->findChildren<ui::Select*>())
+        if (select->isVisible() && select->accessibleName().endsWith(" easing")) easing = select;
+    ASSERT_TRUE(easing);
+    const QPointer<ui::Select> kept(easing);
+    // Opened, walked with the arrows and chosen with Enter, as a person does.
+    easing->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(easing, Qt::Key_F4);
+    settle();
+    QAbstractItemView* list = easing->view();
+    ASSERT_TRUE(list->isVisible());
+    const int wanted = easing->findData("spring:springy");
+    ASSERT_GE(wanted, 0);
+    for (int i = 0; i < 40 && list->currentIndex().row() != wanted; ++i) QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(easing->value(), "spring:springy");
+    for (const auto& block : layer("title")->animations) EXPECT_EQ(block.easing, model::Easing::spring(0.6));
+    // An edit inside a card keeps the card: a drag in it is never cut off.
+    EXPECT_TRUE(kept);
+
+    e.project().undo();
+    settle();
+    EXPECT_EQ(e.project().project(), withPreset);
+    e.project().undo();
+    settle();
+    EXPECT_EQ(e.project().project(), before);
+    EXPECT_TRUE(layer("title")->animations.empty());
 }
 
 TEST_F(AnimationPanelTest, CustomTabAddsOneProperty) {

@@ -247,6 +247,22 @@ TEST(FfmpegMedia, FramesAtTimesForwardAndBack) {
     EXPECT_EQ(luma(dec->frameAt(0)), l0);
 }
 
+TEST(FfmpegMedia, PicturesOfEveryWidthDecodeInsideTheirOwnMemory) {
+    // The converter writes whole blocks; widths that are no multiple of its
+    // block once made it write past the picture (the sanitizers see it).
+    for (const QSize size : {QSize(540, 540), QSize(542, 302), QSize(64, 48), QSize(18, 10)}) {
+        fixtures::VideoRecipe recipe;
+        recipe.width = size.width();
+        recipe.height = size.height();
+        recipe.frames = 2;
+        auto dec = VideoFrameDecoder::open(fixtures::makeVideo(recipe));
+        ASSERT_TRUE(dec) << size.width();
+        const QImage first = dec->frameAt(0);
+        ASSERT_EQ(first.size(), size);
+        EXPECT_EQ(qAlpha(first.pixel(size.width() - 1, size.height() - 1)), 255);
+    }
+}
+
 TEST(FfmpegMedia, SoundIsDecodedTo48kFloat) {
     // Mono at 44.1 kHz comes out as stereo at 48 kHz, at the same level.
     const auto sound = decodeAudioBytes(fixtures::makeWav(0.5, 1, 44100, 0.5));

@@ -149,3 +149,14 @@ TEST_F(TextUnits, MaskedUnitsStayInTheirBoxes) {
     EXPECT_EQ(inkBelow(masked), 0);
     EXPECT_GT(inkIn(masked, 0, kW), 300);  // what is inside the boxes still shows
 }
+
+TEST_F(TextUnits, LinesSplitForAnAnimationKeepTheLayersFont) {
+    // Once the lines have arrived, the picture is the still text's.
+    m::AnimationBlock lines = splitBlock("opacity", m::AnimationValue::absolute(0), m::AnimationValue::base());
+    lines.textSplit->by = "line";
+    const QImage still = render(*textProject({}), 1500);
+    const QImage split = render(*textProject({lines}), 1500);
+    const int ink = inkIn(still, 0, kW);
+    ASSERT_GT(ink, 1000);
+    EXPECT_NEAR(inkIn(split, 0, kW), ink, ink * 0.02);
+}

@@ -390,31 +390,24 @@ TEST_F(TemplatesPanelTest, TheLeftPanelShowsBothTabs) {
 
 // ---------------------------------------------------------------- pictures
 
+TEST_F(TemplatesPanelTest, EveryShippedTemplateHasItsFileAndThumbnail) {
+    const TemplateSources sources = shippedTemplateSources();
+    const auto index = engine::parseTemplateIndex(model::Json::parse(engine::shippedTemplateIndexJson()));
+    ASSERT_EQ(index.templates.size(), 30u);
+    for (const auto& e : index.templates) {
+        const auto file = sources.file(e.id);
+        EXPECT_TRUE(file && !file->isEmpty()) << e.id.toStdString();
+        const QImage thumbnail = sources.thumbnail(e.id);
+        EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 320) << e.id.toStdString();
+    }
+}
+
 TEST_F(TemplatesPanelTest, Screenshots) {
     if (!test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS is not set";
-    const QColor inks[] = {QColor("#7c3aed"), QColor("#0ea5e9"), QColor("#f97316"), QColor("#10b981")};
     for (const char* theme : {"dark", "light"}) {
         applyTheme(theme);
         openCanvas(1080, 1080);
-        TemplateSources sources = shippedTemplateSources();
-        // Stand-in pictures of each design's proportions until the real ones are compiled in.
-        auto index = std::make_shared<std::map<QString, QSize>>();
-        for (const auto& e : engine::parseTemplateIndex(model::Json::parse(engine::shippedTemplateIndexJson())).templates)
-            (*index)[e.id] = QSize(e.width, e.height);
-        sources.thumbnail = [index, &inks](const QString& id) {
-            QSize size = index->count(id) ? index->at(id) : QSize(1080, 1080);
-            size.scale(320, 320, Qt::KeepAspectRatio);
-            QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-            picture.fill(inks[qHash(id) % 4]);
-            QPainter p(&picture);
-            p.setPen(Qt::white);
-            QFont f;
-            f.setPixelSize(28);
-            f.setBold(true);
-            p.setFont(f);
-            p.drawText(picture.rect(), Qt::AlignCenter, id.left(8));
-            return picture;
-        };
+        const TemplateSources sources = shippedTemplateSources();
         auto panel = show(sources);
         QTRY_VERIFY(panel->tile("quote-card")->hasThumbnail());
         panel->tile("quote-card")->setFailed(true);

@@ -197,6 +197,16 @@ void LayerAnimationPanel::refresh() {
     compact_->setVisible(any);
     empty_->setVisible(!any);
     list_->setVisible(any);
+    // Cards follow their item and the open card by themselves: they are made
+    // again only when items come, go or change places, so an edit inside a
+    // card (a curve drag, a typed value) is never cut off by its own change.
+    std::vector<std::pair<QString, LaneItemKind>> items;
+    for (const AnimationLaneItem& item : lanes.items) items.emplace_back(item.id, item.kind);
+    if (items == shownItems_ && cards_.size() == items.size()) {
+        setVisible(true);
+        return;
+    }
+    shownItems_ = std::move(items);
     for (QPointer<QWidget>& card : cards_) retire(card);
     cards_.clear();
     for (const AnimationLaneItem& item : lanes.items) {

@@ -6,6 +6,7 @@
 #include "base/signal.h"
 #include "animation/presets.h"
 #include "document/records.h"
+#include "features/timeline/timeline_logic.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,6 +65,7 @@ private:
     QWidget* list_;
     QVBoxLayout* listBox_;
     std::vector<QPointer<QWidget>> cards_;
+    std::vector<std::pair<QString, LaneItemKind>> shownItems_;
     // What the list was built from.
     model::LayerPtr shownLayer_;
     std::optional<QString> shownSelected_;

@@ -24,6 +24,10 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+// The shipped template files and thumbnails are compiled into this library at
+// build time.
+static void initTemplateResources() { Q_INIT_RESOURCE(template_designs); }
+
 namespace tovasco::ui {
 
 namespace {
@@ -131,6 +135,11 @@ struct ReadIndex {
 }  // namespace
 
 TemplateSources shippedTemplateSources() {
+    static const bool initialised = [] {
+        initTemplateResources();
+        return true;
+    }();
+    (void)initialised;
     TemplateSources s;
     s.index = []() -> std::optional<QByteArray> { return QByteArray(engine::shippedTemplateIndexJson()); };
     s.file = [](const QString& id) { return readResource(QStringLiteral(":/templates/") + id + QStringLiteral(".tovmo")); };
