@@ -2,6 +2,7 @@
 // the installed fonts dialog, driven by accessible name as a person does;
 // installed fonts come from a folder of real font files given to fontconfig.
 
+#include "support/font_files.h"
 #include "document/factories.h"
 #include "document/font_catalogue.h"
 #include "document/history.h"
@@ -42,35 +43,10 @@ using model::Layer;
 
 namespace {
 
-const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-// A one-font collection ("ttcf") holding the TrueType font.
-QByteArray collectionOf(const QByteArray& ttf) {
-    QByteArray font = ttf;
-    const int tables = qFromBigEndian<quint16>(font.constData() + 4);
-    for (int i = 0; i < tables; ++i) {
-        char* offset = font.data() + 12 + 16 * i + 8;
-        qToBigEndian<quint32>(qFromBigEndian<quint32>(offset) + 16, offset);
-    }
-    QByteArray header("ttcf\x00\x01\x00\x00", 8);
-    char numbers[8];
-    qToBigEndian<quint32>(1, numbers);
-    qToBigEndian<quint32>(16, numbers + 4);
-    header.append(numbers, 8);
-    return header + font;
-}
+using tovasco::test_support::collectionOf;
+using tovasco::test_support::kDejaVu;
+using tovasco::test_support::readFile;
+using tovasco::test_support::writeFile;
 
 template <typename T = QWidget>
 T* findIn(QWidget* root, const QString& name) {

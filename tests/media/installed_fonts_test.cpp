@@ -1,5 +1,6 @@
 // Installed fonts, listed by fontconfig from a folder of real font files and
 // copied into a project's assets.
+#include "support/font_files.h"
 #include "media/asset_store.h"
 #include "media/font_import.h"
 #include "media/installed_fonts.h"
@@ -14,36 +15,10 @@ using namespace tovasco::engine;
 
 namespace {
 
-const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-// A one-font collection ("ttcf") holding the given TrueType font: a 16-byte
-// header in front, every table moved along by as much.
-QByteArray collectionOf(const QByteArray& ttf) {
-    QByteArray font = ttf;
-    const int tables = qFromBigEndian<quint16>(font.constData() + 4);
-    for (int i = 0; i < tables; ++i) {
-        char* offset = font.data() + 12 + 16 * i + 8;
-        qToBigEndian<quint32>(qFromBigEndian<quint32>(offset) + 16, offset);
-    }
-    QByteArray header("ttcf\x00\x01\x00\x00", 8);
-    char numbers[8];
-    qToBigEndian<quint32>(1, numbers);
-    qToBigEndian<quint32>(16, numbers + 4);
-    header.append(numbers, 8);
-    return header + font;
-}
+using tovasco::test_support::collectionOf;
+using tovasco::test_support::kDejaVu;
+using tovasco::test_support::readFile;
+using tovasco::test_support::writeFile;
 
 InstalledFace face(int weight, bool italic, const QString& style = {}) {
     InstalledFace f;

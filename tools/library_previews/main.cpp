@@ -6,6 +6,7 @@
 //
 //   tovasco_library_previews <out folder>
 
+#include "tools/build_step.h"
 #include "features/library/library_items.h"
 #include "features/library/library_picture.h"
 #include "text/font_engine.h"
@@ -46,24 +47,5 @@ QString writePictures(const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tovasco_library_previews <out folder>\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    engine::installTextMeasurer();
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    // Drawing waits for the icon sets, which announce themselves on this
-    // thread: the pictures are drawn on a worker while the event loop runs.
-    QFutureWatcher<QString> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &app, &QCoreApplication::quit);
-    watcher.setFuture(QtConcurrent::run([out] { return writePictures(out); }));
-    if (!watcher.isFinished()) app.exec();
-    const QString failure = watcher.result();
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "library previews: %s\n", qPrintable(failure));
-        return 1;
-    }
-    return 0;
+    return tools::runBuildStep(argc, argv, "tovasco_library_previews", "library previews", writePictures);
 }

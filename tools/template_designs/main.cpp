@@ -11,6 +11,7 @@
 //
 //   tovasco_template_designs <out folder>
 
+#include "tools/build_step.h"
 #include "design_kit.h"
 
 #include "animation/timeline.h"
@@ -150,25 +151,5 @@ QString writeDesigns(const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tovasco_template_designs <out folder>\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    engine::installTextMeasurer();
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    // Drawing waits for the icon sets, which announce themselves on this
-    // thread: the designs are built and drawn on workers while the event
-    // loop runs.
-    QFutureWatcher<QString> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &app, &QCoreApplication::quit);
-    watcher.setFuture(QtConcurrent::run([out] { return writeDesigns(out); }));
-    if (!watcher.isFinished()) app.exec();
-    const QString failure = watcher.result();
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "template designs: %s\n", qPrintable(failure));
-        return 1;
-    }
-    return 0;
+    return tools::runBuildStep(argc, argv, "tovasco_template_designs", "template designs", writeDesigns);
 }
