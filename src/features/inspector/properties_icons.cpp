@@ -168,7 +168,7 @@ void drawIcon(QPainter& p, InspectorIcon icon, const QColor& color) {
 
 class PaintedIconEngine : public QIconEngine {
 public:
-    explicit PaintedIconEngine(InspectorIcon icon) : icon_(icon) {}
+    explicit PaintedIconEngine(IconDrawing draw) : draw_(std::move(draw)) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const QPalette pal = QApplication::palette();
         const QColor color = pal.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
@@ -177,7 +177,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         painter->translate(rect.topLeft());
         painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-        drawIcon(*painter, icon_, color);
+        draw_(*painter, color);
         painter->restore();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -191,15 +191,19 @@ public:
         paint(&p, QRect(QPoint(0, 0), size), mode, state);
         return pm;
     }
-    QIconEngine* clone() const override { return new PaintedIconEngine(icon_); }
+    QIconEngine* clone() const override { return new PaintedIconEngine(draw_); }
 
 private:
-    InspectorIcon icon_;
+    IconDrawing draw_;
 };
 
 }  // namespace
 
-QIcon inspectorIcon(InspectorIcon icon) { return QIcon(new PaintedIconEngine(icon)); }
+QIcon inspectorIcon(InspectorIcon icon) {
+    return paintedIcon([icon](QPainter& p, const QColor& color) { drawIcon(p, icon, color); });
+}
+
+QIcon paintedIcon(IconDrawing draw) { return QIcon(new PaintedIconEngine(std::move(draw))); }
 
 std::optional<InspectorIcon> iconForSymbol(const QString& symbol) {
     if (symbol == QStringLiteral("⏱")) return InspectorIcon::Stopwatch;

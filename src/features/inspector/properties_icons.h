@@ -3,7 +3,10 @@
 // style and painted in the palette's text colour, so they follow the theme.
 
 #include <QIcon>
+#include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace tovasco::ui::inspector {
 
@@ -15,6 +18,11 @@ enum class InspectorIcon {
 };
 
 QIcon inspectorIcon(InspectorIcon icon);
+
+// An icon drawn by `draw` on a 24 × 24 grid in the given colour: the
+// palette's text colour, dimmed when disabled.
+using IconDrawing = std::function<void(QPainter& painter, const QColor& color)>;
+QIcon paintedIcon(IconDrawing draw);
 
 // The icon drawn in place of a label symbol that the interface fonts lack
 // ("⏱", "⏹"); none for other texts.

@@ -6,6 +6,7 @@
 #include "features/inspector/font_picker.h"
 #include "features/inspector/font_picker_logic.h"
 #include "features/inspector/number_field.h"
+#include "features/inspector/properties_icons.h"
 #include "media/asset_store.h"
 #include "shell/editor.h"
 #include "shell/primitives/button.h"
@@ -18,7 +19,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -29,51 +29,25 @@ using model::Layer;
 
 namespace {
 
-// Lines of text set left, centred or right, and the italic mark, on a
-// 24 × 24 grid.
-class TextIconEngine final : public QIconEngine {
-public:
-    explicit TextIconEngine(QString kind) : align_(std::move(kind)) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        const QColor color = QApplication::palette().color(
-            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-        painter->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-        if (align_ == u"italic") {
-            painter->drawLine(QPointF(10, 4), QPointF(19, 4));
-            painter->drawLine(QPointF(5, 20), QPointF(14, 20));
-            painter->drawLine(QPointF(15, 4), QPointF(9, 20));
-            painter->restore();
+// Lines of text set left, centred or right, or the italic mark.
+QIcon textIcon(const QString& kind) {
+    return paintedIcon([kind](QPainter& p, const QColor& color) {
+        p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+        if (kind == u"italic") {
+            p.drawLine(QPointF(10, 4), QPointF(19, 4));
+            p.drawLine(QPointF(5, 20), QPointF(14, 20));
+            p.drawLine(QPointF(15, 4), QPointF(9, 20));
             return;
         }
         const double lengths[] = {16, 10, 14, 8};
         for (int i = 0; i < 4; ++i) {
             const double w = lengths[i];
             const double y = 6 + i * 4;
-            const double x = align_ == u"left" ? 4 : align_ == u"right" ? 20 - w : 12 - w / 2;
-            painter->drawLine(QPointF(x, y), QPointF(x + w, y));
+            const double x = kind == u"left" ? 4 : kind == u"right" ? 20 - w : 12 - w / 2;
+            p.drawLine(QPointF(x, y), QPointF(x + w, y));
         }
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        QPixmap pm(size * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-    QIconEngine* clone() const override { return new TextIconEngine(align_); }
-
-private:
-    QString align_;
-};
+    });
+}
 
 // The weight select's rows, each written in its own weight.
 class WeightItemDelegate final : public SelectItemDelegate {
@@ -148,7 +122,7 @@ TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSectio
         weight->setItemDelegate(new WeightItemDelegate(weight));
         wr->addWidget(weight, 1);
         auto* italic = new Button(QString(), ButtonVariant::Outline, ButtonSize::IconSm, weightRow);
-        italic->setIcon(QIcon(new TextIconEngine(QStringLiteral("italic"))));
+        italic->setIcon(textIcon(QStringLiteral("italic")));
         italic->setAccessibleName(QStringLiteral("Italic"));
         italic->setCheckable(true);
         new Tooltip(italic, QStringLiteral("Italic"));
@@ -196,7 +170,7 @@ TextSection::TextSection(const InspectorEnv& env, QWidget* parent) : LayerSectio
             {"left", "Align text left"}, {"center", "Center text"}, {"right", "Align text right"}};
         for (const auto& [value, name] : aligns) {
             ToggleGroupItem* item = align->addItem(QString::fromLatin1(value), QString());
-            item->setIcon(QIcon(new TextIconEngine(QString::fromLatin1(value))));
+            item->setIcon(textIcon(QString::fromLatin1(value)));
             item->setIconSize(QSize(16, 16));
             item->setAccessibleName(QString::fromLatin1(name));
             new Tooltip(item, QString::fromLatin1(name));
