@@ -277,20 +277,24 @@ struct VideoFrameDecoder::State {
         sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) return {};
-        QImage image(w, h, QImage::Format_ARGB32);
-        if (image.isNull()) return {};
-        uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+        // The converter's vector code may write a few bytes past the end of
+        // the last row (widths that aren't a multiple of 16): it writes into a
+        // spare row that the picture leaves out.
+        QImage buffer(w, h + 1, QImage::Format_ARGB32);
+        if (buffer.isNull()) return {};
+        uint8_t* dst[4] = {buffer.bits(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(buffer.bytesPerLine()), 0, 0, 0};
         sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
         if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
             // Formats without alpha leave it undefined in some converters.
             for (int y = 0; y < h; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                auto* line = reinterpret_cast<QRgb*>(buffer.scanLine(y));
                 for (int x = 0; x < w; ++x) line[x] |= 0xff000000u;
             }
         }
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage rows(buffer.constBits(), w, h, buffer.bytesPerLine(), QImage::Format_ARGB32);
+        QImage image = rows.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (probe.rotation != 0) image = image.transformed(QTransform().rotate(probe.rotation));
         return image;
     }

@@ -8,6 +8,7 @@
 #include "host/shell_dialogs.h"
 #include "media/audio_engine.h"
 #include "shell/editor_window.h"
+#include "shell/primitives/menu.h"
 #include "text/font_engine.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -200,6 +203,38 @@ bool Journey::typeInto(const QString& name, const QString& text, Qt::Key end, QW
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w, text);
     if (end != Qt::Key_unknown) QTest::keyClick(w, end);
+    settle();
+    return true;
+}
+
+bool Journey::chooseFromMenu(const QStringList& path) {
+    auto* bar = find<QMenuBar>(QStringLiteral("Application menu"));
+    if (!bar || path.isEmpty()) return false;
+    QMenu* menu = nullptr;
+    for (QAction* trigger : bar->actions()) {
+        if (!trigger->menu() || trigger->menu()->accessibleName() != path.first()) continue;
+        menu = trigger->menu();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(trigger).center());
+        break;
+    }
+    if (!menu || !waitUntil([menu] { return menu->isVisible(); }, 5000)) return false;
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && ui::MenuContent::textOf(a) == path[i]) entry = a;
+        if (!entry || !entry->isEnabled()) {
+            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            return false;
+        }
+        const QPoint at = menu->actionGeometry(entry).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        if (QMenu* sub = entry->menu()) {
+            if (!waitUntil([sub] { return sub->isVisible(); }, 5000)) return false;
+            menu = sub;
+        }
+    }
+    settle();
     settle();
     return true;
 }

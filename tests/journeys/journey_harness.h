@@ -105,6 +105,9 @@ public:
     void hover(QWidget* w, std::optional<QPoint> at = std::nullopt);
     // Selects all of a text field, types the text and ends with `end`.
     bool typeInto(const QString& name, const QString& text, Qt::Key end = Qt::Key_Return, QWidget* within = nullptr);
+    // Chooses an entry of the application menu: the menu's title, then the
+    // entries down to the one chosen ("File", "Open Recent", "Poster").
+    bool chooseFromMenu(const QStringList& path);
     // A key (with modifiers) on the focused widget, or the window.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Drags on the canvas from one canvas point to another in small steps.

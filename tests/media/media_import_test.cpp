@@ -229,6 +229,27 @@ TEST(FfmpegMedia, ProbesDisplaySizeWithSampleAspectAndRotation) {
     EXPECT_FALSE(probe->hasAudio);
 }
 
+// Widths that aren't a multiple of 16 make the converter's vector code write
+// past the end of a row; every picture must still come out whole (the memory
+// checkers see any write beyond the picture).
+TEST(FfmpegMedia, PicturesOfOddWidthsDecodeWhole) {
+    for (const int width : {1080, 200, 72}) {
+        SCOPED_TRACE(width);
+        fixtures::VideoRecipe recipe;
+        recipe.width = width;
+        recipe.height = 32;
+        recipe.frames = 3;
+        auto dec = VideoFrameDecoder::open(fixtures::makeVideo(recipe));
+        ASSERT_TRUE(dec);
+        for (int i = 0; i < 3; ++i) {
+            const QImage picture = dec->frameAt(i * 1000.0 / 30 + 1);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_EQ(picture.size(), QSize(width, 32));
+            EXPECT_EQ(qAlpha(picture.pixel(width - 1, 31)), 255);
+        }
+    }
+}
+
 TEST(FfmpegMedia, FramesAtTimesForwardAndBack) {
     fixtures::VideoRecipe recipe;
     recipe.frames = 30;
