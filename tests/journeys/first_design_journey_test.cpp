@@ -39,9 +39,8 @@ int pixelsNear(const QImage& picture, QRect area, QColor color) {
 }
 
 // The gallery's step: the person picks a preset for the selected text.
-void applyPresetFromGallery(Journey& person) {
-    (void)person;
-    // The Animation tab's preset gallery step goes here: open the tab, pick a preset, check the text's blocks.
+void applyPresetFromGallery(Journey& /*person*/) {
+    // The preset gallery step goes here: the Animation tab, a preset picked for the selected text, its blocks checked.
 }
 
 // Picks a format in the export dialog with the keyboard, as on a closed select.
@@ -181,17 +180,20 @@ TEST(FirstDesignJourney, FromAnEmptyStartToAnMp4AndAGif) {
     person.click(addSound);
     ASSERT_EQ(e.project().project()->audioClips.size(), 1u);
     EXPECT_EQ(e.project().project()->audioClips[0].assetId, e.assets().audioAssets().front()->id);
+    // The lane shows the clip.
+    ASSERT_TRUE(person.click("Frame tracks"));
+    const QStringList lanes = Journey::paintedNames(person.find("Audio lanes"));
+    EXPECT_TRUE(lanes.contains(soundName + ", audio lane 1")) << names(lanes).toStdString();
 
     // Saved with Ctrl+S into the file the save dialog names.
     const QString file = person.path("Journey.tovmo");
     person.dialogs().saveAnswers.push_back(file);
     person.press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(person.waitUntil([&] { return QFile::exists(file) && !e.isDirty(); }));
+    EXPECT_EQ(person.title(), "Journey - Tovasco Motion");
 
     // Quit, start again, reopen the recent file.
-    ASSERT_TRUE(person.chooseFromMenu({"File", "Exit"}));
-    ASSERT_TRUE(person.waitUntil([&] { return !person.window() || !person.window()->isVisible(); }, 10000));
-    person.tearDown();
+    ASSERT_TRUE(person.quit());
     ui::Editor& again = person.start();
     EXPECT_TRUE(frameAt(again, 0).layers.empty()) << "a fresh start";
     ASSERT_TRUE(person.chooseFromMenu({"File", "Open Recent", "Journey"}));
@@ -200,6 +202,7 @@ TEST(FirstDesignJourney, FromAnEmptyStartToAnMp4AndAGif) {
     EXPECT_EQ(frameAt(again, 0).transitionOut.type, "fade");
     EXPECT_EQ(again.project().project()->audioClips.size(), 1u);
     EXPECT_FALSE(again.isDirty());
+    EXPECT_EQ(person.title(), "Journey - Tovasco Motion");
     EXPECT_TRUE(person.waitUntil([&] { return near(person.colorAt(inSquare), QColor(squareColor)); }));
 
     // Exported as MP4 and read back with our own decoder.

@@ -12,6 +12,7 @@
 #include "text/font_engine.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -121,7 +122,7 @@ void Journey::hookMediaChooser() {
 
 bool Journey::quit() {
     if (!run_) return true;
-    run_->editor().commands().runCommand("quit");
+    if (!chooseFromMenu({QStringLiteral("File"), QStringLiteral("Exit")})) return false;
     const bool closed = waitUntil([this] { return run_->closed(); }, 10000);
     if (closed) tearDown();
     return closed;
@@ -319,6 +320,15 @@ QStringList Journey::visibleTexts(QWidget* within) const {
 }
 
 bool Journey::shows(const QString& text) const { return visibleTexts().contains(text); }
+
+QStringList Journey::paintedNames(QWidget* view) {
+    QStringList names;
+    QAccessibleInterface* face = view ? QAccessible::queryAccessibleInterface(view) : nullptr;
+    if (!face) return names;
+    for (int i = 0; i < face->childCount(); ++i)
+        if (QAccessibleInterface* child = face->child(i)) names << child->text(QAccessible::Name);
+    return names;
+}
 
 ui::CanvasPanel* Journey::canvas() const { return find<ui::CanvasPanel>(QStringLiteral("Canvas")); }
 

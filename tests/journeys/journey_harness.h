@@ -66,8 +66,8 @@ public:
     // waits for its answer: `whenAsked` is the person looking at it and
     // answering, called while it is on the screen.
     ui::Editor& start(bool autosave = false, std::function<void()> whenAsked = {});
-    // Quits through File ▸ Quit (answering nothing) and tears the whole
-    // program down; false when the window refused to close.
+    // Quits through File ▸ Exit and tears the whole program down; false when
+    // the window refused to close.
     bool quit();
     // Tears the program down without asking (as after the window closed).
     void tearDown();
@@ -126,6 +126,11 @@ public:
     bool shows(const QString& text) const;
     // Every visible label's and button's text (for messages).
     QStringList visibleTexts(QWidget* within = nullptr) const;
+    // The names of what a view paints itself (clips, bars) as assistive
+    // technology reads them.
+    static QStringList paintedNames(QWidget* view);
+    // The window's title.
+    QString title() const { return run_ ? run_->title() : QString(); }
     ui::CanvasPanel* canvas() const;
     QWidget* canvasWorkspace() const;
     // The stage as the canvas panel shows it now.
