@@ -9,6 +9,7 @@
 #include "document/layer_tree.h"
 #include "files/autosave.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,9 @@ TEST(RecoveryJourneyChild, EditsUntilKilled) {
     ASSERT_TRUE(person.click("Add Rounded square")) << person.visibleNames().join(" | ").toStdString();
     ASSERT_EQ(layerNames(e).size(), 2u);
     ASSERT_TRUE(e.isDirty());
+    const model::Layer& square = *e.project().project()->frames.at(0)->layers.at(1);
+    const model::Point inSquare{square.x + square.width / 2 + 100, square.y + square.height / 2 + 100};
+    ASSERT_TRUE(near(person.colorAt(inSquare), QColor(square.fill.color)));
 
     // The recovery copy is written a moment after the last change.
     ASSERT_TRUE(person.waitUntil([&] { return engine::hasAutosave(e.keyval()); }, 30000));
@@ -60,7 +64,10 @@ TEST(RecoveryJourney, EditGetKilledStartAgainAndRecover) {
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecoveryJourneyChild.EditsUntilKilled"});
     ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
     while (!out.contains("autosaved")) {
+        ASSERT_LT(waited.elapsed(), 180000) << "no recovery copy from the child: " << out.toStdString();
         ASSERT_EQ(child.state(), QProcess::Running) << out.toStdString() << child.readAllStandardError().toStdString();
         child.waitForReadyRead(1000);
         out += child.readAllStandardOutput();
@@ -96,8 +103,8 @@ TEST(RecoveryJourney, EditGetKilledStartAgainAndRecover) {
     EXPECT_TRUE(workspace.contains(person.toWorkspace({0, 0})) &&
                 workspace.contains(person.toWorkspace({canvas.width, canvas.height})))
         << "the whole canvas is in view";
+    // (Off its middle, where the selection draws its pivot.)
     const model::Layer& square = *layers[1];
-    const model::Point middle{square.x + square.width / 2, square.y + square.height / 2};
-    const QColor shown = person.colorAt(middle);
+    const QColor shown = person.colorAt({square.x + square.width / 2 + 100, square.y + square.height / 2 + 100});
     EXPECT_TRUE(near(shown, QColor(square.fill.color))) << shown.name().toStdString() << " vs " << square.fill.color.toStdString();
 }
