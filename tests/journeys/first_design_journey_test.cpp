@@ -1,5 +1,5 @@
 // A first design from an empty start to its exports: a text from the Text
-// panel, a preset, a new colour in the inspector, a shape from Elements
+// panel, a preset, a new colour in the properties panel, a shape from Elements
 // snapped to the middle by dragging, a second frame with a transition, a
 // sound on a lane; saved, the program quit and started again, the recent
 // file reopened, then exported as MP4 and as GIF and both files read back.
@@ -120,7 +120,7 @@ TEST(FirstDesignJourney, FromAnEmptyStartToAnMp4AndAGif) {
 
     applyPresetFromGallery(person);
 
-    // Its colour, typed in the inspector: the stage draws it red.
+    // Its colour, typed in the properties panel: the stage draws it red.
     ASSERT_TRUE(person.typeInto("Text color color", "ef4444")) << names(person.visibleNames()).toStdString();
     const model::LayerPtr red = model::findLayer(frameAt(e, 0).layers, text->id);
     ASSERT_NE(red, nullptr);
@@ -203,6 +203,10 @@ TEST(FirstDesignJourney, FromAnEmptyStartToAnMp4AndAGif) {
     EXPECT_EQ(again.project().project()->audioClips.size(), 1u);
     EXPECT_FALSE(again.isDirty());
     EXPECT_EQ(person.title(), "Journey - Tovasco Motion");
+    const QRect workspace = person.canvasWorkspace()->rect();
+    EXPECT_TRUE(workspace.contains(person.toWorkspace({0, 0})) &&
+                workspace.contains(person.toWorkspace({canvas.width, canvas.height})))
+        << "the opened design is fitted to the workspace";
     EXPECT_TRUE(person.waitUntil([&] { return near(person.colorAt(inSquare), QColor(squareColor)); }));
 
     // Exported as MP4 and read back with our own decoder.

@@ -58,7 +58,7 @@ TEST(ReadmePicture, TheEditorInTheDarkTheme) {
     ASSERT_EQ(e.project().project()->audioClips.size(), 1u);
     ASSERT_TRUE(person.click("Frame tracks"));
 
-    // The title selected, so the inspector shows a layer.
+    // The title selected, so the properties panel shows a layer.
     person.clickOnCanvas(centre(0));
     person.waitUntil([] { return false; }, 300);
     test_support::saveScreenshot(person.window(), "editor-dark");
