@@ -279,11 +279,10 @@ struct VideoFrameDecoder::State {
         if (!sws) return {};
         // The converter's vector code writes whole blocks, a few bytes past
         // the last pixel of a row: it gets rows 64-byte aligned and a spare
-        // row under the picture, and the picture is a view into that.
+        // row under the picture, and the picture is converted from its rows.
         const int alignedWidth = (w + 15) / 16 * 16;
         QImage buffer(alignedWidth, h + 1, QImage::Format_ARGB32);
         if (buffer.isNull()) return {};
-        QImage image(buffer.bits(), w, h, buffer.bytesPerLine(), QImage::Format_ARGB32);
         uint8_t* dst[4] = {buffer.bits(), nullptr, nullptr, nullptr};
         int dstStride[4] = {static_cast<int>(buffer.bytesPerLine()), 0, 0, 0};
         sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
@@ -291,11 +290,12 @@ struct VideoFrameDecoder::State {
         if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
             // Formats without alpha leave it undefined in some converters.
             for (int y = 0; y < h; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                auto* line = reinterpret_cast<QRgb*>(buffer.scanLine(y));
                 for (int x = 0; x < w; ++x) line[x] |= 0xff000000u;
             }
         }
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage rows(buffer.constBits(), w, h, buffer.bytesPerLine(), QImage::Format_ARGB32);
+        QImage image = rows.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (probe.rotation != 0) image = image.transformed(QTransform().rotate(probe.rotation));
         return image;
     }

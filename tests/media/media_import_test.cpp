@@ -229,6 +229,9 @@ TEST(FfmpegMedia, ProbesDisplaySizeWithSampleAspectAndRotation) {
     EXPECT_FALSE(probe->hasAudio);
 }
 
+// Widths that aren't a multiple of 16 make the converter's vector code write
+// past the end of a row; every picture must still come out whole (the memory
+// checkers see any write beyond the picture).
 TEST(FfmpegMedia, FramesAtTimesForwardAndBack) {
     fixtures::VideoRecipe recipe;
     recipe.frames = 30;
@@ -250,16 +253,19 @@ TEST(FfmpegMedia, FramesAtTimesForwardAndBack) {
 TEST(FfmpegMedia, PicturesOfEveryWidthDecodeInsideTheirOwnMemory) {
     // The converter writes whole blocks; widths that are no multiple of its
     // block once made it write past the picture (the sanitizers see it).
-    for (const QSize size : {QSize(540, 540), QSize(542, 302), QSize(64, 48), QSize(18, 10)}) {
+    for (const QSize size : {QSize(540, 540), QSize(1080, 32), QSize(542, 302), QSize(200, 32), QSize(72, 32),
+                             QSize(64, 48), QSize(18, 10)}) {
         fixtures::VideoRecipe recipe;
         recipe.width = size.width();
         recipe.height = size.height();
-        recipe.frames = 2;
+        recipe.frames = 3;
         auto dec = VideoFrameDecoder::open(fixtures::makeVideo(recipe));
         ASSERT_TRUE(dec) << size.width();
-        const QImage first = dec->frameAt(0);
-        ASSERT_EQ(first.size(), size);
-        EXPECT_EQ(qAlpha(first.pixel(size.width() - 1, size.height() - 1)), 255);
+        for (int i = 0; i < 3; ++i) {
+            const QImage picture = dec->frameAt(i * 1000.0 / 30 + 1);
+            ASSERT_EQ(picture.size(), size);
+            EXPECT_EQ(qAlpha(picture.pixel(size.width() - 1, size.height() - 1)), 255);
+        }
     }
 }
 

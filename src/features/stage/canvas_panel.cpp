@@ -563,8 +563,13 @@ void CanvasPanel::onUiChanged(const model::EditorUiState& previous) {
         stage_->setViewport(now.viewport);
         workspace_->update();
     }
+    // A fresh editor state (a new, opened or recovered project) says "fitted"
+    // with the default zoom: it is fitted here.
+    const model::Canvas& canvas = editor_.project().project()->canvas;
     const bool refit = now.viewport.fitted && now.workspaceSize.width > 0 &&
-                       (now.viewport.fitted != previous.viewport.fitted || now.workspaceSize != previous.workspaceSize);
+                       (now.viewport.fitted != previous.viewport.fitted || now.workspaceSize != previous.workspaceSize ||
+                        (now.viewport != previous.viewport &&
+                         now.viewport != fitViewport(now.workspaceSize, canvas.width, canvas.height)));
     if (refit) zoomToFit(editor_.ui(), editor_.project());
     if (now.selectedLayerIds != previous.selectedLayerIds && !playing) stage_->setSelection(now.selectedLayerIds);
     if (now.activeFrameId != previous.activeFrameId) {
