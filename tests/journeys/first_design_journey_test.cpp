@@ -7,7 +7,9 @@
 #include "journey_harness.h"
 
 #include "animation/timeline.h"
+#include "animation/presets.h"
 #include "document/layer_tree.h"
+#include "features/animation/animation_panel_logic.h"
 #include "features/export/export_engine.h"
 #include "features/export/ui/export_dialog.h"
 #include "media/asset_store.h"
@@ -39,8 +41,29 @@ int pixelsNear(const QImage& picture, QRect area, QColor color) {
 }
 
 // The gallery's step: the person picks a preset for the selected text.
-void applyPresetFromGallery(Journey& /*person*/) {
-    // The preset gallery step goes here: the Animation tab, a preset picked for the selected text, its blocks checked.
+void applyPresetFromGallery(Journey& person, ui::Editor& e, const QString& textId) {
+    // An emphasis, so the text still shows at the playhead's start.
+    const model::AnimationPreset* preset = model::findPreset(QStringLiteral("pulse"));
+    ASSERT_NE(preset, nullptr);
+    QWidget* sections = person.find(QStringLiteral("Right panel sections"));
+    ASSERT_NE(sections, nullptr);
+    ASSERT_TRUE(person.click(QStringLiteral("Animation"), sections)) << names(person.visibleNames(sections)).toStdString();
+    ASSERT_TRUE(person.waitFor(QStringLiteral("Add animation")));
+    ASSERT_TRUE(person.click(QStringLiteral("Add animation")));
+    ASSERT_TRUE(person.waitFor(QStringLiteral("Preset type")));
+    ASSERT_TRUE(person.click(QStringLiteral("Emphasis"), person.find(QStringLiteral("Preset type"))));
+    const QString tile = ui::animation::addPresetName(*preset);
+    ASSERT_TRUE(person.waitFor(tile)) << names(person.visibleNames()).toStdString();
+    ASSERT_TRUE(person.click(tile));
+    person.settle();
+    // The text now has the preset's blocks, and the list shows its card.
+    const model::LayerPtr text = model::findLayer(frameAt(e, 0).layers, textId);
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->animations.empty());
+    EXPECT_EQ(text->animations.front().presetId, preset->id);
+    EXPECT_TRUE(person.waitFor(QStringLiteral("Animation blocks")));
+    ASSERT_TRUE(person.click(QStringLiteral("Properties"), sections));
+    person.settle();
 }
 
 // Picks a format in the export dialog with the keyboard, as on a closed select.
@@ -118,7 +141,7 @@ TEST(FirstDesignJourney, FromAnEmptyStartToAnMp4AndAGif) {
     EXPECT_EQ(text->type, model::LayerType::Text);
     EXPECT_EQ(e.ui().state().selectedLayerIds, std::vector<QString>{text->id});
 
-    applyPresetFromGallery(person);
+    applyPresetFromGallery(person, e, text->id);
 
     // Its colour, typed in the properties panel: the stage draws it red.
     ASSERT_TRUE(person.typeInto("Text color color", "ef4444")) << names(person.visibleNames()).toStdString();

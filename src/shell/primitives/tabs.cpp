@@ -28,6 +28,7 @@ Tabs::Tabs(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
 
 QPushButton* Tabs::addTab(const QString& value, const QString& label, QWidget* content) {
     auto* trigger = new QPushButton(label, list_);
+    trigger->setAccessibleName(label);
     setSlot(trigger, "tabs-trigger");
     trigger->setProperty("variant", variant_ == TabsListVariant::Line ? "line" : "default");
     trigger->setCheckable(true);
