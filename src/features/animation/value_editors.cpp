@@ -259,7 +259,7 @@ void AnimationValueEditor::buildField() {
                 }
                 put(std::get<Json>(parsed));
             };
-            refreshers_.push_back([this, area, resolvedJson] { area->showText(compositeValueText(resolvedJson())); });
+            refreshers_.push_back([area, resolvedJson] { area->showText(compositeValueText(resolvedJson())); });
         } else {
             area->onCommit = [put](const QString& text) { put(text.toStdString()); };
             refreshers_.push_back([this, area] {
@@ -297,7 +297,7 @@ void AnimationValueEditor::buildField() {
             auto* color = new inspector::ColorField(context_, field_);
             color->setAriaLabel(label_ + QStringLiteral(" gradient color ") + QString::number(i + 1));
             const std::string key = "c" + std::to_string(i);
-            color->onChange = [this, put, resolvedJson, key](const QString& c) {
+            color->onChange = [put, resolvedJson, key](const QString& c) {
                 Json obj = resolvedJson();
                 if (!obj.is_object()) obj = Json::object();
                 obj[key] = c.toStdString();
