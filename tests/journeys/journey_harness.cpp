@@ -271,7 +271,7 @@ void Journey::clickOnCanvas(model::Point at) {
     if (QWidget* ws = canvasWorkspace()) click(ws, toWorkspace(at));
 }
 
-bool Journey::dropOnCanvas(const QMimeData& mime, model::Point at) {
+bool Journey::dropOnCanvas(const QMimeData& mime, model::Point at, const std::function<void()>& whileOver) {
     QWidget* ws = canvasWorkspace();
     if (!ws) return false;
     const QPointF point = toWorkspace(at);
@@ -282,6 +282,7 @@ bool Journey::dropOnCanvas(const QMimeData& mime, model::Point at) {
     QDragMoveEvent move(point.toPoint(), actions, &mime, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(ws, &move);
     settle();
+    if (whileOver) whileOver();
     QDropEvent drop(point, actions, &mime, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(ws, &drop);
     settle();

@@ -116,8 +116,9 @@ public:
     void clickOnCanvas(model::Point at);
     // Drags what `mime` holds in from outside the canvas (a media tile, a
     // file) and lets go over a canvas point: the enter, move and drop the
-    // workspace receives from a drag. True when the canvas took it.
-    bool dropOnCanvas(const QMimeData& mime, model::Point at);
+    // workspace receives from a drag; `whileOver` looks at the canvas before
+    // the drop. True when the canvas took it.
+    bool dropOnCanvas(const QMimeData& mime, model::Point at, const std::function<void()>& whileOver = {});
 
     // ---- Waiting.
     // Runs the event loop until `done` holds or the time is up.

@@ -8,6 +8,7 @@
 
 #include "document/layer_tree.h"
 #include "features/export/ui/export_dialog.h"
+#include "features/stage/canvas_panel.h"
 #include "features/timeline/media_panel.h"
 #include "media/asset_store.h"
 #include "shell/primitives/select.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <zip.h>
 
 using namespace tovasco;
@@ -52,6 +54,15 @@ int pixelsNear(const QImage& picture, QRect area, QColor color) {
         for (int x = area.left(); x <= area.right(); ++x)
             if (near(picture.pixelColor(x, y), color, 16)) ++count;
     return count;
+}
+
+// The share of a picture's pixels near `color`, looked at on a grid of every fourth pixel.
+double sampledShare(const QImage& picture, QColor color) {
+    int hits = 0, seen = 0;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4, ++seen)
+            if (near(picture.pixelColor(x, y), color, 16)) ++hits;
+    return seen ? double(hits) / seen : 0;
 }
 
 bool inside(const model::Layer& l, model::Point p) {
@@ -188,8 +199,14 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
     // Importing alone leaves the design as it was.
     EXPECT_EQ(activeFrame(e).layers.size(), 13u);
     {
+        // While the photo is over the avatar, the canvas outlines the avatar's box.
         const auto mime = ui::mediaAssetMimeData(ui::MediaAssetKind::Image, rose->id);
-        ASSERT_TRUE(person.dropOnCanvas(*mime, onAvatar));
+        std::optional<QRectF> highlight;
+        ASSERT_TRUE(person.dropOnCanvas(*mime, onAvatar, [&] { highlight = person.canvas()->dropHighlight(); }));
+        ASSERT_TRUE(highlight.has_value());
+        EXPECT_LE((highlight->toAlignedRect().center() - avatarArea.center()).manhattanLength(), 2);
+        EXPECT_NEAR(highlight->width(), avatarArea.width(), 2);
+        EXPECT_FALSE(person.canvas()->dropHighlight()) << "the outline goes with the drop";
     }
     test_support::saveScreenshot(person.window(), "template-journey-2-photo");
     auto avatarNow = [&] { return model::findLayer(activeFrame(e).layers, avatarId); };
@@ -198,6 +215,11 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
     EXPECT_EQ(avatarNow()->fill.assetId.toStdString(), rose->id.toStdString());
     EXPECT_EQ(activeFrame(e).layers.size(), 13u) << "the photo went into the shape, not beside it";
     EXPECT_EQ(e.ui().state().selectedLayerIds, std::vector<QString>{avatarId});
+    // The properties panel names the avatar's picture.
+    auto fillPicture = [&] { return person.find<ui::Select>("Fill image", person.find("Right panel")); };
+    ASSERT_TRUE(person.waitUntil([&] { return fillPicture() != nullptr; }, 5000))
+        << names(person.visibleNames(person.find("Right panel"))).toStdString();
+    EXPECT_EQ(fillPicture()->currentText(), rose->name);
     // Much of the avatar's box shows the photo (the circle, less the initials
     // and the selection's handles).
     const int boxPixels = avatarArea.width() * avatarArea.height();
@@ -216,6 +238,7 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
     EXPECT_EQ(avatarNow()->fill.type, model::FillType::Image);
     EXPECT_EQ(avatarNow()->fill.assetId.toStdString(), sea->id.toStdString());
     EXPECT_EQ(activeFrame(e).layers.size(), 13u);
+    EXPECT_TRUE(person.waitUntil([&] { return fillPicture() && fillPicture()->currentText() == sea->name; }, 5000));
     EXPECT_TRUE(person.waitUntil([&] { return pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2")) > boxPixels / 4; }, 5000))
         << pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2")) << " of " << boxPixels;
     EXPECT_EQ(pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48")), 0);
@@ -304,6 +327,9 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
         const QImage picture = QImage::fromData(found->second, "PNG");
         ASSERT_FALSE(picture.isNull()) << entry.toStdString();
         EXPECT_EQ(picture.size(), size) << label.toStdString();
+        // Each size is the design laid out anew: the brand-coloured card and the photo are there.
+        EXPECT_GT(sampledShare(picture, QColor("#4f46e5")), 0.2) << label.toStdString();
+        EXPECT_GT(sampledShare(picture, QColor("#0891b2")), 0.0) << label.toStdString();
     }
     // The current size is the design as the stage shows it: the brand-coloured card and the photo.
     const QImage current = QImage::fromData(entries.at(projectName + " (1080×1080) – Frame 2.png"), "PNG");
