@@ -247,7 +247,7 @@ void visitLayer(const Layer& layer, const RenderOptions& options, bool locked, B
     } else if (layer.fill.type == FillType::Video && !model::acceptsVideoFill(layer)) {
         node.fill = Fill::solid(missingMediaColor);
     } else {
-        node.fill = resolveVideoFill(layer.fill, fillVideoKey(keyId), options);
+        node.fill = resolveMediaFill(layer.fill, fillVideoKey(keyId), options);
     }
 
     // Stroke and shadow.
@@ -409,8 +409,21 @@ RenderFill resolveVideoFill(const Fill& fill, const QString& useKey, const Rende
     return picture;
 }
 
+RenderFill resolveMediaFill(const Fill& fill, const QString& useKey, const RenderOptions& options) {
+    if (fill.type != FillType::Image) return resolveVideoFill(fill, useKey, options);
+    const auto asset = options.assets().findImage(fill.assetId);
+    if (!asset || asset->image.isNull()) return fill;
+    PictureFill picture;
+    picture.image = adjustedImage(asset->image, fill.adjustments);
+    picture.width = asset->width;
+    picture.height = asset->height;
+    picture.fit = fill.fit;
+    picture.crop = fill.crop;
+    return picture;
+}
+
 RenderFill resolveFrameBackground(const model::Frame& frame, const RenderOptions& options) {
-    return resolveVideoFill(frame.background, backgroundVideoKey(frame.id), options);
+    return resolveMediaFill(frame.background, backgroundVideoKey(frame.id), options);
 }
 
 }  // namespace tovasco::engine

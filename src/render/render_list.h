@@ -154,14 +154,17 @@ std::vector<RenderNode> renderNodesForLayers(const model::LayerList& layers, con
 std::vector<RenderNode> renderNodesForFrame(const model::Frame& frame, const RenderOptions& options,
                                             RenderListStats* stats = nullptr);
 
-// The frame's background; a video background becomes a picture fill of its
-// current frame (key "bg:" + frame id).
+// The frame's background; a picture or video background becomes a picture
+// fill (a video's of its current frame, key "bg:" + frame id).
 RenderFill resolveFrameBackground(const model::Frame& frame, const RenderOptions& options);
 
 // A video fill whose asset is known becomes a picture fill of the current
 // frame under the key (never in design-only mode), else of the poster with
 // the fill's adjustments; every other fill is returned unchanged.
 RenderFill resolveVideoFill(const model::Fill& fill, const QString& useKey, const RenderOptions& options);
+// As resolveVideoFill; an image fill whose asset is known becomes a picture
+// fill of that picture with the fill's adjustments.
+RenderFill resolveMediaFill(const model::Fill& fill, const QString& useKey, const RenderOptions& options);
 
 // "source-over" for no mode or "normal", else the mode's own name.
 QString blendComposite(const std::optional<QString>& blendMode);

@@ -15,6 +15,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +269,24 @@ void Journey::dragOnCanvas(model::Point from, model::Point to, int steps) {
 
 void Journey::clickOnCanvas(model::Point at) {
     if (QWidget* ws = canvasWorkspace()) click(ws, toWorkspace(at));
+}
+
+bool Journey::dropOnCanvas(const QMimeData& mime, model::Point at, const std::function<void()>& whileOver) {
+    QWidget* ws = canvasWorkspace();
+    if (!ws) return false;
+    const QPointF point = toWorkspace(at);
+    const Qt::DropActions actions = Qt::CopyAction;
+    QDragEnterEvent enter(point.toPoint(), actions, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ws, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(point.toPoint(), actions, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ws, &move);
+    settle();
+    if (whileOver) whileOver();
+    QDropEvent drop(point, actions, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ws, &drop);
+    settle();
+    return drop.isAccepted();
 }
 
 bool Journey::waitUntil(const std::function<bool()>& done, int timeoutMs) {

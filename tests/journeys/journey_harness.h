@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -113,6 +114,11 @@ public:
     // Drags on the canvas from one canvas point to another in small steps.
     void dragOnCanvas(model::Point from, model::Point to, int steps = 12);
     void clickOnCanvas(model::Point at);
+    // Drags what `mime` holds in from outside the canvas (a media tile, a
+    // file) and lets go over a canvas point: the enter, move and drop the
+    // workspace receives from a drag; `whileOver` looks at the canvas before
+    // the drop. True when the canvas took it.
+    bool dropOnCanvas(const QMimeData& mime, model::Point at, const std::function<void()>& whileOver = {});
 
     // ---- Waiting.
     // Runs the event loop until `done` holds or the time is up.

@@ -340,3 +340,50 @@ TEST(RenderList, FrameBackgroundResolvesVideo) {
     frame.background = m::Fill::solid("#123456");
     EXPECT_TRUE(std::holds_alternative<m::Fill>(resolveFrameBackground(frame, o)));
 }
+
+TEST(RenderList, PictureFillsOfShapesAndBackgroundsCarryTheirPicture) {
+    m::Fill photo;
+    photo.type = m::FillType::Image;
+    photo.assetId = "img";
+    photo.fit = "contain";
+    photo.crop = m::CropRect{0.25, 0, 0.5, 1};
+    m::Fill gone = photo;
+    gone.assetId = "deleted";
+    const m::LayerList layers = {
+        make("ellipse", LayerType::Ellipse, [&](Layer& l) { l.fill = photo; }),
+        make("text", LayerType::Text, [&](Layer& l) { l.fill = photo; }),
+        make("missing", LayerType::Rect, [&](Layer& l) { l.fill = gone; }),
+    };
+    const auto nodes = renderNodesForLayers(layers, withAssets());
+    ASSERT_EQ(nodes.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto* pic = std::get_if<PictureFill>(&nodes[i].fill);
+        ASSERT_NE(pic, nullptr) << i;
+        EXPECT_EQ(pic->image.pixel(0, 0), qRgba(0, 255, 0, 255)) << i;
+        EXPECT_EQ(pic->width, 40) << i;
+        EXPECT_EQ(pic->height, 20) << i;
+        EXPECT_EQ(pic->fit, "contain") << i;
+        EXPECT_EQ(pic->crop, photo.crop) << i;
+    }
+    // A picture no longer imported stays a fill, drawn as missing media.
+    ASSERT_TRUE(std::holds_alternative<m::Fill>(nodes[2].fill));
+    EXPECT_EQ(std::get<m::Fill>(nodes[2].fill), gone);
+
+    // The fill's adjustments are baked into the picture.
+    m::Fill dim = photo;
+    m::ImageAdjustments a = neutralAdjustments();
+    a.brightness = -100;
+    dim.adjustments = a;
+    const auto darker = renderNodesForLayers({make("dim", LayerType::Rect, [&](Layer& l) { l.fill = dim; })}, withAssets());
+    ASSERT_EQ(darker.size(), 1u);
+    const auto* pic = std::get_if<PictureFill>(&darker[0].fill);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_LT(qGreen(pic->image.pixel(0, 0)), 200);
+
+    m::Frame frame;
+    frame.id = "f";
+    frame.background = photo;
+    const RenderFill bg = resolveFrameBackground(frame, withAssets());
+    ASSERT_TRUE(std::holds_alternative<PictureFill>(bg));
+    EXPECT_EQ(std::get<PictureFill>(bg).image.pixel(0, 0), qRgba(0, 255, 0, 255));
+}
