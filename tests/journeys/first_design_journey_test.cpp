@@ -28,18 +28,6 @@ namespace {
 
 const model::Frame& frameAt(ui::Editor& e, size_t i) { return *e.project().project()->frames.at(i); }
 
-QString names(const QStringList& list) { return list.join(" | "); }
-
-// How many pixels of the picture inside `area` are near `color`.
-int pixelsNear(const QImage& picture, QRect area, QColor color) {
-    int count = 0;
-    area &= picture.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (near(picture.pixelColor(x, y), color, 24)) ++count;
-    return count;
-}
-
 // The gallery's step: the person picks a preset for the selected text.
 void applyPresetFromGallery(Journey& person, ui::Editor& e, const QString& textId) {
     // An emphasis, so the text still shows at the playhead's start.
@@ -66,26 +54,6 @@ void applyPresetFromGallery(Journey& person, ui::Editor& e, const QString& textI
     person.settle();
 }
 
-// Picks a format in the export dialog with the keyboard, as on a closed select.
-bool chooseFormat(Journey& person, QWidget* dialog, const QString& value) {
-    for (int i = 0; i < 12; ++i) {
-        auto* format = person.find<ui::Select>("Format", dialog);
-        if (!format) return false;
-        if (format->value() == value) return true;
-        const int target = format->findData(value);
-        format->setFocus();
-        QTest::keyClick(format, target > format->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
-        person.settle();
-    }
-    return false;
-}
-
-QString exportButtonName(QWidget* dialog) {
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().startsWith("Export") && b->isVisibleTo(dialog)) return b->accessibleName();
-    return {};
-}
-
 // Opens Export, picks the format, answers the save dialog with `file` and
 // waits for the toast that the file is ready.
 void exportAs(Journey& person, const QString& format, const QString& file, const QString& readyToast,
@@ -108,11 +76,6 @@ void exportAs(Journey& person, const QString& format, const QString& file, const
     ASSERT_TRUE(person.waitUntil([&] { return e.toasts().toasts().size() > toasts && !dialog->isVisible(); }, 180000))
         << names(person.visibleTexts(dialog)).toStdString();
     EXPECT_EQ(e.toasts().toasts().back().title, readyToast);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -149,7 +112,7 @@ TEST(FirstDesignJourney, FromAnEmptyStartToAnMp4AndAGif) {
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->fill.color, "#ef4444");
     const QRect textArea(person.toWorkspace({red->x, red->y}), person.toWorkspace({red->x + red->width, red->y + red->height}));
-    EXPECT_GT(pixelsNear(person.stagePicture(), textArea, QColor("#ef4444")), 20) << "red letters on the stage";
+    EXPECT_GT(pixelsNear(person.stagePicture(), textArea, QColor("#ef4444"), 24), 20) << "red letters on the stage";
 
     // A shape from Elements, dragged away and back until it snaps to the middle.
     ASSERT_TRUE(person.click("Elements", person.find("Editor sections")));

@@ -9,6 +9,7 @@
 #include "media/audio_engine.h"
 #include "shell/editor_window.h"
 #include "shell/primitives/menu.h"
+#include "shell/primitives/select.h"
 #include "text/font_engine.h"
 
 #include <QAbstractButton>
@@ -18,11 +19,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -377,6 +380,41 @@ QColor Journey::colorAt(model::Point p) {
 bool near(QColor a, QColor b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+int pixelsNear(const QImage& picture, QRect area, QColor color, int tolerance) {
+    int count = 0;
+    area &= picture.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(picture.pixelColor(x, y), color, tolerance)) ++count;
+    return count;
+}
+
+QString names(const QStringList& list) { return list.join(" | "); }
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool chooseFormat(Journey& person, QWidget* dialog, const QString& value) {
+    for (int i = 0; i < 12; ++i) {
+        auto* format = person.find<ui::Select>("Format", dialog);
+        if (!format) return false;
+        if (format->value() == value) return true;
+        const int target = format->findData(value);
+        format->setFocus();
+        QTest::keyClick(format, target > format->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        person.settle();
+    }
+    return false;
+}
+
+QString exportButtonName(QWidget* dialog) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text().startsWith("Export") && b->isVisibleTo(dialog)) return b->accessibleName();
+    return {};
 }
 
 }  // namespace tovasco::journeys

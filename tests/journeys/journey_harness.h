@@ -157,5 +157,17 @@ private:
 
 // Whether two colours are within `tolerance` on every channel.
 bool near(QColor a, QColor b, int tolerance = 8);
+// How many pixels of the picture inside `area` are within `tolerance` of `color`.
+int pixelsNear(const QImage& picture, QRect area, QColor color, int tolerance);
+
+// Names as one line, for failure messages.
+QString names(const QStringList& list);
+// A file's bytes, or none when it can't be read.
+QByteArray readAll(const QString& path);
+
+// Picks a format in the export dialog with the keyboard, as on a closed select.
+bool chooseFormat(Journey& person, QWidget* dialog, const QString& value);
+// The export dialog's export button as it is named now ("Export 5 sizes as PNG"…).
+QString exportButtonName(QWidget* dialog);
 
 }  // namespace tovasco::journeys

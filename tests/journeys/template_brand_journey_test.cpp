@@ -28,8 +28,6 @@ using namespace tovasco::journeys;
 
 namespace {
 
-QString names(const QStringList& list) { return list.join(" | "); }
-
 const model::Frame& activeFrame(ui::Editor& e) {
     const model::ProjectPtr project = e.project().project();
     for (const model::FramePtr& f : project->frames)
@@ -45,16 +43,6 @@ model::LayerPtr layerNamed(ui::Editor& e, const QString& name) {
 }
 
 model::Point centreOf(const model::Layer& l) { return {l.x + l.width / 2, l.y + l.height / 2}; }
-
-// How many pixels of the picture inside `area` are near `color`.
-int pixelsNear(const QImage& picture, QRect area, QColor color) {
-    int count = 0;
-    area &= picture.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (near(picture.pixelColor(x, y), color, 16)) ++count;
-    return count;
-}
 
 // The share of a picture's pixels near `color`, looked at on a grid of every fourth pixel.
 double sampledShare(const QImage& picture, QColor color) {
@@ -92,26 +80,6 @@ engine::ImageAssetPtr importPhoto(Journey& person, const QString& path) {
     return asset;
 }
 
-// Picks a format in the export dialog with the keyboard, as on a closed select.
-bool chooseFormat(Journey& person, QWidget* dialog, const QString& value) {
-    for (int i = 0; i < 12; ++i) {
-        auto* format = person.find<ui::Select>("Format", dialog);
-        if (!format) return false;
-        if (format->value() == value) return true;
-        const int target = format->findData(value);
-        format->setFocus();
-        QTest::keyClick(format, target > format->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
-        person.settle();
-    }
-    return false;
-}
-
-QString exportButtonName(QWidget* dialog) {
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().startsWith("Export") && b->isVisibleTo(dialog)) return b->accessibleName();
-    return {};
-}
-
 // Every entry of a ZIP: its name and its bytes.
 std::map<QString, QByteArray> readZip(const QByteArray& bytes) {
     std::map<QString, QByteArray> entries;
@@ -139,11 +107,6 @@ std::map<QString, QByteArray> readZip(const QByteArray& bytes) {
     }
     zip_close(archive);
     return entries;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -190,7 +153,7 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
     const QRect avatarArea(person.toWorkspace({avatar->x, avatar->y}),
                            person.toWorkspace({avatar->x + avatar->width, avatar->y + avatar->height}));
     // Before: the avatar's violet gradient, nothing of the photos.
-    EXPECT_EQ(pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48")), 0);
+    EXPECT_EQ(pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48"), 16), 0);
 
     // ---- A photo imported in the Media panel and dragged onto the avatar.
     ASSERT_TRUE(person.click("Media", person.find("Editor sections")));
@@ -223,8 +186,8 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
     // Much of the avatar's box shows the photo (the circle, less the initials
     // and the selection's handles).
     const int boxPixels = avatarArea.width() * avatarArea.height();
-    EXPECT_TRUE(person.waitUntil([&] { return pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48")) > boxPixels / 4; }, 5000))
-        << pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48")) << " of " << boxPixels;
+    EXPECT_TRUE(person.waitUntil([&] { return pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48"), 16) > boxPixels / 4; }, 5000))
+        << pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48"), 16) << " of " << boxPixels;
 
     // ---- Replaced by another photo from the panel, dragged onto the same picture.
     const engine::ImageAssetPtr sea = importPhoto(person, writePhoto(person, "sea.png", QColor("#0891b2")));
@@ -239,9 +202,9 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
     EXPECT_EQ(avatarNow()->fill.assetId.toStdString(), sea->id.toStdString());
     EXPECT_EQ(activeFrame(e).layers.size(), 13u);
     EXPECT_TRUE(person.waitUntil([&] { return fillPicture() && fillPicture()->currentText() == sea->name; }, 5000));
-    EXPECT_TRUE(person.waitUntil([&] { return pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2")) > boxPixels / 4; }, 5000))
-        << pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2")) << " of " << boxPixels;
-    EXPECT_EQ(pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48")), 0);
+    EXPECT_TRUE(person.waitUntil([&] { return pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2"), 16) > boxPixels / 4; }, 5000))
+        << pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2"), 16) << " of " << boxPixels;
+    EXPECT_EQ(pixelsNear(person.stagePicture(), avatarArea, QColor("#e11d48"), 16), 0);
     // The replacement is one step: undo brings the first photo back, redo the second.
     person.press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(avatarNow()->fill.assetId.toStdString(), rose->id.toStdString());
@@ -271,7 +234,7 @@ TEST(TemplateBrandJourney, FromATemplateToEverySizeInOneZip) {
     EXPECT_EQ(avatarNow()->fill.assetId.toStdString(), sea->id.toStdString()) << "only the selection takes the colour";
     EXPECT_TRUE(person.waitUntil([&] { return near(person.colorAt(onCard), QColor("#4f46e5"), 16); }, 5000))
         << person.colorAt(onCard).name().toStdString();
-    EXPECT_GT(pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2")), boxPixels / 4);
+    EXPECT_GT(pixelsNear(person.stagePicture(), avatarArea, QColor("#0891b2"), 16), boxPixels / 4);
 
     // ---- Every size at once, as one ZIP of PNGs.
     ASSERT_TRUE(person.click("Export", person.find("Top bar")));
