@@ -225,6 +225,24 @@ TEST_F(CanvasPanelTest, CtrlWheelZoomsAboutThePointerAndTheWheelPans) {
     EXPECT_NE(start, editor->ui().state().viewport);
 }
 
+TEST_F(CanvasPanelTest, APictureDroppedOverTheHandlesOfASelectedShapeFillsIt) {
+    ui::CanvasPanel& p = standalone();
+    addAssets();
+    const QString square = add(box(model::createRectLayer(canvas()), 100, 100, 60, 60));
+    editor->ui().setSelection({square});
+    p.flush();
+    const size_t n = frame()->layers.size();
+    // Just inside the corner, where the resize handle is drawn.
+    const QPointF corner = client(158, 158);
+    ASSERT_EQ(p.stage().targetAt(corner).kind, ui::StageTarget::Kind::TransformerAnchor);
+    p.dragOver(*dragOf(engine::imageAssetDragType, "img-1"), corner);
+    EXPECT_TRUE(p.dropHighlight());
+    EXPECT_TRUE(p.drop(*dragOf(engine::imageAssetDragType, "img-1"), corner));
+    EXPECT_EQ(frame()->layers.size(), n);
+    EXPECT_EQ(layer(square)->fill.type, model::FillType::Image);
+    EXPECT_EQ(layer(square)->fill.assetId, "img-1");
+}
+
 TEST_F(CanvasPanelTest, DropsPerTargetKind) {
     ui::CanvasPanel& p = standalone();
     addAssets();

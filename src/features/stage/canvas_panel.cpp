@@ -751,7 +751,7 @@ void CanvasPanel::updateToolOverlays() {
 // ---------------------------------------------------------------- drops
 
 model::LayerPtr CanvasPanel::layerUnder(QPointF at) const {
-    const StageTarget t = stage_->targetAt(at);
+    const StageTarget t = stage_->layerTargetAt(at);
     if (t.kind != StageTarget::Kind::Layer) return nullptr;
     const auto id = stage_->layerIdForTarget(t.node, editor_.ui().state().enteredGroupId);
     const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());

@@ -587,6 +587,16 @@ StageTarget StageController::targetAt(QPointF client) const {
     return t;
 }
 
+StageTarget StageController::layerTargetAt(QPointF client) const {
+    StageTarget t;
+    if (showingProject_) return t;
+    if (const SceneNode* hit = content_->hitTest(clientToArtboard(client))) {
+        t.kind = StageTarget::Kind::Layer;
+        t.node = hit;
+    }
+    return t;
+}
+
 bool StageController::pointerDown(QPointF client, Qt::KeyboardModifiers modifiers) {
     (void)modifiers;
     if (drag_) return true;

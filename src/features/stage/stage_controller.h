@@ -159,6 +159,9 @@ public:
 
     // ---- pointer input on the stage's own handles (client coordinates)
     StageTarget targetAt(QPointF client) const;
+    // The layer drawn at a point, whatever handles lie over it (drops aim
+    // at the design, not at the editing handles).
+    StageTarget layerTargetAt(QPointF client) const;
     // True when the press starts one of the stage's own drags, or lands on
     // the motion-path editor (such presses go no further).
     bool pointerDown(QPointF client, Qt::KeyboardModifiers modifiers);
