@@ -7,7 +7,7 @@
 // interface font, as for a family whose face isn't loaded.
 
 #include "document/font_catalogue.h"
-#include "features/inspector/font_picker.h"
+#include "features/properties/font_picker.h"
 #include "shell/editor.h"
 #include "shell/primitives/popover.h"
 
@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace tovasco;
-using ui::inspector::FontPicker;
+using ui::properties::FontPicker;
 
 namespace {
 
@@ -48,7 +48,7 @@ struct Bench {
         editor = std::make_unique<ui::Editor>(std::move(options));
         window = std::make_unique<QWidget>();
         window->resize(1200, 900);
-        ui::inspector::FontPickerDeps deps{&editor->assets(), &editor->toasts(), &editor->context().brandKit()};
+        ui::properties::FontPickerDeps deps{&editor->assets(), &editor->toasts(), &editor->context().brandKit()};
         picker = new FontPicker(deps, window.get());
         picker->setGeometry(860, 40, 300, 32);
         picker->setFamily("Inter");

@@ -4,8 +4,8 @@
 
 #include "document/factories.h"
 #include "document/layer_tree.h"
-#include "features/inspector/properties_panel.h"
-#include "features/inspector/layer_properties.h"
+#include "features/properties/properties_panel.h"
+#include "features/properties/layer_properties.h"
 #include "shell/editor.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ struct Bench {
     QTemporaryDir home;
     std::unique_ptr<ui::Editor> editor;
     std::unique_ptr<QWidget> window;
-    ui::inspector::Inspector* inspector = nullptr;
+    ui::properties::Inspector* inspector = nullptr;
     QString rect, text, image;
 
     Bench() {
@@ -32,7 +32,7 @@ struct Bench {
         editor = std::make_unique<ui::Editor>(std::move(options));
         window = std::make_unique<QWidget>();
         window->resize(320, 1000);
-        inspector = new ui::inspector::Inspector(*editor, window.get());
+        inspector = new ui::properties::Inspector(*editor, window.get());
         inspector->resize(320, 1000);
         window->show();
         auto& store = editor->project();

@@ -2,7 +2,7 @@
 // 2, drawn through the transition from the cached "A" and "B" pictures) for
 // each transition type. A step should stay far below one display frame.
 #include "document/transition_types.h"
-#include "features/inspector/transition_thumbnails.h"
+#include "features/properties/transition_thumbnails.h"
 
 #include <benchmark/benchmark.h>
 

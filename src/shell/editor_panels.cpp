@@ -1,8 +1,8 @@
 #include "shell/editor_panels.h"
 
 #include "features/animation/animation_tab.h"
-#include "features/inspector/layers_panel.h"
-#include "features/inspector/right_panel.h"
+#include "features/properties/layers_panel.h"
+#include "features/properties/right_panel.h"
 #include "features/library/library_panels.h"
 #include "features/stage/canvas_panel.h"
 #include "features/templates/brand_panel.h"

@@ -13,7 +13,7 @@
 #include "features/animation/morph_picker.h"
 #include "features/animation/spring_editor.h"
 #include "features/animation/value_editors.h"
-#include "features/inspector/number_field.h"
+#include "features/properties/number_field.h"
 #include "features/timeline/timeline_logic.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/button.h"

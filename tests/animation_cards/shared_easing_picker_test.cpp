@@ -6,7 +6,7 @@
 #include "shell/primitives/select.h"
 #include "features/animation/curve_editor.h"
 #include "features/animation/easing_picker.h"
-#include "features/inspector/transition_picker.h"
+#include "features/properties/transition_picker.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/button.h"
 

@@ -10,7 +10,7 @@
 #include "features/animation/layer_animation_panel.h"
 #include "features/animation/preset_gallery.h"
 #include "features/animation/preset_preview.h"
-#include "features/inspector/number_field.h"
+#include "features/properties/number_field.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/primitives.h"
 #include "support/screenshots.h"

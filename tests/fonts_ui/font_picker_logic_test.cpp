@@ -2,13 +2,13 @@
 // families are listed under which headings, the dialog's rows and notes.
 
 #include "document/font_catalogue.h"
-#include "features/inspector/font_picker_logic.h"
+#include "features/properties/font_picker_logic.h"
 #include "media/installed_fonts.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovasco;
-using namespace tovasco::ui::inspector;
+using namespace tovasco::ui::properties;
 
 namespace {
 

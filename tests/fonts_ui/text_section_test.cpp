@@ -7,13 +7,13 @@
 #include "document/font_catalogue.h"
 #include "document/history.h"
 #include "document/layer_tree.h"
-#include "features/inspector/font_picker.h"
-#include "features/inspector/font_picker_logic.h"
-#include "features/inspector/installed_fonts_dialog.h"
-#include "features/inspector/layer_properties.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/properties_panel.h"
-#include "features/inspector/text_section.h"
+#include "features/properties/font_picker.h"
+#include "features/properties/font_picker_logic.h"
+#include "features/properties/installed_fonts_dialog.h"
+#include "features/properties/layer_properties.h"
+#include "features/properties/number_field.h"
+#include "features/properties/properties_panel.h"
+#include "features/properties/text_section.h"
 #include "files/brand_kit.h"
 #include "media/asset_store.h"
 #include "media/installed_fonts.h"
@@ -38,7 +38,7 @@
 #include <QtEndian>
 
 using namespace tovasco;
-using namespace tovasco::ui::inspector;
+using namespace tovasco::ui::properties;
 using model::Layer;
 
 namespace {

@@ -2,12 +2,12 @@
 // an instance can override.
 
 #include "document/factories.h"
-#include "features/inspector/kind_logic.h"
+#include "features/properties/kind_logic.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovasco;
-using namespace tovasco::ui::inspector;
+using namespace tovasco::ui::properties;
 using model::Layer;
 using model::LayerType;
 

@@ -1,16 +1,16 @@
 // The per-kind sections in a whole editor: found by accessible name, driven
 // as a person does, checked on the document.
 
-#include "../inspector/control_helpers.h"
+#include "../properties/control_helpers.h"
 #include "document/arrange.h"
 #include "document/components.h"
 #include "document/factories.h"
 #include "document/history.h"
 #include "document/layer_tree.h"
-#include "features/inspector/kind_logic.h"
-#include "features/inspector/kind_sections.h"
-#include "features/inspector/layer_properties.h"
-#include "features/inspector/properties_panel.h"
+#include "features/properties/kind_logic.h"
+#include "features/properties/kind_sections.h"
+#include "features/properties/layer_properties.h"
+#include "features/properties/properties_panel.h"
 #include "features/library/icon_browser.h"
 #include "features/stage/canvas_panel.h"
 #include "media/asset_store.h"
@@ -30,7 +30,7 @@
 #include <QScrollArea>
 
 using namespace tovasco;
-using namespace tovasco::ui::inspector;
+using namespace tovasco::ui::properties;
 using model::Layer;
 using model::LayerType;
 using tovasco::test::findNamed;

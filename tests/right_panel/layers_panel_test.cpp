@@ -1,5 +1,5 @@
 #include "document/arrange.h"
-#include "features/inspector/layers_panel.h"
+#include "features/properties/layers_panel.h"
 #include "render/icon_sets.h"
 #include "right_panel_support.h"
 #include "shell/primitives/primitives.h"

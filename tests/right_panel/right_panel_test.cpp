@@ -1,11 +1,11 @@
 #include "document/audio_clips.h"
 #include "document/frame_commands.h"
-#include "features/inspector/audio_clip_properties.h"
-#include "features/inspector/properties_panel.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/right_panel.h"
-#include "features/inspector/transition_picker.h"
-#include "features/inspector/transition_picker_model.h"
+#include "features/properties/audio_clip_properties.h"
+#include "features/properties/properties_panel.h"
+#include "features/properties/number_field.h"
+#include "features/properties/right_panel.h"
+#include "features/properties/transition_picker.h"
+#include "features/properties/transition_picker_model.h"
 #include "media/asset_store.h"
 #include "render/icon_sets.h"
 #include "right_panel_support.h"
@@ -127,7 +127,7 @@ TEST_F(RightPanelTest, ClipInspectorThenTransitionThenTabs) {
         p.audioClips.push_back(clipOf("clip", "snd", 1, 0, 4000));
     });
     show(project);
-    EXPECT_NE(panel->findChild<ui::inspector::Inspector*>(), nullptr) << "the Properties tab holds the inspector";
+    EXPECT_NE(panel->findChild<ui::properties::Inspector*>(), nullptr) << "the Properties tab holds the inspector";
     editor->ui().openTransition("f1");
     ASSERT_NE(transitionPanel(), nullptr);
     EXPECT_FALSE(panel->tabs()->isVisible());

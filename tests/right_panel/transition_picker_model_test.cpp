@@ -1,6 +1,6 @@
-#include "features/inspector/right_panel_model.h"
-#include "features/inspector/transition_picker_model.h"
-#include "features/inspector/transition_thumbnails.h"
+#include "features/properties/right_panel_model.h"
+#include "features/properties/transition_picker_model.h"
+#include "features/properties/transition_thumbnails.h"
 #include "right_panel_support.h"
 
 #include <QSet>

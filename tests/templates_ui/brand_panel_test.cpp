@@ -7,8 +7,8 @@
 #include "document/history.h"
 #include "document/layer_tree.h"
 #include "document/ui_state.h"
-#include "features/inspector/color_field.h"
-#include "features/inspector/properties_panel.h"
+#include "features/properties/color_field.h"
+#include "features/properties/properties_panel.h"
 #include "features/templates/brand_panel.h"
 #include "features/templates/template_texts.h"
 #include "files/brand_kit.h"
@@ -344,11 +344,11 @@ TEST_F(BrandPanelTest, LogosAreChosenShownAndPlacedFromOneCopy) {
 
 TEST_F(BrandPanelTest, TheInspectorsColorFieldsOfferTheBrandColors) {
     kit().addBrandColor("#e11d48");
-    auto* properties = find<inspector::Inspector>("Properties");
+    auto* properties = find<properties::Inspector>("Properties");
     ASSERT_NE(properties, nullptr);
-    auto fields = properties->findChildren<inspector::ColorField*>();
+    auto fields = properties->findChildren<properties::ColorField*>();
     ASSERT_FALSE(fields.isEmpty());
-    inspector::ColorField* field = fields.front();
+    properties::ColorField* field = fields.front();
     field->openPopover();
     EXPECT_NE(byName<QPushButton>(field->popoverContent(), "Brand #e11d48"), nullptr);
     field->closePopover();

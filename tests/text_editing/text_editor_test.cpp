@@ -2,7 +2,7 @@
 
 #include "document/factories.h"
 #include "document/layer_tree.h"
-#include "features/inspector/color_field.h"
+#include "features/properties/color_field.h"
 #include "features/stage/canvas_panel.h"
 #include "features/stage/text_editor_toolbar.h"
 #include "shell/editor_fixture.h"
@@ -351,7 +351,7 @@ TEST_F(TextEditorTest, TheToolbarStylesTheSelectionAndKeepsTheEditOpen) {
     EXPECT_EQ(box->buffer().selectionEnd(), 11);
 
     // The colour field: clicking it keeps the edit; its colour goes to the range picked before.
-    ui::inspector::ColorField* color = bar->colorField();
+    ui::properties::ColorField* color = bar->colorField();
     EXPECT_EQ(color->ariaLabel(), "Text color");
     EXPECT_EQ(color->value().toLower(), "#1d4ed8");
     QTest::mouseClick(color->hexInput(), Qt::LeftButton);

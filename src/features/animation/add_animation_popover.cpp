@@ -4,9 +4,9 @@
 #include "features/animation/animation_panel_logic.h"
 #include "features/animation/preset_gallery.h"
 #include "features/animation/property_icon.h"
-#include "features/inspector/right_panel.h"
-#include "features/inspector/right_panel_icons.h"
-#include "features/inspector/section.h"
+#include "features/properties/right_panel.h"
+#include "features/properties/right_panel_icons.h"
+#include "features/properties/section.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/panels.h"
 #include "shell/primitives/popover.h"
@@ -135,7 +135,7 @@ QWidget* AddAnimationPopover::buildCustom() {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
     for (const PropertyGroupOffer& offer : propertyGroupOffers(options_.properties)) {
-        box->addWidget(new inspector::Caption(offer.group, page));
+        box->addWidget(new properties::Caption(offer.group, page));
         auto* grid = new QWidget(page);
         grid->setAccessibleName(offer.group);
         auto* gridBox = new QGridLayout(grid);
@@ -198,7 +198,7 @@ void AddAnimationPopover::open() {
         ->setAccessibleName(QStringLiteral("Custom"));
     content->box()->addWidget(tabs);
 
-    auto* footer = new inspector::HintText(options_.footer ? options_.footer() : QString(), content);
+    auto* footer = new properties::HintText(options_.footer ? options_.footer() : QString(), content);
     footer_ = footer;
     footer->setVisible(!footer->text().isEmpty());
     content->box()->addWidget(footer);

@@ -5,7 +5,7 @@
 #include "document/ui_state.h"
 #include "features/animation/layer_animation_panel.h"
 #include "features/animation/preset_preview.h"
-#include "features/inspector/right_panel_icons.h"
+#include "features/properties/right_panel_icons.h"
 #include "shell/editor.h"
 #include "shell/primitives/panels.h"
 #include "shell/primitives/slot.h"

@@ -8,10 +8,10 @@
 #include "features/animation/card_logic.h"
 #include "features/animation/easing_picker.h"
 #include "features/animation/value_editors.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/properties_icons.h"
-#include "features/inspector/properties_parts.h"
-#include "features/inspector/section.h"
+#include "features/properties/number_field.h"
+#include "features/properties/properties_icons.h"
+#include "features/properties/properties_parts.h"
+#include "features/properties/section.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/select.h"
 
@@ -28,14 +28,14 @@ BlockCard::BlockCard(Editor& editor, const QString& layerId, const QString& bloc
     const auto b = block();
     label_ = model::propertyLabel(b ? b->property : QString());
     const QString lower = label_.toLower();
-    auto* duplicate = inspector::makeIconButton(inspector::InspectorIcon::Copy,
+    auto* duplicate = properties::makeIconButton(properties::InspectorIcon::Copy,
                                                 QStringLiteral("Duplicate ") + lower + QStringLiteral(" animation"),
                                                 QStringLiteral("Duplicate (placed after)"), this);
     connect(duplicate, &QPushButton::clicked, this, [this] {
         if (const auto id = model::duplicateAnimationItem(editor_.project(), editor_.ui(), layerId_, blockId_))
             editor_.ui().setSelectedBlockId(*id);
     });
-    auto* remove = inspector::makeIconButton(inspector::InspectorIcon::Trash,
+    auto* remove = properties::makeIconButton(properties::InspectorIcon::Trash,
                                              QStringLiteral("Delete ") + lower + QStringLiteral(" animation"),
                                              QStringLiteral("Delete animation"), this);
     connect(remove, &QPushButton::clicked, this,
@@ -146,7 +146,7 @@ void BlockCard::build(QVBoxLayout* box) {
             auto* l = new QVBoxLayout(holder);
             l->setContentsMargins(0, 0, 0, 0);
             l->setSpacing(4);
-            l->addWidget(new inspector::Caption(QStringLiteral("Direction"), holder));
+            l->addWidget(new properties::Caption(QStringLiteral("Direction"), holder));
             auto* direction = new Select(holder);
             direction->setSize(SelectSize::Sm);
             direction->setAccessibleName(QStringLiteral("Reveal direction"));
@@ -169,7 +169,7 @@ void BlockCard::build(QVBoxLayout* box) {
                 [split](const AnimationBlock& x, const model::Layer&) { split->setSplit(x.textSplit); });
             box->addWidget(split);
         }
-        const inspector::ControlContext context = inspector::controlContext(editor_);
+        const properties::ControlContext context = properties::controlContext(editor_);
         for (const bool to : {false, true}) {
             auto* value = new AnimationValueEditor(to ? QStringLiteral("To") : QStringLiteral("From"), context,
                                                    b->property, body());
@@ -187,7 +187,7 @@ void BlockCard::build(QVBoxLayout* box) {
 }
 
 void BlockCard::buildInstant(QVBoxLayout* box) {
-    auto* at = new inspector::NumberField(QStringLiteral("At"), body());
+    auto* at = new properties::NumberField(QStringLiteral("At"), body());
     at->setAriaLabel(label_ + QStringLiteral(" time"));
     at->setRange(0, 600);
     at->setStep(0.1);

@@ -2,8 +2,8 @@
 
 #include "animation/interpolation.h"
 #include "features/animation/card_logic.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/section.h"
+#include "features/properties/number_field.h"
+#include "features/properties/section.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/select.h"
@@ -35,7 +35,7 @@ QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    l->addWidget(new inspector::Caption(caption, box));
+    l->addWidget(new properties::Caption(caption, box));
     l->addWidget(control);
     return box;
 }
@@ -180,14 +180,14 @@ void scrollIntoView(QWidget* widget) {
 // ---------------------------------------------------------------- timing
 
 TimingFields::TimingFields(const QString& label, model::ProjectStore* store, QWidget* parent) : QWidget(parent) {
-    auto* grid = new inspector::FieldGrid(this);
+    auto* grid = new properties::FieldGrid(this);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(grid);
-    start_ = new inspector::NumberField(QStringLiteral("Start"), grid);
+    start_ = new properties::NumberField(QStringLiteral("Start"), grid);
     start_->setAriaLabel(label + QStringLiteral(" start"));
     start_->setRange(0, 600);
-    length_ = new inspector::NumberField(QStringLiteral("Length"), grid);
+    length_ = new properties::NumberField(QStringLiteral("Length"), grid);
     length_->setAriaLabel(label + QStringLiteral(" duration"));
     length_->setRange(0.05, 600);
     for (auto* f : {start_, length_}) {
@@ -217,10 +217,10 @@ RepeatEditor::RepeatEditor(const QString& label, model::ProjectStore* store, QWi
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    l->addWidget(new inspector::Caption(QStringLiteral("Repeat"), this));
+    l->addWidget(new properties::Caption(QStringLiteral("Repeat"), this));
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
-    times_ = new inspector::NumberField(QStringLiteral("Times"), this);
+    times_ = new properties::NumberField(QStringLiteral("Times"), this);
     times_->setAriaLabel(label + QStringLiteral(" repeat count"));
     times_->setRange(1, 99);
     times_->setPrecision(0);
@@ -276,7 +276,7 @@ CursorEditor::CursorEditor(const QString& label, QWidget* parent) : QWidget(pare
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    l->addWidget(new inspector::Caption(QStringLiteral("Cursor"), this));
+    l->addWidget(new properties::Caption(QStringLiteral("Cursor"), this));
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
     style_ = new ToggleGroup(ToggleGroup::Single, this);
@@ -341,7 +341,7 @@ StaggerRow::StaggerRow(const QString& label, model::ProjectStore* store, QWidget
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    gap_ = new inspector::NumberField(QStringLiteral("Gap"), this);
+    gap_ = new properties::NumberField(QStringLiteral("Gap"), this);
     gap_->setAriaLabel(label + QStringLiteral(" stagger"));
     gap_->setRange(0, 5);
     gap_->setStep(0.01);
@@ -430,7 +430,7 @@ CountFormatEditor::CountFormatEditor(QWidget* parent) : QWidget(parent) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
-    auto* grid = new inspector::FieldGrid(this);
+    auto* grid = new properties::FieldGrid(this);
     prefix_ = new QLineEdit(grid);
     prefix_->setAccessibleName(QStringLiteral("Count prefix"));
     prefix_->setMaxLength(12);
@@ -509,7 +509,7 @@ WiggleEditor::WiggleEditor(const QString& label, model::ProjectStore* store, QWi
         if (onChange) onChange(next);
     });
     l->addWidget(captioned(QStringLiteral("Shake"), target_, this));
-    speed_ = new inspector::NumberField(QStringLiteral("Speed"), this);
+    speed_ = new properties::NumberField(QStringLiteral("Speed"), this);
     speed_->setAriaLabel(label + QStringLiteral(" speed"));
     speed_->setRange(0.1, 30);
     speed_->setStep(0.5);

@@ -25,7 +25,7 @@ class Button;
 class Select;
 class ToggleGroup;
 }  // namespace tovasco::ui
-namespace tovasco::ui::inspector {
+namespace tovasco::ui::properties {
 class NumberField;
 }
 
@@ -96,12 +96,12 @@ public:
     std::function<void(double)> onStart;     // ms
     std::function<void(double)> onDuration;  // ms
     void setTimes(double startMs, double durationMs);
-    inspector::NumberField* start() const { return start_; }
-    inspector::NumberField* length() const { return length_; }
+    properties::NumberField* start() const { return start_; }
+    properties::NumberField* length() const { return length_; }
 
 private:
-    inspector::NumberField* start_;
-    inspector::NumberField* length_;
+    properties::NumberField* start_;
+    properties::NumberField* length_;
 };
 
 // ---------------------------------------------------------------- repeat
@@ -113,13 +113,13 @@ public:
     std::function<void(const model::AnimationRepeat&)> onChange;
     void setRepeat(const std::optional<model::AnimationRepeat>& repeat);
 
-    inspector::NumberField* times() const { return times_; }
+    properties::NumberField* times() const { return times_; }
     Select* mode() const { return mode_; }
     Button* yoyo() const { return yoyo_; }
 
 private:
     std::optional<model::AnimationRepeat> repeat_;
-    inspector::NumberField* times_;
+    properties::NumberField* times_;
     QLabel* forever_;
     Select* mode_;
     Button* yoyo_;
@@ -162,7 +162,7 @@ public:
     void setValues(double staggerMs, const QString& order);
 
 private:
-    inspector::NumberField* gap_;
+    properties::NumberField* gap_;
     Select* order_;
 };
 
@@ -216,7 +216,7 @@ public:
 private:
     model::WiggleOptions options_;
     ToggleGroup* target_;
-    inspector::NumberField* speed_;
+    properties::NumberField* speed_;
 };
 
 }  // namespace tovasco::ui::animation

@@ -6,10 +6,10 @@
 #include "document/layer_tree.h"
 #include "features/animation/card_logic.h"
 #include "features/animation/easing_picker.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/properties_icons.h"
-#include "features/inspector/properties_parts.h"
-#include "features/inspector/section.h"
+#include "features/properties/number_field.h"
+#include "features/properties/properties_icons.h"
+#include "features/properties/properties_parts.h"
+#include "features/properties/section.h"
 #include "features/timeline/timeline_logic.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/glyphs.h"
@@ -30,7 +30,7 @@ QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    l->addWidget(new inspector::Caption(caption, box));
+    l->addWidget(new properties::Caption(caption, box));
     l->addWidget(control);
     return box;
 }
@@ -103,7 +103,7 @@ void PresetSettingsEditor::refresh(const model::Layer& layer, const std::vector<
             box->addWidget(captioned(QStringLiteral("Direction"), toggle, content_));
         }
         if (has("distance")) {
-            auto* slider = new inspector::SliderField(QStringLiteral("%"), 0, 300, content_);
+            auto* slider = new properties::SliderField(QStringLiteral("%"), 0, 300, content_);
             slider->setAriaLabel(label_ + QStringLiteral(" distance"));
             slider->setTransactionStore(store);
             slider->onChange = [this](double v) {
@@ -117,7 +117,7 @@ void PresetSettingsEditor::refresh(const model::Layer& layer, const std::vector<
             box->addWidget(captioned(QStringLiteral("Distance (") + of + u')', slider, content_));
         }
         if (has("intensity")) {
-            auto* slider = new inspector::SliderField(QStringLiteral("%"), 0, 200, content_);
+            auto* slider = new properties::SliderField(QStringLiteral("%"), 0, 200, content_);
             slider->setAriaLabel(label_ + QStringLiteral(" intensity"));
             slider->setTransactionStore(store);
             slider->onChange = [this](double v) {
@@ -197,7 +197,7 @@ PresetGroupCard::PresetGroupCard(Editor& editor, const QString& layerId, const Q
                                  QWidget* parent)
     : AnimationCard(parent), editor_(editor), layerId_(layerId), groupId_(groupId), label_(label) {
     const QString lower = label.toLower();
-    auto* duplicate = inspector::makeIconButton(inspector::InspectorIcon::Copy,
+    auto* duplicate = properties::makeIconButton(properties::InspectorIcon::Copy,
                                                 QStringLiteral("Duplicate ") + lower + QStringLiteral(" animation"),
                                                 QStringLiteral("Duplicate (placed after)"), this);
     connect(duplicate, &QPushButton::clicked, this, [this] {
@@ -205,10 +205,10 @@ PresetGroupCard::PresetGroupCard(Editor& editor, const QString& layerId, const Q
             editor_.ui().setSelectedBlockId(*id);
     });
     const QString detachName = QStringLiteral("Edit ") + lower + QStringLiteral(" as separate animations");
-    auto* detach = inspector::makeIconButton(inspector::InspectorIcon::Unlink, detachName, detachName, this);
+    auto* detach = properties::makeIconButton(properties::InspectorIcon::Unlink, detachName, detachName, this);
     connect(detach, &QPushButton::clicked, this,
             [this] { model::detachPresetGroup(editor_.project(), editor_.ui(), layerId_, groupId_); });
-    auto* remove = inspector::makeIconButton(inspector::InspectorIcon::Trash,
+    auto* remove = properties::makeIconButton(properties::InspectorIcon::Trash,
                                              QStringLiteral("Delete ") + lower + QStringLiteral(" animation"),
                                              QStringLiteral("Delete animation"), this);
     connect(remove, &QPushButton::clicked, this,

@@ -10,10 +10,10 @@
 #include "shell/primitives/tabs.h"
 #include "features/animation/animation_cards.h"
 #include "features/animation/animation_panel_logic.h"
-#include "features/inspector/layers_panel_model.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/right_panel_icons.h"
-#include "features/inspector/section.h"
+#include "features/properties/layers_panel_model.h"
+#include "features/properties/number_field.h"
+#include "features/properties/right_panel_icons.h"
+#include "features/properties/section.h"
 #include "features/timeline/timeline_logic.h"
 #include "render/playback_clock.h"
 #include "shell/editor.h"
@@ -104,14 +104,14 @@ LayerAnimationPanel::LayerAnimationPanel(Editor& editor, QString layerId, QWidge
 
     headingRow_ = new QHBoxLayout();
     headingRow_->setContentsMargins(0, 0, 0, 0);
-    headingRow_->addWidget(new inspector::Caption(QStringLiteral("On this layer"), section), 1);
+    headingRow_->addWidget(new properties::Caption(QStringLiteral("On this layer"), section), 1);
     sectionBox->addLayout(headingRow_);
 
     empty_ = new QWidget(section);
     emptyBox_ = new QVBoxLayout(empty_);
     emptyBox_->setContentsMargins(0, 0, 0, 0);
     emptyBox_->setSpacing(8);
-    emptyBox_->addWidget(new inspector::HintText(
+    emptyBox_->addWidget(new properties::HintText(
         QStringLiteral("Pick a preset like Fade or Slide, or animate one property."), empty_));
     sectionBox->addWidget(empty_);
     section_ = section;
@@ -256,7 +256,7 @@ MultiLayerAnimationPanel::MultiLayerAnimationPanel(Editor& editor, std::vector<Q
     staggerBox->addWidget(sectionTitle(QStringLiteral("Stagger"), stagger));
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
-    delay_ = new inspector::NumberField(QStringLiteral("Delay"), stagger);
+    delay_ = new properties::NumberField(QStringLiteral("Delay"), stagger);
     delay_->setAriaLabel(QStringLiteral("Stagger delay"));
     delay_->setRange(staggerDelayMin, staggerDelayMax);
     delay_->setStep(staggerDelayStep);
@@ -269,7 +269,7 @@ MultiLayerAnimationPanel::MultiLayerAnimationPanel(Editor& editor, std::vector<Q
     row->addWidget(delay_, 1, Qt::AlignBottom);
     auto* orderColumn = new QVBoxLayout();
     orderColumn->setSpacing(4);
-    auto* orderLabel = new inspector::Caption(QStringLiteral("Order"), stagger);
+    auto* orderLabel = new properties::Caption(QStringLiteral("Order"), stagger);
     orderColumn->addWidget(orderLabel);
     orderSelect_ = new Select(stagger);
     orderSelect_->setAccessibleName(QStringLiteral("Stagger order"));
@@ -284,7 +284,7 @@ MultiLayerAnimationPanel::MultiLayerAnimationPanel(Editor& editor, std::vector<Q
     addBox_ = new QVBoxLayout();
     addBox_->setContentsMargins(0, 0, 0, 0);
     box->addLayout(addBox_);
-    box->addWidget(new inspector::HintText(QStringLiteral("Select one layer to edit its animations."), this));
+    box->addWidget(new properties::HintText(QStringLiteral("Select one layer to edit its animations."), this));
     box->addStretch(1);
 
     resetStagger();

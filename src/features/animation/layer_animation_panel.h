@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace tovasco::ui {
 class Editor;
 class Select;
-namespace inspector {
+namespace properties {
 class NumberField;
 }
 }  // namespace tovasco::ui
@@ -99,7 +99,7 @@ private:
     double delayMs_;
     QString order_;
     QLabel* title_;
-    inspector::NumberField* delay_;
+    properties::NumberField* delay_;
     Select* orderSelect_;
     QVBoxLayout* addBox_;
     AddAnimationPopover* add_ = nullptr;

@@ -1,7 +1,7 @@
 #include "features/animation/preset_gallery.h"
 
 #include "features/animation/preset_preview.h"
-#include "features/inspector/section.h"
+#include "features/properties/section.h"
 #include "shell/primitives/panels.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
@@ -129,7 +129,7 @@ PresetGallery::PresetGallery(std::vector<const model::AnimationPreset*> presets,
         setCategory(value);
     });
 
-    hint_ = new inspector::HintText(QString(), this);
+    hint_ = new properties::HintText(QString(), this);
     hint_->setWordWrap(true);
     box->addWidget(hint_);
 
@@ -139,7 +139,7 @@ PresetGallery::PresetGallery(std::vector<const model::AnimationPreset*> presets,
     sectionsBox_->setSpacing(12);
     box->addWidget(sections_);
 
-    noMatch_ = new inspector::HintText(QStringLiteral("No presets match"), this);
+    noMatch_ = new properties::HintText(QStringLiteral("No presets match"), this);
     noMatch_->setAlignment(Qt::AlignCenter);
     noMatch_->setMinimumHeight(48);
     box->addWidget(noMatch_);
@@ -188,7 +188,7 @@ void PresetGallery::rebuild() {
         auto* blockBox = new QVBoxLayout(block);
         blockBox->setContentsMargins(0, 0, 0, 0);
         blockBox->setSpacing(6);
-        auto* heading = new inspector::Caption(section.title, block);
+        auto* heading = new properties::Caption(section.title, block);
         blockBox->addWidget(heading);
         auto* grid = new QWidget(block);
         grid->setAccessibleName(section.name);

@@ -3,8 +3,8 @@
 #include "animation/easing.h"
 #include "base/numbers.h"
 #include "features/animation/card_logic.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/section.h"
+#include "features/properties/number_field.h"
+#include "features/properties/section.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/theme.h"
@@ -66,8 +66,8 @@ SpringEditor::SpringEditor(const QString& label, model::ProjectStore* store, QWi
     plot_->setAccessibleName(label + QStringLiteral(" spring curve"));
     box->addWidget(plot_);
 
-    box->addWidget(new inspector::Caption(QStringLiteral("Bounce"), this));
-    bounce_ = new inspector::SliderField(QStringLiteral("%"), 0, 100, this);
+    box->addWidget(new properties::Caption(QStringLiteral("Bounce"), this));
+    bounce_ = new properties::SliderField(QStringLiteral("%"), 0, 100, this);
     bounce_->setAriaLabel(label + QStringLiteral(" bounce"));
     bounce_->setPrecision(0);
     bounce_->setTransactionStore(store);
@@ -83,13 +83,13 @@ SpringEditor::SpringEditor(const QString& label, model::ProjectStore* store, QWi
     auto* adv = new QVBoxLayout(advanced_);
     adv->setContentsMargins(0, 0, 0, 0);
     adv->setSpacing(6);
-    auto* grid = new inspector::FieldGrid(advanced_);
-    damping_ = new inspector::NumberField(QStringLiteral("Damping"), grid);
+    auto* grid = new properties::FieldGrid(advanced_);
+    damping_ = new properties::NumberField(QStringLiteral("Damping"), grid);
     damping_->setAriaLabel(label + QStringLiteral(" damping"));
     damping_->setRange(0.05, 1);
     damping_->setStep(0.01);
     damping_->setPrecision(2);
-    speed_ = new inspector::NumberField(QStringLiteral("Speed"), grid);
+    speed_ = new properties::NumberField(QStringLiteral("Speed"), grid);
     speed_->setAriaLabel(label + QStringLiteral(" speed"));
     speed_->setRange(4, 80);
     speed_->setStep(0.5);
@@ -105,7 +105,7 @@ SpringEditor::SpringEditor(const QString& label, model::ProjectStore* store, QWi
     grid->add(damping_);
     grid->add(speed_);
     adv->addWidget(grid);
-    adv->addWidget(new inspector::HintText(
+    adv->addWidget(new properties::HintText(
         QStringLiteral("Higher speed means more wobbles inside the block. Damping near 1 means none."), advanced_));
     reset_ = new Button(QString(), ButtonVariant::Outline, ButtonSize::Xs, advanced_);
     connect(reset_, &QPushButton::clicked, this, [this] { report(springWithBounce(spring_.bounce)); });

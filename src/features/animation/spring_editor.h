@@ -16,10 +16,10 @@ class ProjectStore;
 namespace tovasco::ui {
 class Button;
 }
-namespace tovasco::ui::inspector {
+namespace tovasco::ui::properties {
 class NumberField;
 class SliderField;
-}  // namespace tovasco::ui::inspector
+}  // namespace tovasco::ui::properties
 
 namespace tovasco::ui::animation {
 
@@ -47,10 +47,10 @@ public:
     const model::Easing& spring() const { return spring_; }
 
     SpringPlot* plot() const { return plot_; }
-    inspector::SliderField* bounce() const { return bounce_; }
+    properties::SliderField* bounce() const { return bounce_; }
     Button* advancedToggle() const { return advancedToggle_; }
-    inspector::NumberField* damping() const { return damping_; }
-    inspector::NumberField* speed() const { return speed_; }
+    properties::NumberField* damping() const { return damping_; }
+    properties::NumberField* speed() const { return speed_; }
     Button* resetButton() const { return reset_; }
 
 private:
@@ -59,11 +59,11 @@ private:
 
     model::Easing spring_ = model::Easing::spring(0.6);
     SpringPlot* plot_;
-    inspector::SliderField* bounce_;
+    properties::SliderField* bounce_;
     Button* advancedToggle_;
     QWidget* advanced_;
-    inspector::NumberField* damping_;
-    inspector::NumberField* speed_;
+    properties::NumberField* damping_;
+    properties::NumberField* speed_;
     Button* reset_;
 };
 

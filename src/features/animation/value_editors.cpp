@@ -6,9 +6,9 @@
 #include "document/font_catalogue.h"
 #include "features/animation/card_logic.h"
 #include "features/animation/morph_picker.h"
-#include "features/inspector/color_field.h"
-#include "features/inspector/number_field.h"
-#include "features/inspector/section.h"
+#include "features/properties/color_field.h"
+#include "features/properties/number_field.h"
+#include "features/properties/section.h"
 #include "shell/primitives/select.h"
 #include "shell/primitives/theme.h"
 
@@ -128,13 +128,13 @@ double numberIn(const Json& v, double fallback = 0) {
 
 // ---------------------------------------------------------------- AnimationValueEditor
 
-AnimationValueEditor::AnimationValueEditor(const QString& label, const inspector::ControlContext& context,
+AnimationValueEditor::AnimationValueEditor(const QString& label, const properties::ControlContext& context,
                                            const QString& propertyId, QWidget* parent)
     : QWidget(parent), label_(label), context_(context), propertyId_(propertyId) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
-    box->addWidget(new inspector::Caption(label, this));
+    box->addWidget(new properties::Caption(label, this));
     kind_ = new Select(this);
     kind_->setSize(SelectSize::Sm);
     kind_->setAccessibleName(label + QStringLiteral(" value type"));
@@ -227,14 +227,14 @@ void AnimationValueEditor::buildField() {
         return model::propertyValueToJson(model::propertyValueFromJson(*property, value_.value, base));
     };
     auto number = [this](const QString& lbl, const QString& name, QWidget* parent) {
-        auto* f = new inspector::NumberField(lbl, parent);
+        auto* f = new properties::NumberField(lbl, parent);
         f->setAriaLabel(label_ + u' ' + name);
         f->setTransactionStore(context_.project);
         return f;
     };
 
     if (id == u"fill") {
-        auto* color = new inspector::ColorField(context_, field_);
+        auto* color = new properties::ColorField(context_, field_);
         color->setAriaLabel(label_ + QStringLiteral(" color"));
         color->onChange = [put](const QString& c) { put(c.toStdString()); };
         refreshers_.push_back([this, color] {
@@ -294,7 +294,7 @@ void AnimationValueEditor::buildField() {
         }
         const auto stops = model::gradientValueStops(g);
         for (size_t i = 0; i < stops.size(); ++i) {
-            auto* color = new inspector::ColorField(context_, field_);
+            auto* color = new properties::ColorField(context_, field_);
             color->setAriaLabel(label_ + QStringLiteral(" gradient color ") + QString::number(i + 1));
             const std::string key = "c" + std::to_string(i);
             color->onChange = [put, resolvedJson, key](const QString& c) {
@@ -337,7 +337,7 @@ void AnimationValueEditor::buildField() {
         frost->setRange(0, 100);
         frost->setSuffix(QStringLiteral("px"));
         frost->onChange = [edit](double v) { edit("blur", v); };
-        auto* tint = new inspector::ColorField(context_, field_);
+        auto* tint = new properties::ColorField(context_, field_);
         tint->setAriaLabel(label_ + QStringLiteral(" tint color"));
         tint->onChange = [edit](const QString& c) { edit("tint", c.toStdString()); };
         auto* amount = number(QStringLiteral("Tint"), QStringLiteral("tint strength"), field_);
@@ -361,7 +361,7 @@ void AnimationValueEditor::buildField() {
         if (id == u"skew") lx = QStringLiteral("X°"), ly = QStringLiteral("Y°");
         if (id == u"resize") lx = QStringLiteral("W"), ly = QStringLiteral("H");
         if (offset) lx.prepend(u'+'), ly.prepend(u'+');
-        auto* grid = new inspector::FieldGrid(field_);
+        auto* grid = new properties::FieldGrid(field_);
         auto* fx = number(lx, QStringLiteral("X"), grid);
         auto* fy = number(ly, QStringLiteral("Y"), grid);
         if (id == u"stretch") {

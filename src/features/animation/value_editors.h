@@ -6,7 +6,7 @@
 // kept only when it has the value's own keys and types.
 
 #include "document/records.h"
-#include "features/inspector/control_context.h"
+#include "features/properties/control_context.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -42,7 +42,7 @@ class AnimationValueEditor : public QWidget {
     Q_OBJECT
 public:
     // `label` is "From" or "To"; `wiggleTarget` names what a wiggle block shakes.
-    AnimationValueEditor(const QString& label, const inspector::ControlContext& context, const QString& propertyId,
+    AnimationValueEditor(const QString& label, const properties::ControlContext& context, const QString& propertyId,
                          QWidget* parent = nullptr);
 
     std::function<void(const model::AnimationValue&)> onChange;
@@ -61,7 +61,7 @@ private:
     void refuse(const QString& message);
 
     QString label_;
-    inspector::ControlContext context_;
+    properties::ControlContext context_;
     QString propertyId_;
     model::Layer layer_;
     model::AnimationValue value_;

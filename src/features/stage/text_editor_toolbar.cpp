@@ -2,8 +2,8 @@
 
 #include "base/numbers.h"
 #include "document/font_catalogue.h"
-#include "features/inspector/color_field.h"
-#include "features/inspector/control_context.h"
+#include "features/properties/color_field.h"
+#include "features/properties/control_context.h"
 #include "shell/editor.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/select.h"
@@ -72,7 +72,7 @@ TextEditorToolbar::TextEditorToolbar(Editor& editor, QWidget* parent) : QFrame(p
     row->addWidget(divider(this));
     row->addSpacing(4);
 
-    color_ = new inspector::ColorField(inspector::controlContext(editor), this);
+    color_ = new properties::ColorField(properties::controlContext(editor), this);
     color_->setAriaLabel("Text color");
     color_->setFieldWidth(112);
     color_->onChange = [this](const QString& color) {

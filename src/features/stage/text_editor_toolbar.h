@@ -16,7 +16,7 @@ namespace tovasco::ui {
 
 class Editor;
 class Select;
-namespace inspector {
+namespace properties {
 class ColorField;
 }
 
@@ -43,7 +43,7 @@ public:
     QPushButton* boldButton() const { return bold_; }
     QPushButton* italicButton() const { return italic_; }
     QPushButton* underlineButton() const { return underline_; }
-    inspector::ColorField* colorField() const { return color_; }
+    properties::ColorField* colorField() const { return color_; }
     Select* fontSelect() const { return font_; }
     QLineEdit* sizeInput() const { return size_; }
     QPushButton* clearButton() const { return clear_; }
@@ -57,7 +57,7 @@ private:
     QPushButton* bold_ = nullptr;
     QPushButton* italic_ = nullptr;
     QPushButton* underline_ = nullptr;
-    inspector::ColorField* color_ = nullptr;
+    properties::ColorField* color_ = nullptr;
     Select* font_ = nullptr;
     QLineEdit* size_ = nullptr;
     QPushButton* clear_ = nullptr;

@@ -2,8 +2,8 @@
 
 #include "document/history.h"
 #include "document/ui_state.h"
-#include "features/inspector/color_field.h"
-#include "features/inspector/control_context.h"
+#include "features/properties/color_field.h"
+#include "features/properties/control_context.h"
 #include "features/library/library_tiles.h"
 #include "features/templates/template_texts.h"
 #include "files/editor_context.h"
@@ -368,9 +368,9 @@ QWidget* BrandKitPanel::buildColors() {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    inspector::ControlContext controls;
+    properties::ControlContext controls;
     controls.storage = &context_.localStorage();
-    newColor_ = new inspector::ColorField(controls);
+    newColor_ = new properties::ColorField(controls);
     newColor_->setAriaLabel(QStringLiteral("New brand color"));
     newColor_->setValue(newColorValue_);
     newColor_->onChange = [this](const QString& color) {

@@ -30,7 +30,7 @@ class Button;
 class ScrollArea;
 class Tooltip;
 class ToastStore;
-namespace inspector {
+namespace properties {
 class ColorField;
 }
 
@@ -61,7 +61,7 @@ public:
     // The section titled "Brand colors", "Brand fonts" or "Brand logos".
     QWidget* section(const QString& title) const;
     QLabel* heading(const QString& title) const;
-    inspector::ColorField* newColorField() const { return newColor_; }
+    properties::ColorField* newColorField() const { return newColor_; }
     // What a colour's swatch tooltip says now.
     QString colorHint(const QString& color) const;
     // The logo pictures decoded so far, by logo id.
@@ -92,7 +92,7 @@ private:
     QWidget* suggestions_ = nullptr;
     QStringList shownSuggestions_;
     bool suggestionsStale_ = false;
-    inspector::ColorField* newColor_ = nullptr;
+    properties::ColorField* newColor_ = nullptr;
     QString newColorValue_ = QStringLiteral("#7c3aed");
     std::vector<std::pair<QString, QPointer<Tooltip>>> hints_;  // colour, its swatch's tooltip
     std::map<QString, QImage> logoPictures_;

@@ -1,6 +1,6 @@
 #include "features/templates/template_texts.h"
 
-#include "features/inspector/color_logic.h"
+#include "features/properties/color_logic.h"
 #include "files/brand_kit.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ QString brandColorHint(const QString& color, bool somethingSelected) {
 
 QStringList brandColorSuggestions(const model::Project& project, const QStringList& kitColors) {
     QStringList out;
-    for (const QString& color : inspector::collectProjectColors(project, 1 << 20)) {
+    for (const QString& color : properties::collectProjectColors(project, 1 << 20)) {
         if (kitColors.contains(color)) continue;
         out << color;
         if (out.size() == 8) break;
