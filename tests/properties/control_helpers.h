@@ -2,10 +2,12 @@
 // Finding the inspector's controls by accessible name and driving them as a
 // person does.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace tovasco::test {
 
@@ -17,6 +19,21 @@ T* findNamed(QWidget* root, const QString& name) {
     for (T* w : root->findChildren<T*>())
         if (w->accessibleName() == name && w->isVisibleTo(root->window())) return w;
     return nullptr;
+}
+
+// The input named `name` under `root`, failing the test when there is none.
+inline QLineEdit* inputNamed(QWidget* root, const QString& name) {
+    auto* w = findNamed<QLineEdit>(root, name);
+    EXPECT_NE(w, nullptr) << name.toStdString();
+    return w;
+}
+
+// Clicks the button named `name` under `root`, which must be there and on.
+inline void clickNamed(QWidget* root, const QString& name) {
+    auto* b = findNamed<QAbstractButton>(root, name);
+    ASSERT_NE(b, nullptr) << name.toStdString();
+    ASSERT_TRUE(b->isEnabled()) << name.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // Replaces the text of the input named `name` with `text` and presses `key`.

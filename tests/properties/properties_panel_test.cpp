@@ -70,16 +70,9 @@ protected:
     T* named(const QString& name) {
         return findNamed<T>(inspector, name);
     }
-    QLineEdit* input(const QString& name) {
-        auto* w = named<QLineEdit>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
+    QLineEdit* input(const QString& name) { return test::inputNamed(inspector, name); }
     void click(const QString& name) {
-        auto* b = named<QAbstractButton>(name);
-        ASSERT_NE(b, nullptr) << name.toStdString();
-        ASSERT_TRUE(b->isEnabled()) << name.toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
+        test::clickNamed(inspector, name);
         QCoreApplication::processEvents();
     }
     void choose(ui::Select* select, const QString& value) {

@@ -109,10 +109,17 @@ void CanvasFrameInspector::buildCanvas() {
     box_->addWidget(s);
 }
 
+namespace {
+// A resize over layers asks what happens to them.
+bool hasLayers(const model::Project& project) {
+    return std::any_of(project.frames.begin(), project.frames.end(),
+                       [](const model::FramePtr& f) { return !f->layers.empty(); });
+}
+}  // namespace
+
 void CanvasFrameInspector::sizeTyped(NumberField* field, double width, double height) {
     const auto project = env_.store().project();
-    const bool anyLayers = std::any_of(project->frames.begin(), project->frames.end(),
-                                       [](const model::FramePtr& f) { return !f->layers.empty(); });
+    const bool anyLayers = hasLayers(*project);
     if (field->isScrubbing() && anyLayers) {
         scrubbedSize_ = model::CanvasSize{model::clampCanvasSide(width), model::clampCanvasSide(height), std::nullopt};
         return;
@@ -124,8 +131,7 @@ void CanvasFrameInspector::requestSize(double width, double height, std::optiona
     const auto project = env_.store().project();
     const model::CanvasSize size{model::clampCanvasSide(width), model::clampCanvasSide(height), presetId};
     const bool sameSize = size.width == project->canvas.width && size.height == project->canvas.height;
-    const bool anyLayers = std::any_of(project->frames.begin(), project->frames.end(),
-                                       [](const model::FramePtr& f) { return !f->layers.empty(); });
+    const bool anyLayers = hasLayers(*project);
     if (sameSize || !anyLayers) {
         model::resizeCanvas(env_.store(), size, "keep");
         refresh();

@@ -1,4 +1,5 @@
 #include "features/stage/crop_overlay.h"
+#include "features/stage/workspace_overlay.h"
 
 #include "features/stage/crop_logic.h"
 #include "shell/primitives/button.h"
@@ -174,12 +175,8 @@ CropOverlay::CropOverlay(const model::Layer& layer, std::optional<CropSource> so
         connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
         connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
     }
-    if (parent) {
-        setGeometry(parent->rect());
-        parent->installEventFilter(this);
-        if (workspace_.isEmpty()) workspace_ = parent->size();
-    }
-    qApp->installEventFilter(this);
+    if (parent && workspace_.isEmpty()) workspace_ = parent->size();
+    coverWorkspace(this);
     layoutParts();
     show();
     raise();
@@ -187,7 +184,7 @@ CropOverlay::CropOverlay(const model::Layer& layer, std::optional<CropSource> so
     else setFocus(Qt::OtherFocusReason);
 }
 
-CropOverlay::~CropOverlay() { qApp->removeEventFilter(this); }
+CropOverlay::~CropOverlay() { uncoverWorkspace(this); }
 
 QString CropOverlay::valueText() const { return cropAreaText(crop_); }
 
@@ -253,14 +250,9 @@ void CropOverlay::resizeEvent(QResizeEvent*) {
 }
 
 bool CropOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        return false;
-    }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !finished_ && isVisible()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w->window() != window()) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
+    QKeyEvent* pressed = overlayKey(this, watched, event);
+    if (pressed && !finished_) {
+        const int key = pressed->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             apply();
             return true;

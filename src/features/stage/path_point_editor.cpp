@@ -1,4 +1,5 @@
 #include "features/stage/path_point_editor.h"
+#include "features/stage/workspace_overlay.h"
 
 #include "document/layer_tree.h"
 #include "document/path_geometry.h"
@@ -52,17 +53,13 @@ PathPointEditor::PathPointEditor(model::ProjectStore& project, model::EditorUiSt
     connections_.push_back(ui_.changed.connect([this](const model::EditorUiState& before) {
         if (before.viewport != ui_.state().viewport) update();
     }));
-    if (parent) {
-        setGeometry(parent->rect());
-        parent->installEventFilter(this);
-    }
-    qApp->installEventFilter(this);
+    coverWorkspace(this);
     show();
     raise();
 }
 
 PathPointEditor::~PathPointEditor() {
-    qApp->removeEventFilter(this);
+    uncoverWorkspace(this);
     connections_.clear();
     drag_.reset();  // a drag still open is dropped
 }
@@ -180,15 +177,9 @@ bool PathPointEditor::keyPressed(int key) {
 }
 
 bool PathPointEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        return false;
-    }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && isVisible()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w->window() != window()) return false;
+    if (QKeyEvent* key = overlayKey(this, watched, event)) {
         if (isEditableTarget(QApplication::focusWidget())) return false;
-        return keyPressed(static_cast<QKeyEvent*>(event)->key());
+        return keyPressed(key->key());
     }
     if (event->type() == QEvent::ApplicationDeactivate && watched == qApp) cancelDrag();
     return QWidget::eventFilter(watched, event);

@@ -1,4 +1,5 @@
 #include "features/stage/pen_tool.h"
+#include "features/stage/workspace_overlay.h"
 
 #include "document/path_geometry.h"
 #include "features/stage/path_point_logic.h"
@@ -23,17 +24,13 @@ PenToolOverlay::PenToolOverlay(model::ProjectStore& project, model::EditorUiStor
     connections_.push_back(ui_.changed.connect([this](const model::EditorUiState& before) {
         if (before.viewport != ui_.state().viewport) update();
     }));
-    if (parent) {
-        setGeometry(parent->rect());
-        parent->installEventFilter(this);
-    }
-    qApp->installEventFilter(this);
+    coverWorkspace(this);
     show();
     raise();
 }
 
 PenToolOverlay::~PenToolOverlay() {
-    qApp->removeEventFilter(this);
+    uncoverWorkspace(this);
     connections_.clear();
 }
 
@@ -123,15 +120,9 @@ bool PenToolOverlay::keyPressed(int key) {
 }
 
 bool PenToolOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        return false;
-    }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && isVisible()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w->window() != window()) return false;
+    if (QKeyEvent* key = overlayKey(this, watched, event)) {
         if (isEditableTarget(QApplication::focusWidget())) return false;
-        return keyPressed(static_cast<QKeyEvent*>(event)->key());
+        return keyPressed(key->key());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -241,6 +241,25 @@ constexpr int kLogoPictureSide = 160;
 
 }  // namespace
 
+namespace {
+
+// "Add font" and "Add logo": the chooser asked when clicked (read then, so
+// tests can replace it), the chosen file handed on.
+Button* addFileButton(const QString& label, const QString& tooltip,
+                      const std::function<std::optional<QString>()>& choose,
+                      std::function<void(const QString&)> add) {
+    auto* button = new Button(label, ButtonVariant::Outline, ButtonSize::Sm);
+    button->setAccessibleName(label);
+    new Tooltip(button, tooltip);
+    QObject::connect(button, &QAbstractButton::clicked, button, [&choose, add] {
+        if (!choose) return;
+        if (const auto path = choose()) add(*path);
+    });
+    return button;
+}
+
+}  // namespace
+
 BrandKitPanel::BrandKitPanel(engine::EditorContext& context, ToastStore& toasts, QWidget* parent)
     : QWidget(parent), context_(context), kit_(context.brandKit()), toasts_(toasts) {
     setSlot(this, "brand-panel");
@@ -471,14 +490,8 @@ QWidget* BrandKitPanel::buildFonts() {
         h->addWidget(remove);
         box->addWidget(row);
     }
-    auto* add = new Button(QStringLiteral("Add font"), ButtonVariant::Outline, ButtonSize::Sm);
-    add->setAccessibleName(QStringLiteral("Add font"));
-    new Tooltip(add, QStringLiteral("Add brand font file"));
-    connect(add, &QAbstractButton::clicked, this, [this] {
-        if (!pickFontFile) return;
-        if (const auto path = pickFontFile()) addFontFile(*path);
-    });
-    box->addWidget(add);
+    box->addWidget(addFileButton(QStringLiteral("Add font"), QStringLiteral("Add brand font file"), pickFontFile,
+                                 [this](const QString& path) { addFontFile(path); }));
     return block;
 }
 
@@ -507,14 +520,8 @@ QWidget* BrandKitPanel::buildLogos() {
         }
         box->addLayout(grid);
     }
-    auto* add = new Button(QStringLiteral("Add logo"), ButtonVariant::Outline, ButtonSize::Sm);
-    add->setAccessibleName(QStringLiteral("Add logo"));
-    new Tooltip(add, QStringLiteral("Add brand logo file"));
-    connect(add, &QAbstractButton::clicked, this, [this] {
-        if (!pickLogoFile) return;
-        if (const auto path = pickLogoFile()) addLogoFile(*path);
-    });
-    box->addWidget(add);
+    box->addWidget(addFileButton(QStringLiteral("Add logo"), QStringLiteral("Add brand logo file"), pickLogoFile,
+                                 [this](const QString& path) { addLogoFile(path); }));
     return block;
 }
 
