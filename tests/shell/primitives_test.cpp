@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -95,6 +96,13 @@ TEST_F(Primitives, ButtonSizes) {
     b.setSize(ButtonSize::Sm);
     EXPECT_EQ(b.minimumHeight(), 24);
     EXPECT_EQ(b.maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(Primitives, ButtonLabelsShowAnAmpersandAsWritten) {
+    Button look("Black & white", ButtonVariant::Outline, ButtonSize::Xs);
+    // Qt reads a single "&" as the mark of a keyboard shortcut and hides it.
+    EXPECT_EQ(look.text(), "Black && white");
+    EXPECT_TRUE(QKeySequence::mnemonic(look.text()).isEmpty());
 }
 
 TEST_F(Primitives, ButtonVariantsAndDisabledLook) {

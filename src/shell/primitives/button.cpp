@@ -60,7 +60,8 @@ bool isIconSize(ButtonSize size) {
 Button::Button(const QString& text, QWidget* parent) : Button(text, ButtonVariant::Default, ButtonSize::Default, parent) {}
 
 Button::Button(const QString& text, ButtonVariant variant, ButtonSize size, QWidget* parent)
-    : QPushButton(text, parent) {
+    // Labels are shown as written: an "&" ("Black & white") is no shortcut mark.
+    : QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent) {
     setSlot(this, "button");
     // The look stays when a part gives the button a slot of its own
     // ("dialog-close", "alert-dialog-action").
