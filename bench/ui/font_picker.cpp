@@ -6,6 +6,7 @@
 // The 300 imported families are names only: their rows are written in the
 // interface font, as for a family whose face isn't loaded.
 
+#include "support/one_per_run.h"
 #include "document/font_catalogue.h"
 #include "features/properties/font_picker.h"
 #include "shell/editor.h"
@@ -61,14 +62,7 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static Bench* b = [] {
-        auto* made = new Bench;
-        qAddPostRoutine([] { delete b; });
-        return made;
-    }();
-    return *b;
-}
+Bench& bench() { return bench_support::onePerRun<Bench>(); }
 
 void BM_OpenPickerWithManyFamilies(benchmark::State& state) {
     Bench& b = bench();

@@ -2,6 +2,7 @@
 // layer builds a fresh layer inspector (target: 30 ms or less), and a typed
 // edit refreshes the fields of the one on show.
 
+#include "support/one_per_run.h"
 #include "document/factories.h"
 #include "document/layer_tree.h"
 #include "features/properties/properties_panel.h"
@@ -57,15 +58,7 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    // Made once and gone before the application is: its widgets need it.
-    static Bench* b = [] {
-        auto* made = new Bench;
-        qAddPostRoutine([] { delete b; });
-        return made;
-    }();
-    return *b;
-}
+Bench& bench() { return bench_support::onePerRun<Bench>(); }
 
 // Select, build, lay out: what happens between a click and the next paint.
 void selectAndBuild(Bench& b, const QString& id) {
