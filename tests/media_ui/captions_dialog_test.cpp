@@ -323,3 +323,21 @@ TEST_F(CaptionsDialogTest, ClosingClearsTheFileAndChangesNothing) {
     EXPECT_EQ(editor->project().project(), before);
     EXPECT_FALSE(editor->project().canUndo());
 }
+
+TEST_F(CaptionsDialogTest, AFileStillBeingReadWhenTheDialogClosesIsLetGo) {
+    // A long file, so that its reading is still under way when Cancel is pressed.
+    const QString path = writeFile("long.srt", srtOf(30000, 5).toUtf8());
+    QSignalSpy read(dialog, &ui::ImportCaptionsDialog::fileRead);
+    dialog->chooseFile(path);
+    QTest::mouseClick(inDialog("Cancel"), Qt::LeftButton);
+    ASSERT_TRUE(dialog->readingFile()) << "the reading must outlast the dialog for this check";
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(read.wait(10000));
+    QCoreApplication::processEvents();
+    dialog->dialog()->setOpen(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->chosenFile());
+    EXPECT_TRUE(labelShown("Choose an SRT or VTT file"));
+    EXPECT_TRUE(inDialog("Choose file"));
+    EXPECT_FALSE(inDialog<QPushButton>("Add captions")->isEnabled());
+}
