@@ -341,3 +341,21 @@ TEST_F(CaptionsDialogTest, AFileStillBeingReadWhenTheDialogClosesIsLetGo) {
     EXPECT_TRUE(inDialog("Choose file"));
     EXPECT_FALSE(inDialog<QPushButton>("Add captions")->isEnabled());
 }
+
+TEST_F(CaptionsDialogTest, WhileAddingTheDialogShowsItAndStaysOpen) {
+    choose("talk.srt", srtOf(3, 500).toUtf8());
+    QSignalSpy finished(dialog, &ui::ImportCaptionsDialog::addFinished);
+    QTest::mouseClick(inDialog("Add 3 captions"), Qt::LeftButton);
+    auto* adding = inDialog<QPushButton>("Adding…");
+    ASSERT_TRUE(adding);
+    EXPECT_FALSE(adding->isEnabled());
+    EXPECT_FALSE(inDialog<QPushButton>("Cancel")->isEnabled());
+    EXPECT_FALSE(inDialog<QPushButton>("Change")->isEnabled());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible()) << "can't be closed while adding";
+    EXPECT_TRUE(dialog->chosenFile());
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(s(lastToast()->title), "Added 3 captions");
+}
