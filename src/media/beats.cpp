@@ -222,8 +222,10 @@ bool storeClipBeats(model::ProjectStore& store, const QString& clipId, const Bea
     store.apply([&](model::Project& p) {
         const model::ProjectPtr current = std::make_shared<const model::Project>(p);
         p = *model::editAudioClip(current, clipId, [&](model::AudioClip& c) {
-            c.beats = analysis.beats;
-            c.bpm = analysis.bpm;
+            // More would be dropped whole when the project is opened again.
+            const std::size_t kept = std::min(analysis.beats.size(), maxClipBeats);
+            c.beats = std::vector<double>(analysis.beats.begin(), analysis.beats.begin() + static_cast<long>(kept));
+            c.bpm = analysis.bpm && *analysis.bpm > 0 && *analysis.bpm < 1000 ? analysis.bpm : std::nullopt;
         });
     });
     return true;

@@ -17,6 +17,8 @@ inline constexpr int beatWindowSize = 1024;
 inline constexpr int beatHopSize = 512;
 inline constexpr double minTempoBpm = 60;
 inline constexpr double maxTempoBpm = 180;
+// What a clip keeps: the project file holds at most this many beats per clip.
+inline constexpr std::size_t maxClipBeats = 20000;
 
 struct BeatAnalysis {
     std::vector<double> beats;  // whole ms from the start of the sound, ascending, distinct
@@ -40,7 +42,9 @@ QFuture<BeatAnalysis> detectBeats(std::vector<float> samples, double sampleRate)
 // The analysis of a decoded sound, cached for the life of the sound.
 BeatAnalysis beatsForBuffer(const AudioBufferPtr& sound);
 
-// Stores an analysis on a clip in one undoable change; false when the clip is gone.
+// Stores an analysis on a clip in one undoable change (at most the first
+// `maxClipBeats` beats, and the tempo only when it is above 0 and below 1000,
+// as a project file keeps them); false when the clip is gone.
 bool storeClipBeats(model::ProjectStore& store, const QString& clipId, const BeatAnalysis& analysis);
 // Removes a clip's beats and tempo in one undoable change.
 void clearClipBeats(model::ProjectStore& store, const QString& clipId);

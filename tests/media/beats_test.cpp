@@ -58,6 +58,19 @@ TEST_F(Beats, ClickTracksGiveTheirTempo) {
     }
 }
 
+TEST_F(Beats, AClickAtTheVeryStartIsNoBeat) {
+    // The first window has no flux, so the opening click gives no beat; the
+    // ones after it are found every 500 ms.
+    std::vector<double> clicks;
+    const auto track = clickTrack(120, 22050, 8, 0, &clicks);
+    const BeatAnalysis a = analyzeBeats(track, 22050);
+    ASSERT_TRUE(a.bpm);
+    EXPECT_NEAR(*a.bpm, 120.0, 0.05);
+    ASSERT_FALSE(a.beats.empty());
+    EXPECT_GT(a.beats.front(), 400);
+    EXPECT_NEAR(a.beats.front(), 500, 23.5);
+}
+
 TEST_F(Beats, SilenceAndShortSoundsHaveNoBeats) {
     EXPECT_EQ(analyzeBeats(std::vector<float>(22050 * 5, 0.0f), 22050), BeatAnalysis{});
     auto shortSound = clickTrack(120, 22050, 1, 10);
@@ -162,6 +175,32 @@ TEST_F(Beats, AnalysisIsStoredOnTheClipInOneStep) {
     clearClipBeats(store, "clip");
     EXPECT_FALSE(store.project()->audioClips[0].beats);
     EXPECT_EQ(store.history().past.size(), 2u);
+}
+
+TEST_F(Beats, AClipKeepsWhatAProjectFileCanHold) {
+    // A two-hour sound at the fastest tracked tempo gives more beats than a
+    // clip may hold; more would make the project drop them all on opening.
+    openWithClip(store);
+    BeatAnalysis many;
+    for (int i = 0; i < 25000; ++i) many.beats.push_back(300.0 * i);
+    many.bpm = 200.0;
+    ASSERT_TRUE(storeClipBeats(store, "clip", many));
+    const auto& clip = store.project()->audioClips[0];
+    ASSERT_TRUE(clip.beats);
+    ASSERT_EQ(clip.beats->size(), maxClipBeats);
+    EXPECT_EQ(clip.beats->back(), 300.0 * (maxClipBeats - 1));
+    EXPECT_EQ(clip.bpm, 200.0);
+
+    struct Case {
+        std::optional<double> bpm;
+        std::optional<double> kept;
+    };
+    for (const Case& c : {Case{120.0, 120.0}, Case{999.9, 999.9}, Case{1000.0, std::nullopt}, Case{0.0, std::nullopt},
+                          Case{std::nullopt, std::nullopt}}) {
+        ASSERT_TRUE(storeClipBeats(store, "clip", BeatAnalysis{{500, 1000}, c.bpm}));
+        EXPECT_EQ(store.project()->audioClips[0].bpm, c.kept) << c.bpm.value_or(-1);
+        EXPECT_EQ(store.project()->audioClips[0].beats, (std::vector<double>{500, 1000}));
+    }
 }
 
 TEST_F(Beats, ADeletedClipStoresNothing) {

@@ -44,6 +44,17 @@ TEST_F(Placement, DroppedPicturesAndVideosStepDiagonally) {
     EXPECT_EQ(videos[1].second->y, 472);
     EXPECT_EQ(result.audio.size(), 1u);
 
+    // One video alone, dropped without a point: the offer is made, and it is
+    // placed where the canvas places it.
+    videos.clear();
+    importFilesToCanvas(store, ui, assets, {{"e.mp4", "", video, {}}}, std::nullopt,
+                        [&](const VideoAsset&, std::optional<model::Point> p, bool offer) {
+                            videos.push_back({offer, p});
+                        });
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_TRUE(videos[0].first);
+    EXPECT_FALSE(videos[0].second);
+
     QStringList toasts;
     MediaImportResult failed;
     failed.errors = {"x.txt isn't ...", "y is empty."};

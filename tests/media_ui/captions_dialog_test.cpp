@@ -323,3 +323,39 @@ TEST_F(CaptionsDialogTest, ClosingClearsTheFileAndChangesNothing) {
     EXPECT_EQ(editor->project().project(), before);
     EXPECT_FALSE(editor->project().canUndo());
 }
+
+TEST_F(CaptionsDialogTest, AFileStillBeingReadWhenTheDialogClosesIsLetGo) {
+    // A long file, so that its reading is still under way when Cancel is pressed.
+    const QString path = writeFile("long.srt", srtOf(30000, 5).toUtf8());
+    QSignalSpy read(dialog, &ui::ImportCaptionsDialog::fileRead);
+    dialog->chooseFile(path);
+    QTest::mouseClick(inDialog("Cancel"), Qt::LeftButton);
+    ASSERT_TRUE(dialog->readingFile()) << "the reading must outlast the dialog for this check";
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(read.wait(10000));
+    QCoreApplication::processEvents();
+    dialog->dialog()->setOpen(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->chosenFile());
+    EXPECT_TRUE(labelShown("Choose an SRT or VTT file"));
+    EXPECT_TRUE(inDialog("Choose file"));
+    EXPECT_FALSE(inDialog<QPushButton>("Add captions")->isEnabled());
+}
+
+TEST_F(CaptionsDialogTest, WhileAddingTheDialogShowsItAndStaysOpen) {
+    choose("talk.srt", srtOf(3, 500).toUtf8());
+    QSignalSpy finished(dialog, &ui::ImportCaptionsDialog::addFinished);
+    QTest::mouseClick(inDialog("Add 3 captions"), Qt::LeftButton);
+    auto* adding = inDialog<QPushButton>("Adding…");
+    ASSERT_TRUE(adding);
+    EXPECT_FALSE(adding->isEnabled());
+    EXPECT_FALSE(inDialog<QPushButton>("Cancel")->isEnabled());
+    EXPECT_FALSE(inDialog<QPushButton>("Change")->isEnabled());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible()) << "can't be closed while adding";
+    EXPECT_TRUE(dialog->chosenFile());
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(s(lastToast()->title), "Added 3 captions");
+}

@@ -413,6 +413,7 @@ TEST_F(RightPanelTest, ClipInspectorShowsTheClipAndEditsIt) {
 
     auto* mute = get<QPushButton>("Mute clip");
     ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->text(), "Mute clip");
     press("Mute clip");
     EXPECT_TRUE(clip().muted);
     EXPECT_EQ(mute->text(), "Muted");

@@ -119,7 +119,7 @@ AudioClipInspector::AudioClipInspector(Editor& editor, QString clipId, QWidget* 
     fades->setSpacing(12);
     box->addWidget(fadeBox_);
 
-    mute_ = new Button(QStringLiteral("Mute"), ButtonVariant::Outline, ButtonSize::Sm, this);
+    mute_ = new Button(QStringLiteral("Mute clip"), ButtonVariant::Outline, ButtonSize::Sm, this);
     mute_->setAccessibleName(QStringLiteral("Mute clip"));
     mute_->setCheckable(true);
     new Tooltip(mute_, QStringLiteral("Mute clip"));
@@ -285,7 +285,7 @@ void AudioClipInspector::refresh() {
     fadeOut_->setValue(c->fadeOutMs / 1000);
 
     mute_->setChecked(c->muted);
-    mute_->setText(c->muted ? QStringLiteral("Muted") : QStringLiteral("Mute"));
+    mute_->setText(c->muted ? QStringLiteral("Muted") : QStringLiteral("Mute clip"));
     mute_->setIcon(outlineIcon(c->muted ? QStringLiteral("VolumeX") : QStringLiteral("Volume2")));
 
     const bool hasBeats = c->beats.has_value();

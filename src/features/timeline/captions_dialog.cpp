@@ -257,6 +257,12 @@ void ImportCaptionsDialog::chooseFile(const QString& path) {
             [self, name, reading] {
                 if (!self) return;
                 self->reading_ = false;
+                // Closing the dialog let go of the file, even one still being read.
+                if (!self->dialog()->isOpen()) {
+                    self->refresh();
+                    Q_EMIT self->fileRead();
+                    return;
+                }
                 if (reading->read)
                     self->file_ = ChosenFile{name, std::move(*reading->read)};
                 else
