@@ -303,6 +303,9 @@ protected:
 TEST_F(PointEditorTest, DoubleClickOnACornerGivesItHandles) {
     const QString id = editPath();
     ASSERT_TRUE(pointEditor());
+    EXPECT_EQ(pointEditor()->accessibleDescription(),
+              QString::fromUtf8("Drag points and handles \u00b7 Alt bends one side \u00b7 Double-click a point for "
+                                "corner or curve \u00b7 Enter to finish"));
     const size_t before = undoSteps();
     doubleClick(pointEditor(), anchor(1));
     // d = (next − previous) / 4 = ((300, 300) − (100, 100)) / 4.

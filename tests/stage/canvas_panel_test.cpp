@@ -594,6 +594,15 @@ TEST_F(CanvasPanelTest, ARightClickOpensTheLayerMenuOverALayerAndTheCanvasMenuEl
     EXPECT_TRUE(menuItems().contains("Duplicate"));
     EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{a});  // selected alone
     closeMenu();
+    // The transformer's handles belong to the selection: its menu, the selection kept.
+    p.flush();
+    const QPointF rotate = *p.stage().anchorPosition(std::nullopt);
+    ASSERT_EQ(p.stage().targetAt(rotate).kind, ui::StageTarget::Kind::TransformerAnchor);
+    p.openContextMenu(rotate, p.mapToGlobal(rotate.toPoint()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuItems().contains("Duplicate"));
+    EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{a});
+    closeMenu();
     p.openContextMenu(client(950, 80), p.mapToGlobal(client(950, 80).toPoint()));
     QCoreApplication::processEvents();
     EXPECT_EQ(menuItems(), QStringList({"Paste", "Select all"}));

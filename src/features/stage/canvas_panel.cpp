@@ -629,7 +629,8 @@ void CanvasPanel::openContextMenu(QPointF client, QPoint global) {
     std::optional<QString> id;
     if (target.kind == StageTarget::Kind::Layer)
         id = stage().layerIdForTarget(target.node, editor_.ui().state().enteredGroupId);
-    else if (target.kind == StageTarget::Kind::TransformerInner && !editor_.ui().state().selectedLayerIds.empty())
+    else if ((target.kind == StageTarget::Kind::TransformerInner || target.kind == StageTarget::Kind::TransformerAnchor) &&
+             !editor_.ui().state().selectedLayerIds.empty())
         id = editor_.ui().state().selectedLayerIds.front();
     if (id) openLayerContextMenu(editor_, *id, global, this);
     else openCanvasContextMenu(editor_, global, this);
