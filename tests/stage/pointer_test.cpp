@@ -280,6 +280,26 @@ TEST_F(Pointer, TransformerResizeAndRotateCommitOneStepEach) {
     EXPECT_FALSE(store.inTransaction());
 }
 
+TEST_F(Pointer, ACornerKeepsTheBoxsProportionsAndTheOppositeCorner) {
+    const QString id = rect(100, 100, 100, 50);
+    ui.setSelection({id});
+    // Dragged off the diagonal, the corner follows it: 1.52 times the size.
+    const QPointF corner = *stage.anchorPosition(ui::Anchor::BottomRight);
+    drag(corner, corner + QPointF(60, 10));
+    const auto b = stage.layerBounds(id);
+    ASSERT_TRUE(b);
+    EXPECT_NEAR(b->x, 100, 0.01);
+    EXPECT_NEAR(b->y, 100, 0.01);
+    EXPECT_NEAR(b->width, 152, 0.01);
+    EXPECT_NEAR(b->height, 76, 0.01);
+    // An edge anchor changes one side only.
+    const QPointF bottom = *stage.anchorPosition(ui::Anchor::BottomCenter);
+    drag(bottom, bottom + QPointF(30, 24));
+    const auto c = stage.layerBounds(id);
+    EXPECT_NEAR(c->width, 152, 0.01);
+    EXPECT_NEAR(c->height, 100, 0.01);
+}
+
 }  // namespace
 
 namespace {
