@@ -257,12 +257,25 @@ TEST_F(CanvasToolsTest, AVideoIsCroppedOnItsFirstPicture) {
     video->poster.fill(Qt::green);
     editor->assets().addVideo(video);
     const QString id = add(model::createVideoLayer(canvas(), {"vid-1", "Clip.mp4", 180, 320}));
-    panel->requestCrop(id);
+    const model::LayerPtr clip = layer(id);
+    const model::ProjectPtr before = editor->project().project();
+    // A double-click on the video on the stage opens crop mode on its first picture.
+    doubleClick(workspace, toClient({clip->x + clip->width / 2, clip->y + clip->height / 2}));
+    QCoreApplication::processEvents();
     ui::CropOverlay* overlay = cropOverlay();
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(find("Visible crop area", overlay));
-    EXPECT_EQ(overlay->previewSize(), ui::cropPreviewSize(180, 320, workspace->width(), workspace->height()));
-    QTest::keyClick(overlay, Qt::Key_Escape);
+    const QSizeF preview = overlay->previewSize();
+    EXPECT_EQ(preview, ui::cropPreviewSize(180, 320, workspace->width(), workspace->height()));
+    const QImage shown = overlay->grab().toImage();
+    const QPoint middle = overlay->previewOrigin() + QPoint(int(preview.width() / 2), int(preview.height() / 2));
+    EXPECT_EQ(shown.pixelColor(middle), QColor(Qt::green));
+    // Playing the project leaves crop mode without saving.
+    playProject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cropOverlay());
+    EXPECT_EQ(editor->project().project()->frames, before->frames);
+    editor->playback().pause();
 }
 
 // ---------------------------------------------------------------- point editor
@@ -303,6 +316,9 @@ protected:
 TEST_F(PointEditorTest, DoubleClickOnACornerGivesItHandles) {
     const QString id = editPath();
     ASSERT_TRUE(pointEditor());
+    EXPECT_EQ(pointEditor()->accessibleDescription(),
+              QString::fromUtf8("Drag points and handles \u00b7 Alt bends one side \u00b7 Double-click a point for "
+                                "corner or curve \u00b7 Enter to finish"));
     const size_t before = undoSteps();
     doubleClick(pointEditor(), anchor(1));
     // d = (next − previous) / 4 = ((300, 300) − (100, 100)) / 4.

@@ -7,6 +7,7 @@
 #include "features/stage/viewport.h"
 #include "media/asset_store.h"
 #include "media/media_files.h"
+#include "render/icon_sets.h"
 #include "render/playback_clock.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/menu.h"
@@ -173,6 +174,23 @@ TEST_F(CanvasPanelTest, AnIdleStagePaintsNothingAndAChangePaintsOnce) {
     EXPECT_LE(counter.paints, 2);
     EXPECT_EQ(p.renderCache().builtLayers(), built + 3);
     p.workspace()->removeEventFilter(&counter);
+}
+
+TEST_F(CanvasPanelTest, AnIconShowsOnceItsSetHasLoaded) {
+    ui::CanvasPanel& p = standalone();
+    editor->ui().setViewport({1, 0, 0, false});
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // The filled set is read only when something first draws from it: here, the stage.
+    model::Layer icon = box(model::createIconLayer(canvas(), "Square"), 0, 0, 400, 400);
+    icon.iconStyle = "fill";
+    icon.fill = model::Fill::solid("#ff0000");
+    add(std::move(icon));
+    engine::loadFilledIcons().waitForFinished();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    p.flush();
+    const QColor c = p.stage().image().pixelColor(120, 200);
+    EXPECT_GT(c.red(), 150);
+    EXPECT_LT(c.green(), 100) << "the filled square is drawn once its set is there";
 }
 
 TEST_F(CanvasPanelTest, ZoomControlButtonsMenuAndLimits) {
@@ -593,6 +611,15 @@ TEST_F(CanvasPanelTest, ARightClickOpensTheLayerMenuOverALayerAndTheCanvasMenuEl
     QCoreApplication::processEvents();
     EXPECT_TRUE(menuItems().contains("Duplicate"));
     EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{a});  // selected alone
+    closeMenu();
+    // The transformer's handles belong to the selection: its menu, the selection kept.
+    p.flush();
+    const QPointF rotate = *p.stage().anchorPosition(std::nullopt);
+    ASSERT_EQ(p.stage().targetAt(rotate).kind, ui::StageTarget::Kind::TransformerAnchor);
+    p.openContextMenu(rotate, p.mapToGlobal(rotate.toPoint()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuItems().contains("Duplicate"));
+    EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{a});
     closeMenu();
     p.openContextMenu(client(950, 80), p.mapToGlobal(client(950, 80).toPoint()));
     QCoreApplication::processEvents();

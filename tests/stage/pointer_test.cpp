@@ -139,6 +139,17 @@ TEST_F(Pointer, MarqueeSelectsLiveAndEscapeRestoresTheSelection) {
     EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{b});
     EXPECT_FALSE(stage.marquee());
 
+    // Ended before it moved: only a release is a click that clears.
+    const std::function<void()> cancels[] = {[this] { EXPECT_TRUE(pointer->keyDown(Qt::Key_Escape, {})); },
+                                             [this] { pointer->pointerCancel(); }, [this] { pointer->blur(); }};
+    for (const auto& cancel : cancels) {
+        pointer->pointerDown(at(5, 200), Qt::LeftButton, {});
+        pointer->pointerMove(at(6, 201), {});
+        cancel();
+        EXPECT_FALSE(pointer->gestureActive());
+        EXPECT_EQ(ui.state().selectedLayerIds, std::vector<QString>{b});
+    }
+
     // Additive: the selection at the press, then the hits.
     pointer->pointerDown(at(5, 200), Qt::LeftButton, Qt::ShiftModifier);
     pointer->pointerMove(at(60, 40), Qt::ShiftModifier);
@@ -228,6 +239,14 @@ TEST_F(Pointer, AltMakesThePivotHandleDraggable) {
     pointer->keyDown(Qt::Key_Alt, Qt::AltModifier);
     pointer->blur();
     EXPECT_FALSE(stage.pivotHandleInteractive());
+
+    // Over the free handle the cursor is "move"; letting Alt go puts the default back.
+    const QPointF handle = stage.artboardToClient(stage.pivotHandlePosition());
+    pointer->keyDown(Qt::Key_Alt, Qt::AltModifier);
+    pointer->pointerMove(handle, Qt::AltModifier);
+    EXPECT_EQ(stage.cursor(), "move");
+    pointer->keyUp(Qt::Key_Alt, {});
+    EXPECT_EQ(stage.cursor(), "");
 }
 
 TEST_F(Pointer, TransformerResizeAndRotateCommitOneStepEach) {
@@ -259,6 +278,26 @@ TEST_F(Pointer, TransformerResizeAndRotateCommitOneStepEach) {
     pointer->pointerUp(corner + QPointF(30, 30), {});
     EXPECT_EQ(store.project(), document);
     EXPECT_FALSE(store.inTransaction());
+}
+
+TEST_F(Pointer, ACornerKeepsTheBoxsProportionsAndTheOppositeCorner) {
+    const QString id = rect(100, 100, 100, 50);
+    ui.setSelection({id});
+    // Dragged off the diagonal, the corner follows it: 1.52 times the size.
+    const QPointF corner = *stage.anchorPosition(ui::Anchor::BottomRight);
+    drag(corner, corner + QPointF(60, 10));
+    const auto b = stage.layerBounds(id);
+    ASSERT_TRUE(b);
+    EXPECT_NEAR(b->x, 100, 0.01);
+    EXPECT_NEAR(b->y, 100, 0.01);
+    EXPECT_NEAR(b->width, 152, 0.01);
+    EXPECT_NEAR(b->height, 76, 0.01);
+    // An edge anchor changes one side only.
+    const QPointF bottom = *stage.anchorPosition(ui::Anchor::BottomCenter);
+    drag(bottom, bottom + QPointF(30, 24));
+    const auto c = stage.layerBounds(id);
+    EXPECT_NEAR(c->width, 152, 0.01);
+    EXPECT_NEAR(c->height, 100, 0.01);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/primitives/slot.h"
 #include "shell/primitives/select.h"
 #include "shell/primitives/theme.h"
+#include "shell/primitives/tooltip.h"
 #include "support/screenshots.h"
 #include "text/font_engine.h"
 
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <tuple>
 
 using namespace tovasco;
 using model::MarkStyle;
@@ -364,6 +366,18 @@ TEST_F(TextEditorTest, TheToolbarStylesTheSelectionAndKeepsTheEditOpen) {
     EXPECT_EQ(box->buffer().marks()[0].style.color.value_or("").toLower(), "#ff0000");
     EXPECT_TRUE(box->isOpen());
     EXPECT_TRUE(box->hasFocus());
+
+    // Each button is named by its label and hints at its keys.
+    const std::vector<std::tuple<QPushButton*, QString, QString>> buttons = {
+        {bar->boldButton(), "Bold", "Bold (Ctrl+B)"},
+        {bar->italicButton(), "Italic", "Italic (Ctrl+I)"},
+        {bar->underlineButton(), "Underline", "Underline (Ctrl+U)"},
+        {bar->clearButton(), "Clear inline style", "Clear inline style"}};
+    for (const auto& [button, name, hint] : buttons) {
+        EXPECT_EQ(button->accessibleName(), name);
+        ASSERT_TRUE(button->findChild<ui::Tooltip*>()) << name.toStdString();
+        EXPECT_EQ(button->findChild<ui::Tooltip*>()->text(), hint);
+    }
 
     // Buttons keep the focus in the text.
     EXPECT_EQ(bar->boldButton()->accessibleName(), "Bold");

@@ -173,6 +173,14 @@ TEST(ToggleMark, BoldItalicUnderlineFromTheFirstCharacter) {
     italic.italic = true;
     EXPECT_EQ(ui::toggleMark({}, font, 2, 0, ui::MarkToggle::Italic), std::vector<TextMark>{mark(0, 2, italic)});
     EXPECT_TRUE(ui::toggleMark({mark(0, 2, italic)}, font, 0, 2, ui::MarkToggle::Italic).empty());
+    // On an italic layer the range turns upright, and back.
+    model::FontSpec slanted = font;
+    slanted.italic = true;
+    MarkStyle upright;
+    upright.italic = false;
+    marks = ui::toggleMark({}, slanted, 0, 2, ui::MarkToggle::Italic);
+    EXPECT_EQ(marks, std::vector<TextMark>{mark(0, 2, upright)});
+    EXPECT_EQ(ui::toggleMark(marks, slanted, 0, 2, ui::MarkToggle::Italic), std::vector<TextMark>{mark(0, 2, italic)});
     MarkStyle underline;
     underline.underline = true;
     EXPECT_EQ(ui::toggleMark({}, font, 0, 2, ui::MarkToggle::Underline), std::vector<TextMark>{mark(0, 2, underline)});

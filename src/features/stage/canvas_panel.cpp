@@ -15,6 +15,7 @@
 #include "media/project_media.h"
 #include "media/video_playback.h"
 #include "render/camera.h"
+#include "render/icon_sets.h"
 #include "render/playback_clock.h"
 #include "text/font_engine.h"
 #include "shell/context_menus.h"
@@ -490,6 +491,14 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
     connections_.push_back(preview->clock().changed.connect(
         [this](const engine::PlaybackClockState&, const engine::PlaybackClockState&) { onClockChanged(); }));
 
+    // Icons are drawn empty while their set loads; the stage is built again once it is there.
+    QPointer<CanvasPanel> self(this);
+    removeIconListener_ = engine::onIconSetsLoaded([self] {
+        if (!self) return;
+        ++self->inputsVersion_;
+        self->requestRender();
+    });
+
     qApp->installEventFilter(this);
     stage_->setViewport(ui.state().viewport);
     stage_->setSelection(ui.state().selectedLayerIds);
@@ -502,6 +511,7 @@ CanvasPanel::CanvasPanel(Editor& editor, CanvasPanelDependencies dependencies, Q
 }
 
 CanvasPanel::~CanvasPanel() {
+    if (removeIconListener_) removeIconListener_();
     qApp->removeEventFilter(this);
     connections_.clear();
     pointer_.reset();
@@ -629,7 +639,8 @@ void CanvasPanel::openContextMenu(QPointF client, QPoint global) {
     std::optional<QString> id;
     if (target.kind == StageTarget::Kind::Layer)
         id = stage().layerIdForTarget(target.node, editor_.ui().state().enteredGroupId);
-    else if (target.kind == StageTarget::Kind::TransformerInner && !editor_.ui().state().selectedLayerIds.empty())
+    else if ((target.kind == StageTarget::Kind::TransformerInner || target.kind == StageTarget::Kind::TransformerAnchor) &&
+             !editor_.ui().state().selectedLayerIds.empty())
         id = editor_.ui().state().selectedLayerIds.front();
     if (id) openLayerContextMenu(editor_, *id, global, this);
     else openCanvasContextMenu(editor_, global, this);

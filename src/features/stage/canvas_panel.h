@@ -202,6 +202,7 @@ private:
     TextEditor* textEditor_ = nullptr;
     QString fontFamilies_;
     std::vector<base::Connection> connections_;
+    std::function<void()> removeIconListener_;
 };
 
 }  // namespace tovasco::ui

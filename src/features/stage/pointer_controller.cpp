@@ -244,7 +244,8 @@ void PointerController::end(bool commit) {
         return;
     }
     if (!g.moved) {
-        if (!g.additive) model::clearSelection(*deps_.ui);
+        // A plain click on empty canvas clears; Escape, a lost grab or focus keep the selection.
+        if (commit && !g.additive) model::clearSelection(*deps_.ui);
     } else if (g.guard) {
         if (commit) g.guard->commit();
         else g.guard->cancel();

@@ -291,8 +291,10 @@ std::vector<TextMark> toggleMark(const std::vector<TextMark>& marks, const model
     }
     case MarkToggle::Italic: {
         const bool on = first && first->style.italic ? *first->style.italic : font.italic;
-        return on ? model::setMarkStyle(marks, a, b, "italic", std::monostate{})
-                  : model::setMarkStyle(marks, a, b, "italic", true);
+        if (!on) return model::setMarkStyle(marks, a, b, "italic", true);
+        // On an italic layer, taking the key away would leave the range italic.
+        return font.italic ? model::setMarkStyle(marks, a, b, "italic", false)
+                           : model::setMarkStyle(marks, a, b, "italic", std::monostate{});
     }
     case MarkToggle::Underline: {
         const bool on = first && first->style.underline ? *first->style.underline : false;
