@@ -661,6 +661,7 @@ TEST_F(TimelinePanelTest, ClipLaneToggleAndEmptyLane) {
     auto* marker = find<QPushButton>("Add a transition after Intro");
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->toolTip(), "Add a transition");
+    EXPECT_FALSE(marker->icon().isNull());  // the plus, drawn (text didn't fit the small button)
     QTest::mouseClick(marker, Qt::LeftButton);
     EXPECT_EQ(editor->ui().state().transitionFrameId, QString("intro"));
     // Pressing the ruler seeks and makes the frame shown there active; past the end stops at the end.
@@ -673,6 +674,25 @@ TEST_F(TimelinePanelTest, ClipLaneToggleAndEmptyLane) {
     EXPECT_EQ(editor->playback().state().timeMs, 3000);
     EXPECT_EQ(editor->ui().state().activeFrameId, QString("outro"));
     EXPECT_FALSE(editor->project().canUndo());
+    // A transition that overlaps the next frame: its marker spans the overlap, 44 px high at 50 px.
+    editor->project().apply([](model::Project& p) {
+        auto frame = *p.frames[0];
+        frame.transitionOut.type = "fade";
+        frame.transitionOut.durationMs = 600;
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+    });
+    QCoreApplication::processEvents();
+    const double overlap = model::transitionOverlapMs(*editor->project().project(), 0);
+    ASSERT_GT(overlap, 0);
+    auto* dissolve = find<QPushButton>("Dissolve transition after Intro");
+    ASSERT_TRUE(dissolve);
+    EXPECT_EQ(dissolve->toolTip(), "Dissolve, " + ui::secondsText(overlap, 2));
+    EXPECT_FALSE(dissolve->icon().isNull());
+    const QRect at = dissolve->geometry();
+    EXPECT_EQ(at.height(), 44);
+    EXPECT_EQ(at.top(), int(ui::timelineRulerHeight) + 50);
+    EXPECT_NEAR(at.left(), track()->xAt(2000 - overlap), 1);
+    EXPECT_NEAR(at.right() + 1, track()->xAt(2000), 1);
 }
 
 TEST_F(TimelinePanelTest, FrameBarEndSetsTheFrameLengthAsOneStep) {
@@ -722,6 +742,34 @@ TEST_F(TimelinePanelTest, OneFrameDisablesDeleteAndTheNavigatorSteps) {
     EXPECT_FALSE((*del)->isEnabled());
 }
 
+TEST_F(TimelinePanelTest, FrameMenuDuplicatesAndDeletesItsFrame) {
+    make();
+    load();
+    framesMode();
+    auto* strip = panel()->frameTracksView()->strip();
+    auto action = [&](std::size_t card, const QString& text) -> QAction* {
+        for (QAction* a : strip->cards()[card]->menuButton()->findChild<QMenu*>()->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    EXPECT_EQ(strip->cards()[1]->menuButton()->accessibleName(), "Outro options");
+    ASSERT_TRUE(action(1, "Duplicate"));
+    action(1, "Duplicate")->trigger();
+    QCoreApplication::processEvents();
+    const auto& frames = editor->project().project()->frames;
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1]->id, "outro");
+    EXPECT_NE(frames[2]->id, "outro");
+    ASSERT_EQ(strip->cards().size(), 3u);
+    ASSERT_TRUE(action(0, "Delete"));
+    EXPECT_TRUE(action(0, "Delete")->isEnabled());
+    action(0, "Delete")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->project().project()->frames.size(), 2u);
+    EXPECT_EQ(editor->project().project()->frames[0]->id, "outro");
+    EXPECT_EQ(strip->cards().size(), 2u);
+}
+
 TEST_F(TimelinePanelTest, NavigatorStepsAndItsGridHeight) {
     make();
     load([](model::Project& p) {
@@ -769,6 +817,31 @@ TEST_F(TimelinePanelTest, StripCardsSelectRenameAndReorder) {
     EXPECT_EQ(transition->toolTip(), "Add a transition");
     QTest::mouseClick(transition, Qt::LeftButton);
     EXPECT_EQ(editor->ui().state().transitionFrameId, QString("intro"));
+    // While its transition is open the button stays, pressed, with the pointer gone.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(outro, &leave);
+    QCoreApplication::processEvents();
+    transition = find<QPushButton>("Add transition between Intro and Outro");
+    ASSERT_TRUE(transition);
+    EXPECT_TRUE(transition->isVisible());
+    EXPECT_TRUE(transition->isChecked());
+    // With a transition the button is named and titled by it and shows its picture.
+    editor->project().apply([](model::Project& p) {
+        auto frame = *p.frames[0];
+        frame.transitionOut.type = "fade";
+        frame.transitionOut.durationMs = 400;
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+    });
+    QCoreApplication::processEvents();
+    transition = find<QPushButton>("Dissolve transition between Intro and Outro");
+    ASSERT_TRUE(transition);
+    EXPECT_EQ(transition->toolTip(), "Dissolve");
+    EXPECT_FALSE(transition->icon().isNull());
+    EXPECT_TRUE(transition->text().isEmpty());
+    editor->ui().closeTransition();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(find<QPushButton>("Dissolve transition between Intro and Outro"));
+    editor->project().undo();
     // A press that moves less than 4 px selects and seeks.
     drag(outro, {40, 20}, {43, 20});
     EXPECT_EQ(editor->ui().state().activeFrameId, QString("outro"));

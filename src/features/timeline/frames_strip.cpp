@@ -3,6 +3,7 @@
 #include "animation/timeline.h"
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
+#include "features/properties/transition_picker.h"
 #include "features/timeline/frame_thumbnails.h"
 #include "features/timeline/timeline_widgets.h"
 #include "media/media_files.h"
@@ -275,7 +276,7 @@ void FrameCard::finishRename(bool commit) {
 FrameTransitionButton::FrameTransitionButton(Editor& editor, QString frameId, QWidget* parent)
     : QWidget(parent), editor_(editor), frameId_(std::move(frameId)) {
     setFixedSize(kGapWidth, frameCardPreviewHeight);
-    button_ = new Button(QStringLiteral("+"), ButtonVariant::Outline, ButtonSize::IconXs, this);
+    button_ = new Button(QString(), ButtonVariant::Outline, ButtonSize::IconXs, this);
     button_->setGeometry((kGapWidth - 20) / 2, (frameCardPreviewHeight - 20) / 2, 20, 20);
     button_->setCheckable(true);
     button_->hide();
@@ -290,7 +291,9 @@ void FrameTransitionButton::setFrames(const model::Frame& frame, const model::Fr
     open_ = open;
     button_->setAccessibleName(transitionButtonName(frame, next));
     button_->setToolTip(transitionButtonTitle(frame));
-    button_->setText(hasTransition_ ? QStringLiteral("⇄") : QStringLiteral("+"));
+    button_->setText(QString());
+    button_->setIcon(hasTransition_ ? transitionTypeIcon(frame.transitionOut.type)
+                                    : timelineIcon(TimelineIcon::Add, currentTheme().foreground));
     button_->setChecked(open);
     setRevealed(revealed_);
 }
