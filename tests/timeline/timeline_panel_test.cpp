@@ -387,6 +387,50 @@ TEST_F(TimelinePanelTest, TransportAndViewSwitch) {
     EXPECT_FALSE(find<QPushButton>("Clip lane"));
 }
 
+TEST_F(TimelinePanelTest, BarTooltipsFollowTheClockAndTheView) {
+    make();
+    load();
+    auto tip = [&](const QString& name) -> QString {
+        auto* w = find<QWidget>(name);
+        if (!w) return "<no " + name + ">";
+        auto* t = w->findChild<ui::Tooltip*>();
+        if (!t) return "<no tooltip>";
+        return t->content()->shortcut().isEmpty() ? t->text() : t->text() + " [" + t->content()->shortcut() + "]";
+    };
+    struct Case {
+        const char* control;
+        const char* tooltip;
+    } const keyframesView[] = {{"Back to start", "Back to start"},
+                               {"Play", "Play [Space]"},
+                               {"Loop", "Looping"},
+                               {"Zoom timeline out", "Zoom out [Ctrl+Scroll]"},
+                               {"Fit", "Fit the frame to the panel"},
+                               {"Zoom timeline in", "Zoom in"},
+                               {"Add frame", "Add a frame after this one"}};
+    for (const Case& c : keyframesView) EXPECT_EQ(tip(c.control), c.tooltip) << c.control;
+    QTest::mouseClick(find<QPushButton>("Loop"), Qt::LeftButton);
+    EXPECT_EQ(tip("Loop"), "Play once");
+    EXPECT_FALSE(find<QPushButton>("Loop")->isChecked());
+    QTest::mouseClick(find<QPushButton>("Play"), Qt::LeftButton);
+    EXPECT_TRUE(editor->playback().state().playing);
+    EXPECT_EQ(tip("Pause"), "Pause [Space]");
+    QTest::mouseClick(find<QPushButton>("Pause"), Qt::LeftButton);
+    EXPECT_FALSE(editor->playback().state().playing);
+    framesMode();
+    EXPECT_EQ(tip("Fit"), "Fit every frame to the panel");
+    // "Add frame" and "New frame" add a frame after the active one.
+    editor->ui().setActiveFrame(QString("intro"));
+    QTest::mouseClick(find<QPushButton>("New frame"), Qt::LeftButton);
+    ASSERT_EQ(editor->project().project()->frames.size(), 3u);
+    EXPECT_EQ(editor->project().project()->frames[2]->id, "outro");
+    editor->ui().setTimelineMode("keyframes");
+    editor->ui().setActiveFrame(QString("outro"));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(find<QPushButton>("Add frame"), Qt::LeftButton);
+    ASSERT_EQ(editor->project().project()->frames.size(), 4u);
+    EXPECT_EQ(editor->project().project()->frames[2]->id, "outro");
+}
+
 TEST_F(TimelinePanelTest, ClipDragBelowTheThirdLaneAndTwoPixelPress) {
     make();
     auto sound = importSound("Beat", 2);
