@@ -269,6 +269,40 @@ TEST_F(TimelinePanelTest, ClickSelectsAndKeysDeleteOrDuplicate) {
     EXPECT_EQ(keyframes()->bars().size(), 2u);
 }
 
+TEST_F(TimelinePanelTest, LayerColumnSelectsAndEmptyTrackSeeksWhileLockedBarsStay) {
+    make();
+    load([](model::Project& p) {
+        auto frame = *p.frames[0];
+        auto locked = model::createRectLayer(p.canvas);
+        locked.id = "pinned";
+        locked.name = "Pinned";
+        locked.locked = true;
+        locked.animations = {animationBlock("spin", "rotation", AnimationValue::base(), AnimationValue::base(), 200, 500)};
+        frame.layers.push_back(std::make_shared<const model::Layer>(locked));
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+    });
+    // A click on a row of the layer column selects that layer alone.
+    model::selectLayers(editor->ui(), {"box", "pinned"});
+    const QRect spin = bar("spin");
+    ASSERT_FALSE(spin.isEmpty());
+    QTest::mouseClick(keyframes(), Qt::LeftButton, Qt::NoModifier, QPoint(keyframes()->trackLeft() / 2, spin.center().y()));
+    EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{"pinned"});
+    // A bar of a locked layer does not move.
+    drag(keyframes(), QPointF(spin.center()), QPointF(spin.center()) + QPointF(120, 0));
+    EXPECT_FALSE(editor->project().canUndo());
+    // Pressing empty track seeks and pauses; moving keeps seeking.
+    editor->playback().play();
+    const int emptyY = bar("fade").center().y();
+    const Pointer seek =
+        drag(keyframes(), QPointF(keyframes()->xAt(1500), emptyY), QPointF(keyframes()->xAt(1500), emptyY), Qt::NoModifier, false);
+    EXPECT_FALSE(editor->playback().state().playing);
+    EXPECT_NEAR(editor->playback().state().timeMs, 1500, 10);
+    seek.send(QEvent::MouseMove, QPointF(keyframes()->xAt(1800), emptyY));
+    EXPECT_NEAR(editor->playback().state().timeMs, 1800, 10);
+    seek.send(QEvent::MouseButtonRelease, QPointF(keyframes()->xAt(1800), emptyY));
+    EXPECT_FALSE(editor->project().canUndo());
+}
+
 TEST_F(TimelinePanelTest, FrameEndHandleSetsTheLengthAndFreezesTheScale) {
     make();
     load();
