@@ -711,6 +711,44 @@ TEST_F(TimelinePanelTest, ThreeSoundFilesDroppedOnALaneGoEndToEnd) {
     EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
 }
 
+TEST_F(TimelinePanelTest, ASoundDraggedFromMediaLandsAtThePointer) {
+    make();
+    load();
+    framesMode();
+    editor->ui().setShowClipLane(true);
+    QCoreApplication::processEvents();
+    auto sound = importSound("Bed", 0.5);
+    ASSERT_TRUE(sound);
+    auto dropOn = [&](QWidget* target, QPointF at, const QMimeData& data) {
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return true;
+    };
+    QMimeData asset;
+    asset.setData(ui::audioDragType, sound->id.toUtf8());
+    ui::AudioLanes* lanes = track()->lanes();
+    const double ms = track()->spanMs() / track()->trackWidth();  // one pixel
+    // On a lane beyond the design's end: the pointer's time, not clamped to the end.
+    ASSERT_TRUE(dropOn(lanes, QPointF(track()->xAt(3200), 10), asset));
+    const auto& clips = editor->project().project()->audioClips;
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_NEAR(clips[0].startMs, 3200, ms + 1);
+    EXPECT_EQ(clips[0].lane, 0);
+    // Elsewhere on the track (the frame rows): the time stops at the design's end.
+    ASSERT_TRUE(dropOn(track(), QPointF(track()->xAt(3200), ui::timelineRulerHeight + 20), asset));
+    ASSERT_EQ(editor->project().project()->audioClips.size(), 2u);
+    EXPECT_NEAR(editor->project().project()->audioClips[1].startMs, 3000, ms + 1);
+    // Other drags are refused.
+    QMimeData text;
+    text.setText("hello");
+    EXPECT_FALSE(dropOn(lanes, QPointF(track()->xAt(1000), 10), text));
+    EXPECT_FALSE(dropOn(track(), QPointF(track()->xAt(1000), 30), text));
+    EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+}
+
 TEST_F(TimelinePanelTest, ClipLaneToggleAndEmptyLane) {
     make();
     load();
