@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtEndian>
@@ -599,6 +600,37 @@ TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     EXPECT_EQ(editor->project().project()->audioClips.size(), 3u);
     QTest::keyClick(lanes, Qt::Key_Delete);
     EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+}
+
+TEST_F(TimelinePanelTest, AClipThatBecomesSelectedIsScrolledIntoView) {
+    make();
+    auto sound = importSound("Voice", 1);
+    load([&](model::Project& p) {
+        auto frame = *p.frames[0];
+        frame.durationMs = 10000;
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+        model::AudioClip a;
+        a.id = "late";
+        a.assetId = sound->id;
+        a.name = "Voice";
+        a.startMs = 9000;
+        a.durationMs = 1000;
+        p.audioClips = {a};
+    });
+    framesMode();
+    editor->ui().setTimelineZoom(800);
+    QCoreApplication::processEvents();
+    QScrollArea* scroll = panel()->frameTracksView()->trackScroll();
+    ASSERT_TRUE(scroll);
+    scroll->horizontalScrollBar()->setValue(0);
+    ui::AudioLanes* lanes = track()->lanes();
+    const QRect clip = lanes->clip("late")->rect;
+    const QRect shown(QPoint(scroll->horizontalScrollBar()->value(), 0), scroll->viewport()->size());
+    ASSERT_FALSE(shown.contains(lanes->mapTo(track(), clip.center())));
+    editor->ui().selectAudioClip(QString("late"));
+    QCoreApplication::processEvents();
+    const QRect now(QPoint(scroll->horizontalScrollBar()->value(), 0), scroll->viewport()->size());
+    EXPECT_TRUE(now.contains(QPoint(lanes->mapTo(track(), clip.center()).x(), 1)));
 }
 
 TEST_F(TimelinePanelTest, ClipMenuMutesDuplicatesAndDeletes) {
