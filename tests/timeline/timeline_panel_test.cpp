@@ -726,6 +726,9 @@ TEST_F(TimelinePanelTest, ThreeSoundFilesDroppedOnALaneGoEndToEnd) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(lanes, &drop);
+    // The files are decoded away from the window: the drop returns at once.
+    EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->project().project()->audioClips.size(), 5u, 20000);
     const auto& clips = editor->project().project()->audioClips;
     ASSERT_EQ(clips.size(), 5u);
     const double start = clips[2].startMs;

@@ -450,7 +450,7 @@ void FrameTracksTrack::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     // Off the lanes: no lane given, the time within the project.
-    dropAudioOnLane(editor_, *event->mimeData(), timeAt(event->position().x()), std::nullopt);
+    dropAudioOnLane(editor_, this, *event->mimeData(), timeAt(event->position().x()), std::nullopt);
 }
 
 // ---------------------------------------------------------------- view
