@@ -38,6 +38,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtEndian>
+#include <map>
 
 namespace tovasco {
 namespace {
@@ -591,6 +592,19 @@ TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     const QStringList names = accessibleNames(lanes);
     EXPECT_TRUE(names.contains("Voice, audio lane 1, muted"));
     EXPECT_TRUE(names.contains("Old, audio lane 2, missing file"));
+    // Each clip's trim handles, named and titled.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(lanes);
+    ASSERT_TRUE(view);
+    std::map<QString, QString> handles;
+    for (int i = 0; i < view->childCount(); ++i)
+        if (QAccessibleInterface* part = view->child(i); part && part->role() == QAccessible::Grip)
+            handles[part->text(QAccessible::Name)] = part->text(QAccessible::Description);
+    EXPECT_EQ(handles["Voice start"], "Drag to trim the start");
+    EXPECT_EQ(handles["Voice end"], "Drag to trim the end");
+    EXPECT_EQ(handles["Old start"], "Drag to trim the start");
+    // A clip whose sound is gone says so in its box.
+    EXPECT_EQ(lanes->clip("b")->text.text(), QString("Missing audio · Old"));
+    EXPECT_EQ(lanes->clip("a")->text.text(), QString("Voice"));
     EXPECT_FALSE(lanes->clip("a")->waveform.isNull());
     EXPECT_TRUE(lanes->clip("b")->waveform.isNull());
     EXPECT_EQ(lanes->laneCount(), 3);
