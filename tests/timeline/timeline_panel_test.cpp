@@ -973,6 +973,14 @@ TEST_F(TimelinePanelTest, StripCardsSelectRenameAndReorder) {
     ASSERT_EQ(strip->cards().size(), 2u);
     ui::FrameCard* outro = strip->cards()[1];
     EXPECT_EQ(outro->accessibleName(), "Outro, 1.0s");
+    // Cards are buttons; the active frame's is the current one.
+    QAccessibleInterface* introCard = QAccessible::queryAccessibleInterface(strip->cards()[0]);
+    QAccessibleInterface* outroCard = QAccessible::queryAccessibleInterface(outro);
+    ASSERT_TRUE(introCard && outroCard);
+    EXPECT_EQ(outroCard->role(), QAccessible::Button);
+    EXPECT_EQ(outroCard->text(QAccessible::Name), "Outro, 1.0s");
+    EXPECT_TRUE(introCard->state().active);
+    EXPECT_FALSE(outroCard->state().active);
     // The transition button shows while a card beside it is hovered.
     EXPECT_FALSE(find<QPushButton>("Add transition between Intro and Outro"));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(outro->mapToGlobal(QPoint(5, 5))));

@@ -11,6 +11,8 @@
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,8 +73,34 @@ void paintFramePreview(QPainter& painter, const QRectF& box, const QImage& thumb
 
 // ---------------------------------------------------------------- card
 
+namespace {
+
+// A card is a button to assistive technology, the active frame's marked as the current one.
+class FrameCardAccessible final : public QAccessibleWidget {
+public:
+    explicit FrameCardAccessible(FrameCard* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.active = static_cast<FrameCard*>(widget())->isCurrent();
+        return s;
+    }
+};
+
+QAccessibleInterface* frameCardAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tovasco::ui::FrameCard") && object && object->isWidgetType())
+        return new FrameCardAccessible(static_cast<FrameCard*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 FrameCard::FrameCard(FramesStrip* strip, Editor& editor, QString frameId)
     : QWidget(strip), strip_(strip), editor_(editor), frameId_(std::move(frameId)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(frameCardAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setFixedSize(frameCardWidth, kCardHeight);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
