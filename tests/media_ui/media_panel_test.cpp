@@ -306,6 +306,43 @@ TEST_F(MediaPanelTest, OneAssetOfEachKind) {
     test_support::saveScreenshot(panel.get(), "media-panel-hover");
 }
 
+TEST_F(MediaPanelTest, ControlsCarryTheirTooltipsAndNotes) {
+    importOneOfEach();
+    auto tip = [&](const QString& name) -> std::string {
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            if (w->accessibleName() == name) {
+                auto* t = w->findChild<ui::Tooltip*>(QString(), Qt::FindDirectChildrenOnly);
+                return t ? s(t->text()) : "<no tooltip>";
+            }
+        return "<no " + s(name) + ">";
+    };
+    struct Case {
+        const char* control;
+        const char* tooltip;
+    } const cases[] = {
+        {"Import media",
+         "Images up to 20 MB, video up to 100 MB and 10 minutes, sound up to 50 MB, and TTF, OTF, WOFF or WOFF2 fonts "
+         "up to 10 MB"},
+        {"Delete Brand", "Delete font"},
+        {"Delete sunset", "Delete media"},
+        {"Set intro as frame background", "Set as frame background"},
+        {"Delete intro", "Delete media"},
+        {"Play beat", "Listen"},
+        {"Add beat to timeline", "Add to the timeline at the playhead"},
+        {"Delete beat", "Delete media"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tip(c.control), c.tooltip) << c.control;
+    click(inPanel("Play beat"));
+    EXPECT_EQ(tip("Stop beat"), "Stop");
+    click(inPanel("Stop beat"));
+    EXPECT_EQ(tip("Play beat"), "Listen");
+    bool note = false;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        note = note || (label->isVisible() &&
+                        label->text() == "Add a sound to the timeline, or drag it onto an audio lane in Frame tracks.");
+    EXPECT_TRUE(note);
+}
+
 TEST_F(MediaPanelTest, ImagesHeadingOnlyBesideSoundsOrVideos) {
     addFiles({{"a.png", "", fixtures::makeImage(8, 8), {}}});
     auto headingShown = [&] {

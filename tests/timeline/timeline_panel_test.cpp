@@ -34,9 +34,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtEndian>
+#include <map>
 
 namespace tovasco {
 namespace {
@@ -269,6 +271,40 @@ TEST_F(TimelinePanelTest, ClickSelectsAndKeysDeleteOrDuplicate) {
     EXPECT_EQ(keyframes()->bars().size(), 2u);
 }
 
+TEST_F(TimelinePanelTest, LayerColumnSelectsAndEmptyTrackSeeksWhileLockedBarsStay) {
+    make();
+    load([](model::Project& p) {
+        auto frame = *p.frames[0];
+        auto locked = model::createRectLayer(p.canvas);
+        locked.id = "pinned";
+        locked.name = "Pinned";
+        locked.locked = true;
+        locked.animations = {animationBlock("spin", "rotation", AnimationValue::base(), AnimationValue::base(), 200, 500)};
+        frame.layers.push_back(std::make_shared<const model::Layer>(locked));
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+    });
+    // A click on a row of the layer column selects that layer alone.
+    model::selectLayers(editor->ui(), {"box", "pinned"});
+    const QRect spin = bar("spin");
+    ASSERT_FALSE(spin.isEmpty());
+    QTest::mouseClick(keyframes(), Qt::LeftButton, Qt::NoModifier, QPoint(keyframes()->trackLeft() / 2, spin.center().y()));
+    EXPECT_EQ(editor->ui().state().selectedLayerIds, std::vector<QString>{"pinned"});
+    // A bar of a locked layer does not move.
+    drag(keyframes(), QPointF(spin.center()), QPointF(spin.center()) + QPointF(120, 0));
+    EXPECT_FALSE(editor->project().canUndo());
+    // Pressing empty track seeks and pauses; moving keeps seeking.
+    editor->playback().play();
+    const int emptyY = bar("fade").center().y();
+    const Pointer seek =
+        drag(keyframes(), QPointF(keyframes()->xAt(1500), emptyY), QPointF(keyframes()->xAt(1500), emptyY), Qt::NoModifier, false);
+    EXPECT_FALSE(editor->playback().state().playing);
+    EXPECT_NEAR(editor->playback().state().timeMs, 1500, 10);
+    seek.send(QEvent::MouseMove, QPointF(keyframes()->xAt(1800), emptyY));
+    EXPECT_NEAR(editor->playback().state().timeMs, 1800, 10);
+    seek.send(QEvent::MouseButtonRelease, QPointF(keyframes()->xAt(1800), emptyY));
+    EXPECT_FALSE(editor->project().canUndo());
+}
+
 TEST_F(TimelinePanelTest, FrameEndHandleSetsTheLengthAndFreezesTheScale) {
     make();
     load();
@@ -385,6 +421,50 @@ TEST_F(TimelinePanelTest, TransportAndViewSwitch) {
     QTest::mouseClick(find<QPushButton>("Keyframes"), Qt::LeftButton);
     EXPECT_EQ(editor->ui().state().timelineMode, "keyframes");
     EXPECT_FALSE(find<QPushButton>("Clip lane"));
+}
+
+TEST_F(TimelinePanelTest, BarTooltipsFollowTheClockAndTheView) {
+    make();
+    load();
+    auto tip = [&](const QString& name) -> QString {
+        auto* w = find<QWidget>(name);
+        if (!w) return "<no " + name + ">";
+        auto* t = w->findChild<ui::Tooltip*>();
+        if (!t) return "<no tooltip>";
+        return t->content()->shortcut().isEmpty() ? t->text() : t->text() + " [" + t->content()->shortcut() + "]";
+    };
+    struct Case {
+        const char* control;
+        const char* tooltip;
+    } const keyframesView[] = {{"Back to start", "Back to start"},
+                               {"Play", "Play [Space]"},
+                               {"Loop", "Looping"},
+                               {"Zoom timeline out", "Zoom out [Ctrl+Scroll]"},
+                               {"Fit", "Fit the frame to the panel"},
+                               {"Zoom timeline in", "Zoom in"},
+                               {"Add frame", "Add a frame after this one"}};
+    for (const Case& c : keyframesView) EXPECT_EQ(tip(c.control), c.tooltip) << c.control;
+    QTest::mouseClick(find<QPushButton>("Loop"), Qt::LeftButton);
+    EXPECT_EQ(tip("Loop"), "Play once");
+    EXPECT_FALSE(find<QPushButton>("Loop")->isChecked());
+    QTest::mouseClick(find<QPushButton>("Play"), Qt::LeftButton);
+    EXPECT_TRUE(editor->playback().state().playing);
+    EXPECT_EQ(tip("Pause"), "Pause [Space]");
+    QTest::mouseClick(find<QPushButton>("Pause"), Qt::LeftButton);
+    EXPECT_FALSE(editor->playback().state().playing);
+    framesMode();
+    EXPECT_EQ(tip("Fit"), "Fit every frame to the panel");
+    // "Add frame" and "New frame" add a frame after the active one.
+    editor->ui().setActiveFrame(QString("intro"));
+    QTest::mouseClick(find<QPushButton>("New frame"), Qt::LeftButton);
+    ASSERT_EQ(editor->project().project()->frames.size(), 3u);
+    EXPECT_EQ(editor->project().project()->frames[2]->id, "outro");
+    editor->ui().setTimelineMode("keyframes");
+    editor->ui().setActiveFrame(QString("outro"));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(find<QPushButton>("Add frame"), Qt::LeftButton);
+    ASSERT_EQ(editor->project().project()->frames.size(), 4u);
+    EXPECT_EQ(editor->project().project()->frames[2]->id, "outro");
 }
 
 TEST_F(TimelinePanelTest, ClipDragBelowTheThirdLaneAndTwoPixelPress) {
@@ -512,6 +592,19 @@ TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     const QStringList names = accessibleNames(lanes);
     EXPECT_TRUE(names.contains("Voice, audio lane 1, muted"));
     EXPECT_TRUE(names.contains("Old, audio lane 2, missing file"));
+    // Each clip's trim handles, named and titled.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(lanes);
+    ASSERT_TRUE(view);
+    std::map<QString, QString> handles;
+    for (int i = 0; i < view->childCount(); ++i)
+        if (QAccessibleInterface* part = view->child(i); part && part->role() == QAccessible::Grip)
+            handles[part->text(QAccessible::Name)] = part->text(QAccessible::Description);
+    EXPECT_EQ(handles["Voice start"], "Drag to trim the start");
+    EXPECT_EQ(handles["Voice end"], "Drag to trim the end");
+    EXPECT_EQ(handles["Old start"], "Drag to trim the start");
+    // A clip whose sound is gone says so in its box.
+    EXPECT_EQ(lanes->clip("b")->text.text(), QString("Missing audio · Old"));
+    EXPECT_EQ(lanes->clip("a")->text.text(), QString("Voice"));
     EXPECT_FALSE(lanes->clip("a")->waveform.isNull());
     EXPECT_TRUE(lanes->clip("b")->waveform.isNull());
     EXPECT_EQ(lanes->laneCount(), 3);
@@ -521,6 +614,37 @@ TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     EXPECT_EQ(editor->project().project()->audioClips.size(), 3u);
     QTest::keyClick(lanes, Qt::Key_Delete);
     EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+}
+
+TEST_F(TimelinePanelTest, AClipThatBecomesSelectedIsScrolledIntoView) {
+    make();
+    auto sound = importSound("Voice", 1);
+    load([&](model::Project& p) {
+        auto frame = *p.frames[0];
+        frame.durationMs = 10000;
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+        model::AudioClip a;
+        a.id = "late";
+        a.assetId = sound->id;
+        a.name = "Voice";
+        a.startMs = 9000;
+        a.durationMs = 1000;
+        p.audioClips = {a};
+    });
+    framesMode();
+    editor->ui().setTimelineZoom(800);
+    QCoreApplication::processEvents();
+    QScrollArea* scroll = panel()->frameTracksView()->trackScroll();
+    ASSERT_TRUE(scroll);
+    scroll->horizontalScrollBar()->setValue(0);
+    ui::AudioLanes* lanes = track()->lanes();
+    const QRect clip = lanes->clip("late")->rect;
+    const QRect shown(QPoint(scroll->horizontalScrollBar()->value(), 0), scroll->viewport()->size());
+    ASSERT_FALSE(shown.contains(lanes->mapTo(track(), clip.center())));
+    editor->ui().selectAudioClip(QString("late"));
+    QCoreApplication::processEvents();
+    const QRect now(QPoint(scroll->horizontalScrollBar()->value(), 0), scroll->viewport()->size());
+    EXPECT_TRUE(now.contains(QPoint(lanes->mapTo(track(), clip.center()).x(), 1)));
 }
 
 TEST_F(TimelinePanelTest, ClipMenuMutesDuplicatesAndDeletes) {
@@ -616,6 +740,9 @@ TEST_F(TimelinePanelTest, ThreeSoundFilesDroppedOnALaneGoEndToEnd) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(lanes, &drop);
+    // The files are decoded away from the window: the drop returns at once.
+    EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->project().project()->audioClips.size(), 5u, 20000);
     const auto& clips = editor->project().project()->audioClips;
     ASSERT_EQ(clips.size(), 5u);
     const double start = clips[2].startMs;
@@ -630,6 +757,44 @@ TEST_F(TimelinePanelTest, ThreeSoundFilesDroppedOnALaneGoEndToEnd) {
     ASSERT_FALSE(editor->toasts().toasts().empty());
     EXPECT_EQ(editor->toasts().toasts().back().title, "Couldn't import a file");
     editor->project().undo();
+    EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
+}
+
+TEST_F(TimelinePanelTest, ASoundDraggedFromMediaLandsAtThePointer) {
+    make();
+    load();
+    framesMode();
+    editor->ui().setShowClipLane(true);
+    QCoreApplication::processEvents();
+    auto sound = importSound("Bed", 0.5);
+    ASSERT_TRUE(sound);
+    auto dropOn = [&](QWidget* target, QPointF at, const QMimeData& data) {
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return true;
+    };
+    QMimeData asset;
+    asset.setData(ui::audioDragType, sound->id.toUtf8());
+    ui::AudioLanes* lanes = track()->lanes();
+    const double ms = track()->spanMs() / track()->trackWidth();  // one pixel
+    // On a lane beyond the design's end: the pointer's time, not clamped to the end.
+    ASSERT_TRUE(dropOn(lanes, QPointF(track()->xAt(3200), 10), asset));
+    const auto& clips = editor->project().project()->audioClips;
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_NEAR(clips[0].startMs, 3200, ms + 1);
+    EXPECT_EQ(clips[0].lane, 0);
+    // Elsewhere on the track (the frame rows): the time stops at the design's end.
+    ASSERT_TRUE(dropOn(track(), QPointF(track()->xAt(3200), ui::timelineRulerHeight + 20), asset));
+    ASSERT_EQ(editor->project().project()->audioClips.size(), 2u);
+    EXPECT_NEAR(editor->project().project()->audioClips[1].startMs, 3000, ms + 1);
+    // Other drags are refused.
+    QMimeData text;
+    text.setText("hello");
+    EXPECT_FALSE(dropOn(lanes, QPointF(track()->xAt(1000), 10), text));
+    EXPECT_FALSE(dropOn(track(), QPointF(track()->xAt(1000), 30), text));
     EXPECT_EQ(editor->project().project()->audioClips.size(), 2u);
 }
 
@@ -661,6 +826,7 @@ TEST_F(TimelinePanelTest, ClipLaneToggleAndEmptyLane) {
     auto* marker = find<QPushButton>("Add a transition after Intro");
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->toolTip(), "Add a transition");
+    EXPECT_FALSE(marker->icon().isNull());  // the plus, drawn (text didn't fit the small button)
     QTest::mouseClick(marker, Qt::LeftButton);
     EXPECT_EQ(editor->ui().state().transitionFrameId, QString("intro"));
     // Pressing the ruler seeks and makes the frame shown there active; past the end stops at the end.
@@ -673,6 +839,25 @@ TEST_F(TimelinePanelTest, ClipLaneToggleAndEmptyLane) {
     EXPECT_EQ(editor->playback().state().timeMs, 3000);
     EXPECT_EQ(editor->ui().state().activeFrameId, QString("outro"));
     EXPECT_FALSE(editor->project().canUndo());
+    // A transition that overlaps the next frame: its marker spans the overlap, 44 px high at 50 px.
+    editor->project().apply([](model::Project& p) {
+        auto frame = *p.frames[0];
+        frame.transitionOut.type = "fade";
+        frame.transitionOut.durationMs = 600;
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+    });
+    QCoreApplication::processEvents();
+    const double overlap = model::transitionOverlapMs(*editor->project().project(), 0);
+    ASSERT_GT(overlap, 0);
+    auto* dissolve = find<QPushButton>("Dissolve transition after Intro");
+    ASSERT_TRUE(dissolve);
+    EXPECT_EQ(dissolve->toolTip(), "Dissolve, " + ui::secondsText(overlap, 2));
+    EXPECT_FALSE(dissolve->icon().isNull());
+    const QRect at = dissolve->geometry();
+    EXPECT_EQ(at.height(), 44);
+    EXPECT_EQ(at.top(), int(ui::timelineRulerHeight) + 50);
+    EXPECT_NEAR(at.left(), track()->xAt(2000 - overlap), 1);
+    EXPECT_NEAR(at.right() + 1, track()->xAt(2000), 1);
 }
 
 TEST_F(TimelinePanelTest, FrameBarEndSetsTheFrameLengthAsOneStep) {
@@ -722,6 +907,34 @@ TEST_F(TimelinePanelTest, OneFrameDisablesDeleteAndTheNavigatorSteps) {
     EXPECT_FALSE((*del)->isEnabled());
 }
 
+TEST_F(TimelinePanelTest, FrameMenuDuplicatesAndDeletesItsFrame) {
+    make();
+    load();
+    framesMode();
+    auto* strip = panel()->frameTracksView()->strip();
+    auto action = [&](std::size_t card, const QString& text) -> QAction* {
+        for (QAction* a : strip->cards()[card]->menuButton()->findChild<QMenu*>()->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    EXPECT_EQ(strip->cards()[1]->menuButton()->accessibleName(), "Outro options");
+    ASSERT_TRUE(action(1, "Duplicate"));
+    action(1, "Duplicate")->trigger();
+    QCoreApplication::processEvents();
+    const auto& frames = editor->project().project()->frames;
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1]->id, "outro");
+    EXPECT_NE(frames[2]->id, "outro");
+    ASSERT_EQ(strip->cards().size(), 3u);
+    ASSERT_TRUE(action(0, "Delete"));
+    EXPECT_TRUE(action(0, "Delete")->isEnabled());
+    action(0, "Delete")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->project().project()->frames.size(), 2u);
+    EXPECT_EQ(editor->project().project()->frames[0]->id, "outro");
+    EXPECT_EQ(strip->cards().size(), 2u);
+}
+
 TEST_F(TimelinePanelTest, NavigatorStepsAndItsGridHeight) {
     make();
     load([](model::Project& p) {
@@ -760,6 +973,14 @@ TEST_F(TimelinePanelTest, StripCardsSelectRenameAndReorder) {
     ASSERT_EQ(strip->cards().size(), 2u);
     ui::FrameCard* outro = strip->cards()[1];
     EXPECT_EQ(outro->accessibleName(), "Outro, 1.0s");
+    // Cards are buttons; the active frame's is the current one.
+    QAccessibleInterface* introCard = QAccessible::queryAccessibleInterface(strip->cards()[0]);
+    QAccessibleInterface* outroCard = QAccessible::queryAccessibleInterface(outro);
+    ASSERT_TRUE(introCard && outroCard);
+    EXPECT_EQ(outroCard->role(), QAccessible::Button);
+    EXPECT_EQ(outroCard->text(QAccessible::Name), "Outro, 1.0s");
+    EXPECT_TRUE(introCard->state().active);
+    EXPECT_FALSE(outroCard->state().active);
     // The transition button shows while a card beside it is hovered.
     EXPECT_FALSE(find<QPushButton>("Add transition between Intro and Outro"));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(outro->mapToGlobal(QPoint(5, 5))));
@@ -769,6 +990,31 @@ TEST_F(TimelinePanelTest, StripCardsSelectRenameAndReorder) {
     EXPECT_EQ(transition->toolTip(), "Add a transition");
     QTest::mouseClick(transition, Qt::LeftButton);
     EXPECT_EQ(editor->ui().state().transitionFrameId, QString("intro"));
+    // While its transition is open the button stays, pressed, with the pointer gone.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(outro, &leave);
+    QCoreApplication::processEvents();
+    transition = find<QPushButton>("Add transition between Intro and Outro");
+    ASSERT_TRUE(transition);
+    EXPECT_TRUE(transition->isVisible());
+    EXPECT_TRUE(transition->isChecked());
+    // With a transition the button is named and titled by it and shows its picture.
+    editor->project().apply([](model::Project& p) {
+        auto frame = *p.frames[0];
+        frame.transitionOut.type = "fade";
+        frame.transitionOut.durationMs = 400;
+        p.frames[0] = std::make_shared<const model::Frame>(frame);
+    });
+    QCoreApplication::processEvents();
+    transition = find<QPushButton>("Dissolve transition between Intro and Outro");
+    ASSERT_TRUE(transition);
+    EXPECT_EQ(transition->toolTip(), "Dissolve");
+    EXPECT_FALSE(transition->icon().isNull());
+    EXPECT_TRUE(transition->text().isEmpty());
+    editor->ui().closeTransition();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(find<QPushButton>("Dissolve transition between Intro and Outro"));
+    editor->project().undo();
     // A press that moves less than 4 px selects and seeks.
     drag(outro, {40, 20}, {43, 20});
     EXPECT_EQ(editor->ui().state().activeFrameId, QString("outro"));

@@ -28,7 +28,9 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QToolTip>
+#include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <map>
 
@@ -119,50 +121,81 @@ model::AudioAssetLookup audioAssetLookup(engine::AssetStore& assets) {
     };
 }
 
-std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, const QMimeData& data, double timeMs,
-                                              std::optional<int> lane) {
-    std::vector<model::AudioClip> placed;
-    model::AudioClipCommands commands(editor.project(), editor.ui(), audioAssetLookup(editor.assets()));
-    const double playhead = playheadMs(editor);
-    if (data.hasFormat(audioDragType)) {
-        const QString id = QString::fromUtf8(data.data(audioDragType));
-        if (auto clip = commands.addAudioClip(id, playhead, std::max(0.0, timeMs), lane)) placed.push_back(*clip);
-        return placed;
-    }
+namespace {
+
+// Reads dropped files up to the largest import limit plus one byte (a bigger
+// file is refused by the import without being read whole). Runs away from
+// the window.
+std::vector<engine::MediaFile> readDroppedFiles(const QStringList& paths, QStringList& unreadable) {
     std::vector<engine::MediaFile> files;
     const QMimeDatabase mimes;
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile()) continue;
-        QFile file(url.toLocalFile());
+    for (const QString& path : paths) {
+        QFile file(path);
+        const QFileInfo info(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            editor.toasts().error(QStringLiteral("Couldn't import a file"),
-                                  QFileInfo(file).fileName() + " couldn't be read.");
+            unreadable << info.fileName() + " couldn't be read.";
             continue;
         }
         engine::MediaFile media;
-        media.name = QFileInfo(file).fileName();
-        media.type = mimes.mimeTypeForFile(QFileInfo(file)).name();
-        // Never more than the largest kind allows: a bigger file is refused
-        // by the import without being read whole.
+        media.name = info.fileName();
+        media.type = mimes.mimeTypeForFile(info).name();
         media.bytes = file.read(engine::maxVideoBytes + 1);
         files.push_back(std::move(media));
     }
-    if (files.empty()) return placed;
-    const engine::MediaImportResult result = engine::importFiles(files, editor.assets());
-    engine::reportImportErrors(result, [&editor](const QString& title, const QString& description) {
-        editor.toasts().error(title, description);
-    });
-    if (result.audio.empty()) return placed;
-    model::TransactionGuard guard(editor.project());
-    double at = std::max(0.0, timeMs);
-    for (const engine::AudioAssetPtr& sound : result.audio) {
-        auto clip = commands.addAudioClip(sound->id, playhead, at, lane);
-        if (!clip) continue;
-        placed.push_back(*clip);
-        at = clip->startMs + clip->durationMs;
+    return files;
+}
+
+}  // namespace
+
+std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, QObject* owner, const QMimeData& data, double timeMs,
+                                              std::optional<int> lane) {
+    std::vector<model::AudioClip> now;
+    if (data.hasFormat(audioDragType)) {
+        model::AudioClipCommands commands(editor.project(), editor.ui(), audioAssetLookup(editor.assets()));
+        const QString id = QString::fromUtf8(data.data(audioDragType));
+        if (auto clip = commands.addAudioClip(id, playheadMs(editor), std::max(0.0, timeMs), lane)) now.push_back(*clip);
+        return now;
     }
-    guard.commit();
-    return placed;
+    QStringList paths;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return now;
+    // Decoding happens in a store of its own; the sounds join the project's
+    // store and the lanes on the window's thread.
+    auto staging = std::make_shared<engine::AssetStore>();
+    QPointer<QObject> guard(owner);
+    Editor* target = &editor;
+    const double at = std::max(0.0, timeMs);
+    (void)QtConcurrent::run([guard, target, staging, paths, at, lane] {
+        QStringList unreadable;
+        const std::vector<engine::MediaFile> files = readDroppedFiles(paths, unreadable);
+        auto result = std::make_shared<engine::MediaImportResult>(engine::importFiles(files, *staging));
+        result->errors = unreadable + result->errors;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, target, staging, result, at, lane] {
+                if (!guard) return;  // the timeline went away: nothing is placed
+                Editor& editor = *target;
+                editor.assets().takeFrom(*staging);
+                engine::reportImportErrors(*result, [&editor](const QString& title, const QString& description) {
+                    editor.toasts().error(title, description);
+                });
+                if (!result->audio.empty()) {
+                    model::AudioClipCommands commands(editor.project(), editor.ui(), audioAssetLookup(editor.assets()));
+                    const double playhead = playheadMs(editor);
+                    model::TransactionGuard transaction(editor.project());
+                    double start = at;
+                    for (const engine::AudioAssetPtr& sound : result->audio) {
+                        auto clip = commands.addAudioClip(sound->id, playhead, start, lane);
+                        if (!clip) continue;
+                        start = clip->startMs + clip->durationMs;
+                    }
+                    transaction.commit();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return now;
 }
 
 // ---------------------------------------------------------------- lanes
@@ -611,7 +644,7 @@ void AudioLanes::dropEvent(QDropEvent* event) {
     const QPointF pos = event->position();
     const double t = std::max(0.0, track_->timeAt(mapTo(track_, pos.toPoint()).x(), true));
     const int lane = laneAtY(pos.y(), laneHeightPx, laneCount_);
-    dropAudioOnLane(editor_, *event->mimeData(), t, lane);
+    dropAudioOnLane(editor_, this, *event->mimeData(), t, lane);
 }
 
 }  // namespace tovasco::ui

@@ -32,10 +32,12 @@ class FrameTracksTrack;
 model::AudioAssetLookup audioAssetLookup(engine::AssetStore& assets);
 
 // A drop of an audio asset id or of files on the timeline: an asset becomes a
-// clip at `timeMs`; files are imported (refusals shown as toasts) and each
-// imported sound is placed after the one before it, starting at `timeMs`.
-// Without a lane the first lane with room is used. One undo step.
-std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, const QMimeData& data, double timeMs,
+// clip at `timeMs` at once (the clip is returned); files are read and decoded
+// away from the window, then, back on the window's thread and while `owner`
+// lives, imported (refusals shown as toasts) and each imported sound is
+// placed after the one before it, starting at `timeMs`. Without a lane the
+// first lane with room is used. One undo step per drop.
+std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, QObject* owner, const QMimeData& data, double timeMs,
                                               std::optional<int> lane);
 
 // One clip as drawn.

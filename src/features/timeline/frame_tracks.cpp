@@ -4,6 +4,7 @@
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
 #include "document/transition_types.h"
+#include "features/properties/transition_picker.h"
 #include "features/timeline/audio_lanes.h"
 #include "features/timeline/frames_strip.h"
 #include "features/timeline/painted_accessible.h"
@@ -168,7 +169,9 @@ void FrameTracksTrack::refresh() {
             const double overlap = model::transitionOverlapMs(*project, span.index);
             marker->setAccessibleName(transitionMarkerName(*span.frame, overlap));
             marker->setToolTip(transitionMarkerTitle(*span.frame, overlap));
-            marker->setText(overlap > 0 ? model::transitionLabel(span.frame->transitionOut.type) : QStringLiteral("+"));
+            marker->setText(overlap > 0 ? model::transitionLabel(span.frame->transitionOut.type) : QString());
+            marker->setIcon(overlap > 0 ? transitionTypeIcon(span.frame->transitionOut.type)
+                                        : timelineIcon(TimelineIcon::Add, currentTheme().foreground));
             marker->setProperty("overlap", overlap);
             markers.insert(id, marker);
         }
@@ -217,13 +220,18 @@ void FrameTracksTrack::layoutChildren() {
             const double endX = xAt(span.endMs);
             if (overlap > 0) {
                 const double mw = std::max(12.0, overlap / spanMs() * trackWidth());
+                // The bar's own button height would cut the marker to a text line.
                 marker->setMinimumSize(0, 0);
+                marker->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
                 const QString label = model::transitionLabel(span.frame->transitionOut.type);
-                // The label only where it fits inside the overlap.
-                marker->setText(marker->fontMetrics().horizontalAdvance(label) + 12 <= mw ? label : QString());
+                // The icon, then the label where it fits inside the overlap.
+                const int iconRoom = marker->iconSize().width() + 4;
+                marker->setText(marker->fontMetrics().horizontalAdvance(label) + iconRoom + 12 <= mw ? label : QString());
                 marker->setGeometry(int(std::lround(endX - overlap / spanMs() * trackWidth())), int(rows + 50),
                                     int(std::lround(mw)), 44);
             } else {
+                marker->setMinimumSize(0, 0);
+                marker->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
                 marker->setGeometry(int(std::lround(endX)) - 9, int(rows + 50 + 13), 18, 18);
             }
             marker->setVisible(layout_.showClips);
@@ -442,7 +450,7 @@ void FrameTracksTrack::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     // Off the lanes: no lane given, the time within the project.
-    dropAudioOnLane(editor_, *event->mimeData(), timeAt(event->position().x()), std::nullopt);
+    dropAudioOnLane(editor_, this, *event->mimeData(), timeAt(event->position().x()), std::nullopt);
 }
 
 // ---------------------------------------------------------------- view

@@ -3,6 +3,7 @@
 #include "animation/timeline.h"
 #include "document/frame_commands.h"
 #include "document/layer_tree.h"
+#include "features/properties/transition_picker.h"
 #include "features/timeline/frame_thumbnails.h"
 #include "features/timeline/timeline_widgets.h"
 #include "media/media_files.h"
@@ -10,6 +11,8 @@
 #include "shell/editor.h"
 #include "shell/primitives/primitives.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,8 +73,34 @@ void paintFramePreview(QPainter& painter, const QRectF& box, const QImage& thumb
 
 // ---------------------------------------------------------------- card
 
+namespace {
+
+// A card is a button to assistive technology, the active frame's marked as the current one.
+class FrameCardAccessible final : public QAccessibleWidget {
+public:
+    explicit FrameCardAccessible(FrameCard* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.active = static_cast<FrameCard*>(widget())->isCurrent();
+        return s;
+    }
+};
+
+QAccessibleInterface* frameCardAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tovasco::ui::FrameCard") && object && object->isWidgetType())
+        return new FrameCardAccessible(static_cast<FrameCard*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 FrameCard::FrameCard(FramesStrip* strip, Editor& editor, QString frameId)
     : QWidget(strip), strip_(strip), editor_(editor), frameId_(std::move(frameId)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(frameCardAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setFixedSize(frameCardWidth, kCardHeight);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -275,7 +304,7 @@ void FrameCard::finishRename(bool commit) {
 FrameTransitionButton::FrameTransitionButton(Editor& editor, QString frameId, QWidget* parent)
     : QWidget(parent), editor_(editor), frameId_(std::move(frameId)) {
     setFixedSize(kGapWidth, frameCardPreviewHeight);
-    button_ = new Button(QStringLiteral("+"), ButtonVariant::Outline, ButtonSize::IconXs, this);
+    button_ = new Button(QString(), ButtonVariant::Outline, ButtonSize::IconXs, this);
     button_->setGeometry((kGapWidth - 20) / 2, (frameCardPreviewHeight - 20) / 2, 20, 20);
     button_->setCheckable(true);
     button_->hide();
@@ -290,7 +319,9 @@ void FrameTransitionButton::setFrames(const model::Frame& frame, const model::Fr
     open_ = open;
     button_->setAccessibleName(transitionButtonName(frame, next));
     button_->setToolTip(transitionButtonTitle(frame));
-    button_->setText(hasTransition_ ? QStringLiteral("⇄") : QStringLiteral("+"));
+    button_->setText(QString());
+    button_->setIcon(hasTransition_ ? transitionTypeIcon(frame.transitionOut.type)
+                                    : timelineIcon(TimelineIcon::Add, currentTheme().foreground));
     button_->setChecked(open);
     setRevealed(revealed_);
 }

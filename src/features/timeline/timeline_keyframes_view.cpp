@@ -4,6 +4,7 @@
 #include "animation/properties.h"
 #include "animation/timeline.h"
 #include "document/layer_tree.h"
+#include "features/properties/layers_panel_model.h"
 #include "features/timeline/painted_accessible.h"
 #include "render/playback_clock.h"
 #include "shell/editor.h"
@@ -228,7 +229,7 @@ void KeyframesView::refresh() {
             Row row;
             row.layerId = outline.layer->id;
             row.name = outline.layer->name;
-            row.type = QString::fromLatin1(model::layerTypeName(outline.layer->type));
+            row.type = outline.layer->type;
             row.depth = outline.depth;
             row.locked = outline.layer->locked;
             row.selected = std::find(ui.selectedLayerIds.begin(), ui.selectedLayerIds.end(), row.layerId) !=
@@ -421,10 +422,7 @@ void KeyframesView::paintEvent(QPaintEvent* event) {
     const double W = trackWidth();
     const int left = trackLeft();
     // The layer column.
-    QFont small = rowFont(font());
-    QFont tiny = small;
-    tiny.setPixelSize(9);
-    p.setFont(small);
+    p.setFont(rowFont(font()));
     for (const Row& row : rows_) {
         const QRect r(0, kRulerHeight + row.top, left + int(W), row.height);
         if (!r.intersects(dirty)) continue;
@@ -432,13 +430,7 @@ void KeyframesView::paintEvent(QPaintEvent* event) {
         p.setPen(theme.border);
         p.drawLine(0, r.bottom(), left + int(W), r.bottom());
         const int indent = 12 + row.depth * 14;
-        const QRect icon(indent, r.top() + 7, 14, 14);
-        p.setPen(theme.mutedForeground);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(icon, 3, 3);
-        p.setFont(tiny);
-        p.drawText(icon, Qt::AlignCenter, row.type.left(1).toUpper());
-        p.setFont(small);
+        layerTypeIcon(row.type).paint(&p, QRect(indent, r.top() + 7, 14, 14));
         p.setPen(row.selected ? theme.accentForeground : theme.foreground);
         p.drawStaticText(QPointF(indent + 20, r.top() + (keyframeRowLaneHeight - row.text.size().height()) / 2), row.text);
     }

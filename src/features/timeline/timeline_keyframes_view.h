@@ -106,7 +106,7 @@ private:
     struct Row {
         QString layerId;
         QString name;
-        QString type;
+        model::LayerType type = model::LayerType::Rect;
         int depth = 0;
         bool selected = false;
         bool locked = false;
