@@ -1,5 +1,6 @@
 #include "document/audio_clips.h"
 #include "document/frame_commands.h"
+#include "features/animation/preset_preview.h"
 #include "features/properties/audio_clip_properties.h"
 #include "features/properties/properties_panel.h"
 #include "features/properties/number_field.h"
@@ -337,6 +338,17 @@ TEST_F(RightPanelTest, ThumbnailsLoopWhileHoveredAndRestAfter) {
     QApplication::sendEvent(dip, &enter);
     EXPECT_FALSE(dip->isAnimating());
     ui::setTransitionThumbnailsReducedMotion(false);
+    QApplication::sendEvent(dip, &leave);
+
+    // The desktop's own setting counts too (the previews of presets ask the same).
+    ui::animation::setReducedMotionSource([] { return true; });
+    QApplication::sendEvent(dip, &enter);
+    EXPECT_FALSE(dip->isAnimating());
+    ui::animation::setReducedMotionSource({});
+    QApplication::sendEvent(dip, &leave);
+    QApplication::sendEvent(dip, &enter);
+    EXPECT_TRUE(dip->isAnimating());
+    QApplication::sendEvent(dip, &leave);
 }
 
 TEST_F(RightPanelTest, SummaryLineAndLastFrameText) {
