@@ -260,6 +260,7 @@ TEST_F(FillEditorTest, ImageAndVideoChoices) {
     addImage("img-1", "Photo");
     addImage("img-2", "Sky");
     addVideo("vid-1", "Clip");
+    addVideo("vid-2", "Waves");
     editor->setValue(picture(FillType::Image, "missing"));
     auto* list = findNamed<ui::Select>(editor, "Fill image");
     ASSERT_NE(list, nullptr);
@@ -279,6 +280,18 @@ TEST_F(FillEditorTest, ImageAndVideoChoices) {
     EXPECT_EQ(editor->value().trimStartMs, 4900);
     EXPECT_EQ(editor->value().trimEndMs, 5150);  // the window keeps 250 ms
     QTest::mouseClick(findNamed<QPushButton>(editor, "To end"), Qt::LeftButton);
+    EXPECT_EQ(editor->value().trimEndMs, std::nullopt);
+
+    // Another video plays from its start to its end: the old trims belong to the old clip.
+    editor->setValue(v);
+    videos = findNamed<ui::Select>(editor, "Fill video");
+    ASSERT_NE(videos, nullptr);
+    const int other = videos->findData(QStringLiteral("vid-2"));
+    ASSERT_GE(other, 0);
+    videos->setCurrentIndex(other);
+    Q_EMIT videos->activated(other);
+    EXPECT_EQ(editor->value().assetId, "vid-2");
+    EXPECT_EQ(editor->value().trimStartMs, 0);
     EXPECT_EQ(editor->value().trimEndMs, std::nullopt);
 }
 
