@@ -477,6 +477,14 @@ TEST_F(InspectorTest, DesignValueNoteAndBlockSummaries) {
     editor->playback().seek(600);
     settle();
     EXPECT_TRUE(noteShown());
+    // While playing the canvas is watched, not edited: no note.
+    editor->playback().play();
+    settle();
+    EXPECT_FALSE(noteShown());
+    editor->playback().pause();
+    editor->playback().seek(600);
+    settle();
+    EXPECT_TRUE(noteShown());
     editor->playback().seek(1500);  // after the block: the design value shows
     settle();
     EXPECT_FALSE(noteShown());
