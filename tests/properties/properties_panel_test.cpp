@@ -414,6 +414,45 @@ TEST_F(InspectorTest, LockedLayerDisablesItsSectionsButNotTheHeader) {
     EXPECT_NE(named<QAbstractButton>("Show layer"), nullptr);
 }
 
+TEST_F(InspectorTest, HeaderAndArrangeButtonsRunTheirCommands) {
+    const QString a = add(rect(100, 100, 200, 100));
+    model::updateLayers(store(), ui(), {a}, [](Layer& l) { l.fill = model::Fill::solid("#ff0000"); });
+    const QString b = add(rect(500, 300, 100, 100));
+    model::updateLayers(store(), ui(), {b}, [](Layer& l) { l.fill = model::Fill::solid("#0000ff"); });
+    model::selectLayers(ui(), {a});
+    settle();
+    EXPECT_EQ(named<ui::Button>("Copy style")->findChild<ui::Tooltip*>()->text(), "Copy style · Ctrl+Alt+C");
+    EXPECT_EQ(named<ui::Button>("Paste style")->findChild<ui::Tooltip*>()->text(), "Paste style · Ctrl+Alt+V");
+    click("Copy style");
+    model::selectLayers(ui(), {b});
+    settle();
+    size_t steps = undoSteps();
+    click("Paste style");
+    EXPECT_EQ(layer(b).fill.color, "#ff0000");
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // One layer aligns to the canvas.
+    EXPECT_EQ(named<ui::Button>("Align left")->findChild<ui::Tooltip*>()->text(), "Align left to the canvas");
+    EXPECT_EQ(named<QAbstractButton>("Distribute horizontally"), nullptr);
+    click("Align left");
+    EXPECT_EQ(layer(b).x, 0);
+    click("Flip horizontal");
+    EXPECT_TRUE(layer(b).flippedX());
+    EXPECT_EQ(layer(b).x, 0);  // flipped in place
+
+    // Several layers group from the inspector's header.
+    model::selectLayers(ui(), {a, b});
+    settle();
+    EXPECT_EQ(named<ui::Button>("Group")->findChild<ui::Tooltip*>()->text(), "Group the selected layers · Ctrl+G");
+    steps = undoSteps();
+    click("Group");
+    const auto& top = model::getActiveFrame(store(), ui())->layers;
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->type, model::LayerType::Group);
+    EXPECT_EQ(top[0]->children.size(), 2u);
+    EXPECT_EQ(undoSteps(), steps + 1);
+}
+
 TEST_F(InspectorTest, RenameFromTheHeader) {
     const QString id = add(rect(0, 0, 100, 100));
     click("Rename layer");
