@@ -400,6 +400,45 @@ TEST_F(InspectorTest, Corners) {
     EXPECT_EQ(layer(id).corners, (std::array<double, 4>{10, 10, 10, 10}));
 }
 
+TEST_F(InspectorTest, IndividualCornersSetTheCornerRadiusAnimationAside) {
+    const QString id = add(rect(0, 0, 200, 100));
+    const QString addName = QStringLiteral("Add Corner radius animation");
+    auto shown = [&](const QString& name) {
+        int n = 0;
+        for (auto* b : inspector->findChildren<QAbstractButton*>()) n += b->accessibleName() == name && b->isVisibleTo(inspector);
+        return n;
+    };
+    auto noteShown = [&] {
+        for (auto* l : inspector->findChildren<QLabel*>())
+            if (l->text() == "Corner radius animation is unavailable while individual corners are on.")
+                return l->isVisibleTo(inspector);
+        return false;
+    };
+    // The Animated chip and the Layout header's button.
+    EXPECT_EQ(shown(addName), 2);
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) {
+        model::AnimationBlock b;
+        b.id = "radius-1";
+        b.property = "cornerRadius";
+        b.startMs = 0;
+        b.durationMs = 1000;
+        l.animations.push_back(b);
+    });
+    settle();
+    // The chip is named by the label, the header's button by the block.
+    EXPECT_EQ(shown(QStringLiteral("Corner radius")), 1);
+    EXPECT_EQ(shown(QStringLiteral("Corner radius · 0.0–1.0s")), 1);
+    EXPECT_FALSE(noteShown());
+    named<QCheckBox>("Individual corners")->click();
+    settle();
+    // The header's button goes, and the note says why.
+    EXPECT_EQ(shown(QStringLiteral("Corner radius · 0.0–1.0s")), 0);
+    EXPECT_TRUE(noteShown());
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) { l.animations.clear(); });
+    settle();
+    EXPECT_FALSE(noteShown());
+}
+
 TEST_F(InspectorTest, LockedLayerDisablesItsSectionsButNotTheHeader) {
     const QString id = add(rect(0, 0, 100, 100));
     click("Lock layer");
