@@ -12,6 +12,7 @@
 #include "shell/primitives/select.h"
 #include "shell/primitives/toggle_group.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -275,6 +276,12 @@ TEST_F(FillEditorTest, ImageAndVideoChoices) {
     auto* videos = findNamed<ui::Select>(editor, "Fill video");
     ASSERT_NE(videos, nullptr);
     EXPECT_EQ(videos->currentText(), "Clip");
+    auto summaryShown = [&](const QString& text) {
+        for (auto* l : editor->findChildren<QLabel*>())
+            if (l->isVisibleTo(editor) && l->text() == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(summaryShown("plays 3.0 s of 8.0 s"));
     // Trims are normalised against the video's length.
     typeInto(findNamed<QLineEdit>(editor, "Fill video start"), "4.9");
     EXPECT_EQ(editor->value().trimStartMs, 4900);
