@@ -270,6 +270,11 @@ TEST_F(RightPanelTest, DurationEasingAndReplay) {
 
     // With two frames there is nothing else to apply to.
     EXPECT_EQ(get("Apply between all frames"), nullptr);
+
+    // Leaving the panel stops its preview.
+    press("Back to properties");
+    EXPECT_EQ(editor->ui().state().transitionFrameId, std::nullopt);
+    EXPECT_FALSE(preview.isPlaying());
 }
 
 TEST_F(RightPanelTest, DurationSliderDragIsOneUndoStep) {
