@@ -601,6 +601,23 @@ TEST_F(InspectorTest, DeleteButtonNamesAndLocks) {
     settle();
     EXPECT_TRUE(model::getActiveFrame(store(), ui())->layers.empty());
     EXPECT_NE(inspector->canvasInspector(), nullptr);
+
+    // A layer inside a locked group can't be deleted either.
+    Layer child = rect(0, 0, 50, 50);
+    const QString childId = child.id;
+    Layer group;
+    group.id = "locked-group";
+    group.name = "Locked group";
+    group.type = model::LayerType::Group;
+    group.locked = true;
+    group.children.push_back(model::freeze(child));
+    add(group, false);
+    model::selectLayers(ui(), {childId});
+    settle();
+    del = named<ui::Button>("Delete layer");
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), "Unlock it to delete it");
 }
 
 // ---------------------------------------------------------------- multi-selection
