@@ -640,6 +640,14 @@ TEST_F(InspectorTest, MultiSelectionTexts) {
     EXPECT_EQ(named<ui::Button>("Distribute horizontally")->findChild<ui::Tooltip*>()->text(),
               "Select 3 or more layers to distribute");
     EXPECT_NE(named<QAbstractButton>("Delete 3 layers"), nullptr);
+    // Edits leave the locked layer where it is.
+    typeInto(input("Position X"), "10");
+    EXPECT_EQ(layer(a).x, 10);
+    EXPECT_EQ(layer(b).x, 210);
+    EXPECT_EQ(layer(c).x, 400);
+    typeInto(input("Opacity"), "50");
+    EXPECT_EQ(layer(a).opacity, 0.5);
+    EXPECT_EQ(layer(c).opacity, 1);
 }
 
 TEST_F(InspectorTest, MultiSelectionScalesAboutTheBoxCorner) {
