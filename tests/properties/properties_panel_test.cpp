@@ -7,6 +7,7 @@
 #include "animation/evaluate.h"
 #include "document/layer_tree.h"
 #include "features/properties/canvas_properties.h"
+#include "features/properties/fill_editor.h"
 #include "features/properties/properties_panel.h"
 #include "features/properties/properties_logic.h"
 #include "features/properties/layer_properties.h"
@@ -372,7 +373,13 @@ TEST_F(InspectorTest, LayoutFieldsPerKind) {
     ASSERT_NE(named<QLineEdit>("Height"), nullptr);
     EXPECT_FALSE(named<QLineEdit>("Height")->isEnabled());
     EXPECT_EQ(named<QLineEdit>("Corner radius"), nullptr);
-    EXPECT_EQ(findNamed<ui::properties::PropertiesSection>(inspector, "Text color"), nullptr);
+    // Sections carry no name of their own (their header buttons do): the text's
+    // colour section is found by its title, and there is no plain "Fill".
+    QStringList titles;
+    for (auto* section : inspector->findChildren<ui::properties::PropertiesSection*>())
+        if (section->isVisibleTo(inspector)) titles << section->title();
+    EXPECT_TRUE(titles.contains("Text color"));
+    EXPECT_FALSE(titles.contains("Fill"));
 }
 
 TEST_F(InspectorTest, RotationIsNormalised) {
@@ -648,6 +655,61 @@ TEST_F(InspectorTest, MultiSelectionTexts) {
     typeInto(input("Opacity"), "50");
     EXPECT_EQ(layer(a).opacity, 0.5);
     EXPECT_EQ(layer(c).opacity, 1);
+}
+
+TEST_F(InspectorTest, MultiSelectionShowsTheStylesTheLayersShare) {
+    const auto& canvas = store().project()->canvas;
+    const QString a = add(model::createRectLayer(canvas, [](Layer& l) { l.fill = model::Fill::solid("#ff0000"); }), false);
+    const QString b =
+        add(model::createEllipseLayer(canvas, [](Layer& l) { l.fill = model::Fill::solid("#0000ff"); }), false);
+    const QString t = add(model::createTextLayer(canvas), false);
+    const QString line = add(model::createLineLayer(canvas), false);
+    auto captionShown = [&](const QString& text) {
+        for (auto* l : inspector->multiInspector()->findChildren<QLabel*>())
+            if (l->isVisibleTo(inspector) && l->text() == text) return true;
+        return false;
+    };
+    auto fillTypes = [&] {
+        QStringList v;
+        for (auto* fill : inspector->multiInspector()->findChildren<FillEditor*>())
+            if (fill->isVisibleTo(inspector))
+                for (auto* item : fill->typeToggle()->items()) v << item->value();
+        return v;
+    };
+
+    model::selectLayers(ui(), {a, b});
+    settle();
+    ASSERT_NE(inspector->multiInspector(), nullptr);
+    EXPECT_TRUE(captionShown("Fill (layers differ; editing sets all)"));
+    EXPECT_TRUE(fillTypes().contains("video")) << "both shapes take a video fill";
+    EXPECT_EQ(input("Fill color")->text().toLower(), "#ff0000") << "the first layer's fill";
+    typeInto(input("Fill color"), "#00ff00");
+    EXPECT_EQ(layer(a).fill.color, "#00ff00");
+    EXPECT_EQ(layer(b).fill.color, "#00ff00");
+    EXPECT_TRUE(captionShown("Fill"));
+    EXPECT_NE(named<QLineEdit>("Stroke color"), nullptr);
+    EXPECT_NE(named<QLineEdit>("Shadow color"), nullptr);
+
+    // A text takes no video fill.
+    model::selectLayers(ui(), {a, t});
+    settle();
+    ASSERT_FALSE(fillTypes().isEmpty());
+    EXPECT_FALSE(fillTypes().contains("video"));
+
+    // A line has neither fill nor stroke section: only the effects are shared.
+    model::updateLayers(store(), ui(), {a}, [](Layer& l) { l.shadow.blur = 5; });
+    model::updateLayers(store(), ui(), {line}, [](Layer& l) { l.shadow.blur = 20; });
+    model::selectLayers(ui(), {a, line});
+    settle();
+    EXPECT_TRUE(fillTypes().isEmpty());
+    EXPECT_EQ(named<QLineEdit>("Stroke color"), nullptr);
+    EXPECT_NE(named<QLineEdit>("Shadow color"), nullptr);
+    // Different blurs read "Mixed"; a relative edit applies to each.
+    EXPECT_EQ(input("Shadow blur")->placeholderText(), "Mixed");
+    typeInto(input("Shadow blur"), "+10");
+    EXPECT_EQ(layer(a).shadow.blur, 15);
+    EXPECT_EQ(layer(line).shadow.blur, 30);
+    EXPECT_FALSE(layer(a).shadow.enabled) << "the shadow is not switched on";
 }
 
 TEST_F(InspectorTest, MultiSelectionScalesAboutTheBoxCorner) {
