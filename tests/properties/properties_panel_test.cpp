@@ -7,6 +7,9 @@
 #include "animation/evaluate.h"
 #include "document/layer_tree.h"
 #include "features/properties/canvas_properties.h"
+#include "features/properties/color_field.h"
+#include "files/brand_kit.h"
+#include "shell/primitives/popover.h"
 #include "features/properties/fill_editor.h"
 #include "features/properties/properties_panel.h"
 #include "features/properties/properties_logic.h"
@@ -25,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QScrollArea>
 
 using namespace tovasco;
@@ -894,6 +898,19 @@ TEST_F(InspectorTest, GradientLoopButtons) {
     click("Radial");
     EXPECT_NE(named<QAbstractButton>("Pulse"), nullptr);
     EXPECT_EQ(named<QAbstractButton>("Spin"), nullptr);
+}
+
+TEST_F(InspectorTest, TheColourPopoverOffersTheBrandKitsColours) {
+    add(rect(0, 0, 200, 100));
+    // Colours added to the kit after the inspector was made show at the next opening.
+    editor->context().brandKit().addBrandColor("#e11d48");
+    auto* field = inspector->findChild<ColorField*>();
+    ASSERT_NE(field, nullptr);
+    field->openPopover();
+    settle();
+    EXPECT_NE(findNamed<QPushButton>(field->popoverContent(), "Brand #e11d48"), nullptr);
+    field->closePopover();
+    settle();
 }
 
 TEST_F(InspectorTest, TextLayersTitleTheirFillTextColor) {
