@@ -339,6 +339,15 @@ TEST_F(RightPanelTest, ThumbnailsLoopWhileHoveredAndRestAfter) {
     EXPECT_FALSE(slide->isAnimating());
     EXPECT_EQ(slide->progress(), 0.5);
 
+    // Focus loops it too, as the pointer does.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(dip, &focusIn);
+    EXPECT_TRUE(dip->isAnimating());
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dip, &focusOut);
+    EXPECT_FALSE(dip->isAnimating());
+    EXPECT_EQ(dip->progress(), 0.3);
+
     ui::setTransitionThumbnailsReducedMotion(true);
     QApplication::sendEvent(dip, &enter);
     EXPECT_FALSE(dip->isAnimating());
