@@ -190,6 +190,10 @@ TEST(TransitionThumbnailPictures, DrawnThroughTheTransitionAtItsProgress) {
     const QColor middle = pixel(dip.image, 0.05, 0.5);
     EXPECT_GT(middle.green(), 200);
     EXPECT_LT(middle.red(), 60);
+    // The colour behind the pictures comes with the frame, for the box's background.
+    EXPECT_EQ(ui::drawTransitionThumbnail("stack", "left", "#0f172a", 0.5, 2, pool).backdrop,
+              std::optional<QString>("#000000"));
+    EXPECT_EQ(half.backdrop, std::nullopt);
 }
 
 TEST(RightPanelPrecedence, ClipThenTransitionThenTabs) {
