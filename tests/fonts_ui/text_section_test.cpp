@@ -32,7 +32,12 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
 #include <deque>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -600,6 +605,44 @@ TEST_F(InstalledFontsTest, SearchingShowsAt150RowsAndANote) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     settle();
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(InstalledFontsTest, TheWindowKeepsWorkingWhileAFamilyIsAdded) {
+    InstalledFontsDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The addition waits until the test lets it go; meanwhile the window's
+    // own events must go on being handled.
+    auto release = std::make_shared<QSemaphore>();
+    auto offWindowThread = std::make_shared<std::atomic<bool>>(false);
+    const auto real = dialog->addFamily;
+    QThread* windowThread = QThread::currentThread();
+    dialog->addFamily = [release, offWindowThread, real, windowThread](const engine::InstalledFamily& family,
+                                                                      engine::AssetStore& store) {
+        *offWindowThread = QThread::currentThread() != windowThread;
+        release->tryAcquire(1, 10000);
+        return real(family, store);
+    };
+    QSignalSpy done(dialog, &InstalledFontsDialog::addFinished);
+    QTest::mouseClick(findIn<QAbstractButton>(dialog->list(), "DejaVu Serif"), Qt::LeftButton);
+    bool ticked = false;
+    QTimer::singleShot(20, [&ticked] { ticked = true; });
+    QTest::qWait(200);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(dialog->adding(), "DejaVu Serif");
+    EXPECT_TRUE(dialog->isVisible());
+    // Nothing joins the project before the addition ends.
+    EXPECT_TRUE(editor->assets().fontAssets().empty());
+    release->release();
+    ASSERT_TRUE(done.wait(10000));
+    settle();
+    EXPECT_TRUE(*offWindowThread);
+    EXPECT_EQ(copiedFaces(),
+              QStringList({"DejaVu Serif 400 italic", "DejaVu Serif 400 normal", "DejaVu Serif 700 normal"}));
+    EXPECT_EQ(layer()->font.family, "DejaVu Serif");
+    EXPECT_FALSE(dialog->isVisible());
+    // The faces joined the project's store: the text is drawn with them.
+    for (const auto& font : editor->assets().fontAssets()) EXPECT_NE(font->face, 0u) << font->id.toStdString();
 }
 
 TEST_F(InstalledFontsTest, AListThatFailsEndsInAToast) {

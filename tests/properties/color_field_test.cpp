@@ -136,6 +136,16 @@ TEST_F(ColorFieldTest, AlphaTexts) {
     field->closePopover();
     EXPECT_EQ(undoSteps(), before + 1);
     EXPECT_EQ(field->recentColors().front(), "#33669966");
+
+    // Escape drops the typed alpha and closes the popover.
+    field->openPopover();
+    alpha()->setFocus();
+    QTest::keyClick(alpha(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(alpha(), "10");
+    QTest::keyClick(alpha(), Qt::Key_Escape);
+    EXPECT_FALSE(field->popover()->isOpen());
+    EXPECT_EQ(field->currentColor(), "#33669966");
+    EXPECT_EQ(undoSteps(), before + 1);
 }
 
 TEST_F(ColorFieldTest, PalettesAndOneUndoStepPerOpening) {

@@ -12,6 +12,7 @@
 #include "shell/primitives/select.h"
 #include "shell/primitives/toggle_group.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -260,6 +261,7 @@ TEST_F(FillEditorTest, ImageAndVideoChoices) {
     addImage("img-1", "Photo");
     addImage("img-2", "Sky");
     addVideo("vid-1", "Clip");
+    addVideo("vid-2", "Waves");
     editor->setValue(picture(FillType::Image, "missing"));
     auto* list = findNamed<ui::Select>(editor, "Fill image");
     ASSERT_NE(list, nullptr);
@@ -274,11 +276,29 @@ TEST_F(FillEditorTest, ImageAndVideoChoices) {
     auto* videos = findNamed<ui::Select>(editor, "Fill video");
     ASSERT_NE(videos, nullptr);
     EXPECT_EQ(videos->currentText(), "Clip");
+    auto summaryShown = [&](const QString& text) {
+        for (auto* l : editor->findChildren<QLabel*>())
+            if (l->isVisibleTo(editor) && l->text() == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(summaryShown("plays 3.0 s of 8.0 s"));
     // Trims are normalised against the video's length.
     typeInto(findNamed<QLineEdit>(editor, "Fill video start"), "4.9");
     EXPECT_EQ(editor->value().trimStartMs, 4900);
     EXPECT_EQ(editor->value().trimEndMs, 5150);  // the window keeps 250 ms
     QTest::mouseClick(findNamed<QPushButton>(editor, "To end"), Qt::LeftButton);
+    EXPECT_EQ(editor->value().trimEndMs, std::nullopt);
+
+    // Another video plays from its start to its end: the old trims belong to the old clip.
+    editor->setValue(v);
+    videos = findNamed<ui::Select>(editor, "Fill video");
+    ASSERT_NE(videos, nullptr);
+    const int other = videos->findData(QStringLiteral("vid-2"));
+    ASSERT_GE(other, 0);
+    videos->setCurrentIndex(other);
+    Q_EMIT videos->activated(other);
+    EXPECT_EQ(editor->value().assetId, "vid-2");
+    EXPECT_EQ(editor->value().trimStartMs, 0);
     EXPECT_EQ(editor->value().trimEndMs, std::nullopt);
 }
 

@@ -7,6 +7,10 @@
 #include "animation/evaluate.h"
 #include "document/layer_tree.h"
 #include "features/properties/canvas_properties.h"
+#include "features/properties/color_field.h"
+#include "files/brand_kit.h"
+#include "shell/primitives/popover.h"
+#include "features/properties/fill_editor.h"
 #include "features/properties/properties_panel.h"
 #include "features/properties/properties_logic.h"
 #include "features/properties/layer_properties.h"
@@ -24,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QScrollArea>
 
 using namespace tovasco;
@@ -372,7 +377,13 @@ TEST_F(InspectorTest, LayoutFieldsPerKind) {
     ASSERT_NE(named<QLineEdit>("Height"), nullptr);
     EXPECT_FALSE(named<QLineEdit>("Height")->isEnabled());
     EXPECT_EQ(named<QLineEdit>("Corner radius"), nullptr);
-    EXPECT_EQ(findNamed<ui::properties::PropertiesSection>(inspector, "Text color"), nullptr);
+    // Sections carry no name of their own (their header buttons do): the text's
+    // colour section is found by its title, and there is no plain "Fill".
+    QStringList titles;
+    for (auto* section : inspector->findChildren<ui::properties::PropertiesSection*>())
+        if (section->isVisibleTo(inspector)) titles << section->title();
+    EXPECT_TRUE(titles.contains("Text color"));
+    EXPECT_FALSE(titles.contains("Fill"));
 }
 
 TEST_F(InspectorTest, RotationIsNormalised) {
@@ -400,6 +411,45 @@ TEST_F(InspectorTest, Corners) {
     EXPECT_EQ(layer(id).corners, (std::array<double, 4>{10, 10, 10, 10}));
 }
 
+TEST_F(InspectorTest, IndividualCornersSetTheCornerRadiusAnimationAside) {
+    const QString id = add(rect(0, 0, 200, 100));
+    const QString addName = QStringLiteral("Add Corner radius animation");
+    auto shown = [&](const QString& name) {
+        int n = 0;
+        for (auto* b : inspector->findChildren<QAbstractButton*>()) n += b->accessibleName() == name && b->isVisibleTo(inspector);
+        return n;
+    };
+    auto noteShown = [&] {
+        for (auto* l : inspector->findChildren<QLabel*>())
+            if (l->text() == "Corner radius animation is unavailable while individual corners are on.")
+                return l->isVisibleTo(inspector);
+        return false;
+    };
+    // The Animated chip and the Layout header's button.
+    EXPECT_EQ(shown(addName), 2);
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) {
+        model::AnimationBlock b;
+        b.id = "radius-1";
+        b.property = "cornerRadius";
+        b.startMs = 0;
+        b.durationMs = 1000;
+        l.animations.push_back(b);
+    });
+    settle();
+    // The chip is named by the label, the header's button by the block.
+    EXPECT_EQ(shown(QStringLiteral("Corner radius")), 1);
+    EXPECT_EQ(shown(QStringLiteral("Corner radius · 0.0–1.0s")), 1);
+    EXPECT_FALSE(noteShown());
+    named<QCheckBox>("Individual corners")->click();
+    settle();
+    // The header's button goes, and the note says why.
+    EXPECT_EQ(shown(QStringLiteral("Corner radius · 0.0–1.0s")), 0);
+    EXPECT_TRUE(noteShown());
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) { l.animations.clear(); });
+    settle();
+    EXPECT_FALSE(noteShown());
+}
+
 TEST_F(InspectorTest, LockedLayerDisablesItsSectionsButNotTheHeader) {
     const QString id = add(rect(0, 0, 100, 100));
     click("Lock layer");
@@ -412,6 +462,45 @@ TEST_F(InspectorTest, LockedLayerDisablesItsSectionsButNotTheHeader) {
     click("Hide layer");
     EXPECT_FALSE(layer(id).visible);
     EXPECT_NE(named<QAbstractButton>("Show layer"), nullptr);
+}
+
+TEST_F(InspectorTest, HeaderAndArrangeButtonsRunTheirCommands) {
+    const QString a = add(rect(100, 100, 200, 100));
+    model::updateLayers(store(), ui(), {a}, [](Layer& l) { l.fill = model::Fill::solid("#ff0000"); });
+    const QString b = add(rect(500, 300, 100, 100));
+    model::updateLayers(store(), ui(), {b}, [](Layer& l) { l.fill = model::Fill::solid("#0000ff"); });
+    model::selectLayers(ui(), {a});
+    settle();
+    EXPECT_EQ(named<ui::Button>("Copy style")->findChild<ui::Tooltip*>()->text(), "Copy style · Ctrl+Alt+C");
+    EXPECT_EQ(named<ui::Button>("Paste style")->findChild<ui::Tooltip*>()->text(), "Paste style · Ctrl+Alt+V");
+    click("Copy style");
+    model::selectLayers(ui(), {b});
+    settle();
+    size_t steps = undoSteps();
+    click("Paste style");
+    EXPECT_EQ(layer(b).fill.color, "#ff0000");
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // One layer aligns to the canvas.
+    EXPECT_EQ(named<ui::Button>("Align left")->findChild<ui::Tooltip*>()->text(), "Align left to the canvas");
+    EXPECT_EQ(named<QAbstractButton>("Distribute horizontally"), nullptr);
+    click("Align left");
+    EXPECT_EQ(layer(b).x, 0);
+    click("Flip horizontal");
+    EXPECT_TRUE(layer(b).flippedX());
+    EXPECT_EQ(layer(b).x, 0);  // flipped in place
+
+    // Several layers group from the inspector's header.
+    model::selectLayers(ui(), {a, b});
+    settle();
+    EXPECT_EQ(named<ui::Button>("Group")->findChild<ui::Tooltip*>()->text(), "Group the selected layers · Ctrl+G");
+    steps = undoSteps();
+    click("Group");
+    const auto& top = model::getActiveFrame(store(), ui())->layers;
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->type, model::LayerType::Group);
+    EXPECT_EQ(top[0]->children.size(), 2u);
+    EXPECT_EQ(undoSteps(), steps + 1);
 }
 
 TEST_F(InspectorTest, RenameFromTheHeader) {
@@ -477,6 +566,14 @@ TEST_F(InspectorTest, DesignValueNoteAndBlockSummaries) {
     editor->playback().seek(600);
     settle();
     EXPECT_TRUE(noteShown());
+    // While playing the canvas is watched, not edited: no note.
+    editor->playback().play();
+    settle();
+    EXPECT_FALSE(noteShown());
+    editor->playback().pause();
+    editor->playback().seek(600);
+    settle();
+    EXPECT_TRUE(noteShown());
     editor->playback().seek(1500);  // after the block: the design value shows
     settle();
     EXPECT_FALSE(noteShown());
@@ -515,6 +612,23 @@ TEST_F(InspectorTest, DeleteButtonNamesAndLocks) {
     settle();
     EXPECT_TRUE(model::getActiveFrame(store(), ui())->layers.empty());
     EXPECT_NE(inspector->canvasInspector(), nullptr);
+
+    // A layer inside a locked group can't be deleted either.
+    Layer child = rect(0, 0, 50, 50);
+    const QString childId = child.id;
+    Layer group;
+    group.id = "locked-group";
+    group.name = "Locked group";
+    group.type = model::LayerType::Group;
+    group.locked = true;
+    group.children.push_back(model::freeze(child));
+    add(group, false);
+    model::selectLayers(ui(), {childId});
+    settle();
+    del = named<ui::Button>("Delete layer");
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(del->findChild<ui::Tooltip*>()->text(), "Unlock it to delete it");
 }
 
 // ---------------------------------------------------------------- multi-selection
@@ -537,6 +651,69 @@ TEST_F(InspectorTest, MultiSelectionTexts) {
     EXPECT_EQ(named<ui::Button>("Distribute horizontally")->findChild<ui::Tooltip*>()->text(),
               "Select 3 or more layers to distribute");
     EXPECT_NE(named<QAbstractButton>("Delete 3 layers"), nullptr);
+    // Edits leave the locked layer where it is.
+    typeInto(input("Position X"), "10");
+    EXPECT_EQ(layer(a).x, 10);
+    EXPECT_EQ(layer(b).x, 210);
+    EXPECT_EQ(layer(c).x, 400);
+    typeInto(input("Opacity"), "50");
+    EXPECT_EQ(layer(a).opacity, 0.5);
+    EXPECT_EQ(layer(c).opacity, 1);
+}
+
+TEST_F(InspectorTest, MultiSelectionShowsTheStylesTheLayersShare) {
+    const auto& canvas = store().project()->canvas;
+    const QString a = add(model::createRectLayer(canvas, [](Layer& l) { l.fill = model::Fill::solid("#ff0000"); }), false);
+    const QString b =
+        add(model::createEllipseLayer(canvas, [](Layer& l) { l.fill = model::Fill::solid("#0000ff"); }), false);
+    const QString t = add(model::createTextLayer(canvas), false);
+    const QString line = add(model::createLineLayer(canvas), false);
+    auto captionShown = [&](const QString& text) {
+        for (auto* l : inspector->multiInspector()->findChildren<QLabel*>())
+            if (l->isVisibleTo(inspector) && l->text() == text) return true;
+        return false;
+    };
+    auto fillTypes = [&] {
+        QStringList v;
+        for (auto* fill : inspector->multiInspector()->findChildren<FillEditor*>())
+            if (fill->isVisibleTo(inspector))
+                for (auto* item : fill->typeToggle()->items()) v << item->value();
+        return v;
+    };
+
+    model::selectLayers(ui(), {a, b});
+    settle();
+    ASSERT_NE(inspector->multiInspector(), nullptr);
+    EXPECT_TRUE(captionShown("Fill (layers differ; editing sets all)"));
+    EXPECT_TRUE(fillTypes().contains("video")) << "both shapes take a video fill";
+    EXPECT_EQ(input("Fill color")->text().toLower(), "#ff0000") << "the first layer's fill";
+    typeInto(input("Fill color"), "#00ff00");
+    EXPECT_EQ(layer(a).fill.color, "#00ff00");
+    EXPECT_EQ(layer(b).fill.color, "#00ff00");
+    EXPECT_TRUE(captionShown("Fill"));
+    EXPECT_NE(named<QLineEdit>("Stroke color"), nullptr);
+    EXPECT_NE(named<QLineEdit>("Shadow color"), nullptr);
+
+    // A text takes no video fill.
+    model::selectLayers(ui(), {a, t});
+    settle();
+    ASSERT_FALSE(fillTypes().isEmpty());
+    EXPECT_FALSE(fillTypes().contains("video"));
+
+    // A line has neither fill nor stroke section: only the effects are shared.
+    model::updateLayers(store(), ui(), {a}, [](Layer& l) { l.shadow.blur = 5; });
+    model::updateLayers(store(), ui(), {line}, [](Layer& l) { l.shadow.blur = 20; });
+    model::selectLayers(ui(), {a, line});
+    settle();
+    EXPECT_TRUE(fillTypes().isEmpty());
+    EXPECT_EQ(named<QLineEdit>("Stroke color"), nullptr);
+    EXPECT_NE(named<QLineEdit>("Shadow color"), nullptr);
+    // Different blurs read "Mixed"; a relative edit applies to each.
+    EXPECT_EQ(input("Shadow blur")->placeholderText(), "Mixed");
+    typeInto(input("Shadow blur"), "+10");
+    EXPECT_EQ(layer(a).shadow.blur, 15);
+    EXPECT_EQ(layer(line).shadow.blur, 30);
+    EXPECT_FALSE(layer(a).shadow.enabled) << "the shadow is not switched on";
 }
 
 TEST_F(InspectorTest, MultiSelectionScalesAboutTheBoxCorner) {
@@ -721,6 +898,19 @@ TEST_F(InspectorTest, GradientLoopButtons) {
     click("Radial");
     EXPECT_NE(named<QAbstractButton>("Pulse"), nullptr);
     EXPECT_EQ(named<QAbstractButton>("Spin"), nullptr);
+}
+
+TEST_F(InspectorTest, TheColourPopoverOffersTheBrandKitsColours) {
+    add(rect(0, 0, 200, 100));
+    // Colours added to the kit after the inspector was made show at the next opening.
+    editor->context().brandKit().addBrandColor("#e11d48");
+    auto* field = inspector->findChild<ColorField*>();
+    ASSERT_NE(field, nullptr);
+    field->openPopover();
+    settle();
+    EXPECT_NE(findNamed<QPushButton>(field->popoverContent(), "Brand #e11d48"), nullptr);
+    field->closePopover();
+    settle();
 }
 
 TEST_F(InspectorTest, TextLayersTitleTheirFillTextColor) {

@@ -2,8 +2,10 @@
 #include "features/properties/layers_panel.h"
 #include "render/icon_sets.h"
 #include "right_panel_support.h"
+#include "shell/primitives/menu.h"
 #include "shell/primitives/primitives.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -409,6 +411,35 @@ TEST_F(LayersPanelTest, FrontAndBackArrangeTheSelection) {
     show(standardLayers(true));
     editor->ui().setSelection({"a"});
     EXPECT_FALSE(panel->frontButton()->button()->isEnabled());
+}
+
+TEST_F(LayersPanelTest, RightClickSelectsAnUnselectedRowBeforeTheMenuOpens) {
+    show(standardLayers());
+    auto rightClick = [&](const QString& name) {
+        ui::LayerRowMain* r = row(name);
+        ASSERT_NE(r, nullptr) << name.toStdString();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, r->rect().center(), r->mapToGlobal(r->rect().center()));
+        QApplication::sendEvent(r, &menu);
+        QCoreApplication::processEvents();
+    };
+    auto openMenus = [&] {
+        int open = 0;
+        for (auto* m : panel->findChildren<ui::ContextMenuContent*>()) open += m->isVisible();
+        return open;
+    };
+    click("Background");
+    rightClick("Title");
+    EXPECT_EQ(selection(), std::vector<QString>{"title"});
+    EXPECT_EQ(openMenus(), 1);
+    for (auto* m : panel->findChildren<ui::ContextMenuContent*>()) m->close();
+    // A row that is part of the selection keeps the whole selection.
+    click("Title");
+    click("Background", Qt::ControlModifier);
+    const std::vector<QString> both = selection();
+    ASSERT_EQ(both.size(), 2u);
+    rightClick("Title");
+    EXPECT_EQ(selection(), both);
+    for (auto* m : panel->findChildren<ui::ContextMenuContent*>()) m->close();
 }
 
 TEST_F(LayersPanelTest, BadgesShowOnTheirRows) {

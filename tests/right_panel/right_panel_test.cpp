@@ -1,5 +1,6 @@
 #include "document/audio_clips.h"
 #include "document/frame_commands.h"
+#include "features/animation/preset_preview.h"
 #include "features/properties/audio_clip_properties.h"
 #include "features/properties/properties_panel.h"
 #include "features/properties/number_field.h"
@@ -269,6 +270,11 @@ TEST_F(RightPanelTest, DurationEasingAndReplay) {
 
     // With two frames there is nothing else to apply to.
     EXPECT_EQ(get("Apply between all frames"), nullptr);
+
+    // Leaving the panel stops its preview.
+    press("Back to properties");
+    EXPECT_EQ(editor->ui().state().transitionFrameId, std::nullopt);
+    EXPECT_FALSE(preview.isPlaying());
 }
 
 TEST_F(RightPanelTest, DurationSliderDragIsOneUndoStep) {
@@ -333,10 +339,30 @@ TEST_F(RightPanelTest, ThumbnailsLoopWhileHoveredAndRestAfter) {
     EXPECT_FALSE(slide->isAnimating());
     EXPECT_EQ(slide->progress(), 0.5);
 
+    // Focus loops it too, as the pointer does.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(dip, &focusIn);
+    EXPECT_TRUE(dip->isAnimating());
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dip, &focusOut);
+    EXPECT_FALSE(dip->isAnimating());
+    EXPECT_EQ(dip->progress(), 0.3);
+
     ui::setTransitionThumbnailsReducedMotion(true);
     QApplication::sendEvent(dip, &enter);
     EXPECT_FALSE(dip->isAnimating());
     ui::setTransitionThumbnailsReducedMotion(false);
+    QApplication::sendEvent(dip, &leave);
+
+    // The desktop's own setting counts too (the previews of presets ask the same).
+    ui::animation::setReducedMotionSource([] { return true; });
+    QApplication::sendEvent(dip, &enter);
+    EXPECT_FALSE(dip->isAnimating());
+    ui::animation::setReducedMotionSource({});
+    QApplication::sendEvent(dip, &leave);
+    QApplication::sendEvent(dip, &enter);
+    EXPECT_TRUE(dip->isAnimating());
+    QApplication::sendEvent(dip, &leave);
 }
 
 TEST_F(RightPanelTest, SummaryLineAndLastFrameText) {

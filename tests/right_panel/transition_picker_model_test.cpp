@@ -1,6 +1,8 @@
 #include "features/properties/right_panel_model.h"
 #include "features/properties/transition_picker_model.h"
 #include "features/properties/transition_thumbnails.h"
+#include "features/properties/layers_panel_model.h"
+#include "render/icon_sets.h"
 #include "right_panel_support.h"
 
 #include <QSet>
@@ -103,6 +105,27 @@ TEST(TransitionDirections, NamedForPeople) {
     EXPECT_EQ(typeIcons.size(), 26) << "each type has its own icon";
 }
 
+// An icon name the outline set doesn't hold paints nothing: every type,
+// direction and layer kind must name one it has.
+TEST(TransitionDirections, EveryIconIsInTheOutlineSet) {
+    engine::loadOutlineIcons().waitForFinished();
+    ASSERT_NE(engine::getOutlineIcons(), nullptr);
+    auto drawable = [](const QString& name) {
+        return engine::iconSvgMarkup(name, QStringLiteral("#000000"), 2).has_value();
+    };
+    EXPECT_FALSE(drawable(QStringLiteral("NoSuchIconAnywhere")));
+    for (const auto& t : model::transitionTypes())
+        EXPECT_TRUE(drawable(ui::transitionTypeIconName(t.value))) << t.value.toStdString();
+    for (const char* d : {"left", "right", "up", "down", "horizontal", "vertical", "up-left", "up-right", "down-left",
+                          "down-right"})
+        EXPECT_TRUE(drawable(ui::transitionDirectionIconName(d))) << d;
+    using model::LayerType;
+    for (LayerType kind : {LayerType::Rect, LayerType::Ellipse, LayerType::Text, LayerType::Polygon, LayerType::Star,
+                           LayerType::Path, LayerType::Line, LayerType::Icon, LayerType::Image, LayerType::Video,
+                           LayerType::Group})
+        EXPECT_TRUE(drawable(ui::layerTypeIconName(kind))) << ui::layerTypeIconName(kind).toStdString();
+}
+
 TEST(TransitionApplyToAll, ButtonFromThreeFramesAndToastWording) {
     EXPECT_FALSE(ui::showsApplyToAllFrames(*projectOfFrames({"a", "b"})));
     EXPECT_TRUE(ui::showsApplyToAllFrames(*projectOfFrames({"a", "b", "c"})));
@@ -167,6 +190,10 @@ TEST(TransitionThumbnailPictures, DrawnThroughTheTransitionAtItsProgress) {
     const QColor middle = pixel(dip.image, 0.05, 0.5);
     EXPECT_GT(middle.green(), 200);
     EXPECT_LT(middle.red(), 60);
+    // The colour behind the pictures comes with the frame, for the box's background.
+    EXPECT_EQ(ui::drawTransitionThumbnail("stack", "left", "#0f172a", 0.5, 2, pool).backdrop,
+              std::optional<QString>("#000000"));
+    EXPECT_EQ(half.backdrop, std::nullopt);
 }
 
 TEST(RightPanelPrecedence, ClipThenTransitionThenTabs) {

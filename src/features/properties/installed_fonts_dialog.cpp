@@ -7,15 +7,17 @@
 #include "shell/toasts.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <memory>
 
 namespace tovasco::ui::properties {
 
@@ -131,7 +133,9 @@ InstalledFontsDialog::InstalledFontsDialog(engine::AssetStore& assets, ToastStor
     mute(note_);
     body()->addWidget(note_);
 
-    addFamily = [this](const engine::InstalledFamily& family) { return engine::addInstalledFamily(family, assets_); };
+    addFamily = [](const engine::InstalledFamily& family, engine::AssetStore& store) {
+        return engine::addInstalledFamily(family, store);
+    };
 
     connect(dialog(), &Dialog::openChanged, this, [this](bool open) {
         if (!open) {
@@ -205,24 +209,63 @@ void InstalledFontsDialog::choose(const QString& name) {
     const engine::InstalledFamily family = *found;
     adding_ = name;
     refreshRows();
-    // The rows show "Adding…" before the faces are read.
-    QTimer::singleShot(0, this, [this, family] {
-        std::optional<engine::InstalledFamilyResult> result;
+    // Reading the faces and loading them takes a while (up to four files of
+    // 10 MB): it runs off the window's thread, on a store holding records of
+    // the project's fonts (without their faces), so the addition sees which
+    // faces the project has already.
+    auto staging = std::make_shared<engine::AssetStore>();
+    const auto& projectFonts = assets_.fontAssets();
+    for (auto it = projectFonts.rbegin(); it != projectFonts.rend(); ++it) {
+        auto record = std::make_shared<engine::FontAsset>(**it);
+        record->face = 0;
+        staging->addFont(std::move(record));
+    }
+    const size_t records = projectFonts.size();
+    QPointer<InstalledFontsDialog> self(this);
+    (void)QtConcurrent::run([self, family, staging, records, add = addFamily] {
+        auto result = std::make_shared<std::optional<engine::InstalledFamilyResult>>();
+        auto error = std::make_shared<QString>();
         try {
-            result = addFamily(family);
+            *result = add(family, *staging);
         } catch (const engine::InstalledFontsError& e) {
-            toasts_.error(QStringLiteral("Couldn't add the font"), e.sentence());
+            *error = e.sentence();
+        } catch (const std::exception& e) {
+            // Reported like the others rather than leaving the dialog adding for ever.
+            *error = QString::fromUtf8(e.what());
         }
-        adding_.reset();
-        refreshRows();
-        if (result) {
-            if (!result->skipped.isEmpty())
-                toasts_.warning(skippedStylesTitle(family.family), skippedStylesText(result->skipped));
-            if (onAdded) onAdded(result->family);
-            dialog()->setOpen(false);
-        }
-        Q_EMIT addFinished();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, family, staging, records, result, error] {
+                // A dialog that went away takes its new faces with it.
+                if (!self) return;
+                self->finishAdding(family.family, *staging, records, *result, *error);
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void InstalledFontsDialog::finishAdding(const QString& family, engine::AssetStore& staging, size_t records,
+                                        const std::optional<engine::InstalledFamilyResult>& result,
+                                        const QString& error) {
+    // The records stand behind the new fonts (each add goes in front): they
+    // leave, and the new fonts join the project with their faces.
+    std::vector<QString> recordIds;
+    const auto& fonts = staging.fontAssets();
+    for (size_t i = fonts.size() >= records ? fonts.size() - records : 0; i < fonts.size(); ++i)
+        recordIds.push_back(fonts[i]->id);
+    for (const QString& id : recordIds) staging.removeFont(id);
+    if (result) assets_.takeFrom(staging);
+    adding_.reset();
+    refreshRows();
+    if (result) {
+        if (!result->skipped.isEmpty())
+            toasts_.warning(skippedStylesTitle(family), skippedStylesText(result->skipped));
+        if (onAdded) onAdded(result->family);
+        dialog()->setOpen(false);
+    } else {
+        toasts_.error(QStringLiteral("Couldn't add the font"), error);
+    }
+    Q_EMIT addFinished();
 }
 
 void InstalledFontsDialog::reject() {

@@ -41,9 +41,10 @@ public:
     std::function<void(const QString&)> onAdded;
     // The dialog opened or closed.
     std::function<void(bool)> onOpenChange;
-    // What choosing a family runs (addInstalledFamily on the project's assets
-    // unless replaced).
-    std::function<engine::InstalledFamilyResult(const engine::InstalledFamily&)> addFamily;
+    // What choosing a family runs, off the window's thread, on a store of its
+    // own that holds the project's font records (addInstalledFamily unless
+    // replaced). The fonts it adds join the project's store afterwards.
+    std::function<engine::InstalledFamilyResult(const engine::InstalledFamily&, engine::AssetStore&)> addFamily;
 
     // Runs the addition of the family with this name (as a click on its row does).
     void choose(const QString& family);
@@ -64,6 +65,8 @@ protected:
 private:
     void rebuild();
     void refreshRows();
+    void finishAdding(const QString& family, engine::AssetStore& staging, size_t records,
+                      const std::optional<engine::InstalledFamilyResult>& result, const QString& error);
 
     engine::AssetStore& assets_;
     ToastStore& toasts_;

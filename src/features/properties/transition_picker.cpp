@@ -2,6 +2,7 @@
 
 #include "animation/easing.h"
 #include "features/animation/easing_picker.h"
+#include "features/animation/preset_preview.h"
 #include "base/numbers.h"
 #include "document/colors.h"
 #include "document/frame_commands.h"
@@ -65,7 +66,7 @@ private:
 QIcon transitionTypeIcon(const QString& type) { return outlineIcon(transitionTypeIconName(type)); }
 
 void setTransitionThumbnailsReducedMotion(bool reduced) { reducedMotion = reduced; }
-bool transitionThumbnailsReducedMotion() { return reducedMotion; }
+bool transitionThumbnailsReducedMotion() { return reducedMotion || animation::prefersReducedMotion(); }
 
 // ---------------------------------------------------------------- TransitionThumbnail
 
@@ -134,7 +135,7 @@ void TransitionThumbnail::setProgress(double progress) {
 }
 
 void TransitionThumbnail::startLoop() {
-    if (reducedMotion || type_.value == QStringLiteral("none") || timer_.isActive()) return;
+    if (transitionThumbnailsReducedMotion() || type_.value == QStringLiteral("none") || timer_.isActive()) return;
     since_.start();
     timer_.start();
     step();

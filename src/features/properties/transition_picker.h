@@ -44,7 +44,8 @@ class ToggleGroup;
 
 QIcon transitionTypeIcon(const QString& type);
 
-// Thumbnails don't animate while this is on (the system asks for reduced motion).
+// Thumbnails don't animate while the desktop asks for reduced motion (as the
+// animation previews ask it), or while this is switched on.
 void setTransitionThumbnailsReducedMotion(bool reduced);
 bool transitionThumbnailsReducedMotion();
 
