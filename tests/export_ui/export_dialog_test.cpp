@@ -22,6 +22,8 @@
 #include <QStandardItemModel>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <gif_lib.h>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -97,6 +99,7 @@ protected:
         ASSERT_TRUE(out.isValid());
         calls = test::directFileCalls();
         calls.writeExport = [this](const QString& folder, const QString& name, const QByteArray& bytes) -> QString {
+            if (beforeWrite) beforeWrite();
             if (writeFailure) throw engine::FileError(*writeFailure);
             auto r = host::writeExportNow(engine::makeWriteExportRequest(folder, name, bytes));
             if (!r) throw engine::FileError(r.error());
@@ -182,6 +185,8 @@ protected:
     QTemporaryDir out;
     engine::HostFileCalls calls;
     std::optional<QString> writeFailure;
+    // Runs on the writing thread before each file is written.
+    std::function<void()> beforeWrite;
 };
 
 TEST_F(ExportDialogTest, ExportsRealFilesAndReadsThemBack) {
@@ -290,6 +295,56 @@ TEST_F(ExportDialogTest, ExportingShowsProgressRefusesToCloseAndCancelsWithoutAF
     EXPECT_TRUE(files().isEmpty()) << files().join(", ").toStdString();
     EXPECT_NE(in<QPushButton>(d, "Close"), nullptr);
     EXPECT_NE(in<QPushButton>(d, "Export MP4"), nullptr);
+}
+
+TEST_F(ExportDialogTest, CancelStopsEveryKindOfExportWithoutAFileOrAMessage) {
+    struct Case {
+        QString format;
+        bool severalSizes;
+        QString progress;  // how the progress line begins
+        QString button;    // the Export button again afterwards
+    };
+    const std::vector<Case> cases{
+        {"gif", false, "Encoding frame ", "Export GIF"},
+        {"sequence", false, "Rendering frame ", "Export SEQUENCE"},
+        {"webm", false, "Rendering frame ", "Export WEBM"},
+        {"mp4", true, "Size 1 of 5 (Current size) · rendering frame ", "Export 5 sizes as MP4"},
+    };
+    start(design(10000, 1080, 1920));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format.toStdString() + (c.severalSizes ? " sizes" : ""));
+        ExportDialog* d = openExport();
+        d->drawingThreads = 1;
+        chooseFormat(d, c.format);
+        if (c.severalSizes != d->settings().severalSizes) click(d, "Export several sizes at once");
+        ASSERT_TRUE(waitUntil([&] { return in<QPushButton>(d, c.button) && in<QPushButton>(d, c.button)->isEnabled(); }));
+        click(d, c.button);
+        ASSERT_TRUE(d->exporting());
+        ASSERT_TRUE(waitUntil([&] {
+            const ui::ExportStatus& st = d->status();
+            return !d->exporting() || (st.batch ? st.batch->frame >= 2 : st.done >= 2);
+        }));
+        ASSERT_TRUE(d->exporting()) << "the export ended before it could be cancelled";
+        const QString line = in<QLabel>(d, "Export progress text")->text();
+        EXPECT_TRUE(line.startsWith(c.progress)) << line.toStdString();
+
+        bool ended = false;
+        auto connection = QObject::connect(d, &ExportDialog::exportEnded, d, [&ended] { ended = true; });
+        click(d, "Cancel");
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        QObject::disconnect(connection);
+        EXPECT_EQ(d->status().kind, ui::ExportStatus::Kind::Idle);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(in<QProgressBar>(d, "Export progress"));
+        EXPECT_TRUE(in(d, "Format")->isEnabled());
+        ASSERT_NE(in<QPushButton>(d, c.button), nullptr);
+        EXPECT_TRUE(in<QPushButton>(d, c.button)->isEnabled());
+        EXPECT_NE(in<QPushButton>(d, "Close"), nullptr);
+        EXPECT_EQ(notes(d).filter("wrong"), QStringList());
+        EXPECT_TRUE(editor->toasts().toasts().empty());
+        EXPECT_TRUE(files().isEmpty()) << files().join(", ").toStdString();
+        click(d, "Close");
+    }
 }
 
 TEST_F(ExportDialogTest, FailuresAndDismissedSavesKeepTheDialogOpen) {
@@ -506,7 +561,14 @@ TEST_F(ExportDialogTest, VersionsFromASpreadsheet) {
     ExportDialog* d = openExport();
     d->spreadsheetPanel()->pickSpreadsheet = [csv]() -> std::optional<QString> { return csv; };
     chooseFormat(d, "png");
+    // Versions and several sizes each turn the other off.
+    click(d, "Export several sizes at once");
+    ASSERT_NE(in(d, "Sizes to export"), nullptr);
     click(d, "Make a version for each row of a spreadsheet");
+    EXPECT_TRUE(d->settings().versions);
+    EXPECT_FALSE(d->settings().severalSizes);
+    EXPECT_EQ(in(d, "Sizes to export"), nullptr);
+    EXPECT_FALSE(in<QCheckBox>(d, "Export several sizes at once")->isChecked());
     EXPECT_FALSE(in<QPushButton>(d, "Export 0 versions as PNG")->isEnabled());
     click(d, "Spreadsheet file");
     ASSERT_NE(in<QPushButton>(d, "Export 3 versions as PNG"), nullptr);
@@ -661,11 +723,16 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     QTest::keyClicks(width, "5000");
     QTest::keyClick(width, Qt::Key_Return);
     EXPECT_EQ(summary->text(), "1080 × 1080 → 4096 × 1920");
+    EXPECT_EQ(width->text(), "4096");
+    // The closed select names the typed size.
+    EXPECT_EQ(size->valueLabel()->text(), "Custom · 4096 × 1920");
     auto* height = in<QLineEdit>(d, "Copy height");
     height->selectAll();
     QTest::keyClicks(height, "1012.6");
     QTest::keyClick(height, Qt::Key_Return);
     EXPECT_EQ(summary->text(), "1080 × 1080 → 4096 × 1013");
+    EXPECT_EQ(height->text(), "1013");
+    EXPECT_EQ(size->valueLabel()->text(), "Custom · 4096 × 1013");
     test_support::saveScreenshot(d, "resize-copy-dialog-custom");
 
     // A failure is told in a toast and the dialog stays.
@@ -679,10 +746,39 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     EXPECT_EQ(lastToast()->description, QString("Couldn't write the file: Permission denied"));
     EXPECT_TRUE(d->isVisible());
 
+    // While the copy is written the dialog says so and can't be closed.
     writeFailure.reset();
+    std::mutex gate;
+    std::condition_variable opened;
+    bool writing = false, release = false;
+    beforeWrite = [&] {
+        std::unique_lock lock(gate);
+        writing = true;
+        opened.wait(lock, [&] { return release; });
+    };
     ended = false;
     click(d, "Save copy…");
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(gate);
+        return writing;
+    }));
+    auto* making = in<QPushButton>(d, "Making copy…");
+    ASSERT_NE(making, nullptr);
+    EXPECT_FALSE(making->isEnabled());
+    EXPECT_FALSE(in<QPushButton>(d, "Cancel")->isEnabled());
+    EXPECT_FALSE(size->isEnabled());
+    QTest::keyClick(d, Qt::Key_Escape);
+    d->close();
+    d->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->isVisible());
+    {
+        std::lock_guard lock(gate);
+        release = true;
+    }
+    opened.notify_all();
     ASSERT_TRUE(waitUntil([&] { return ended; }));
+    beforeWrite = nullptr;
     EXPECT_EQ(lastToast()->title, "Your copy is ready");
     EXPECT_EQ(lastToast()->description, QString("Promo (4096×1013).tovmo"));
     EXPECT_FALSE(d->isVisible());

@@ -773,8 +773,9 @@ ResizeCopyDialog::ResizeCopyDialog(Editor& editor, QWidget* parent) : DialogCont
     auto* custom = new QHBoxLayout(customRow_);
     custom->setContentsMargins(0, 0, 0, 0);
     custom->setSpacing(8);
-    width_ = new NumberField(QStringLiteral("Copy width"), model::minCanvasSide, model::maxCanvasSide, false);
-    height_ = new NumberField(QStringLiteral("Copy height"), model::minCanvasSide, model::maxCanvasSide, false);
+    // Whole pixels: the fields show the size the copy gets.
+    width_ = new NumberField(QStringLiteral("Copy width"), model::minCanvasSide, model::maxCanvasSide, true);
+    height_ = new NumberField(QStringLiteral("Copy height"), model::minCanvasSide, model::maxCanvasSide, true);
     width_->onCommit = [this](double v) {
         choice_.customWidth = v;
         sync();
@@ -811,8 +812,13 @@ ResizeCopyDialog::~ResizeCopyDialog() { pool_.waitForDone(); }
 void ResizeCopyDialog::refresh() { sync(); }
 
 void ResizeCopyDialog::sync() {
-    // The custom row's name carries the typed size.
-    size_->setItemText(size_->findData(kCustomCopySize), copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight}));
+    // The custom row's name carries the typed size; the closed select shows
+    // it again when it changed under it.
+    const int customRow = size_->findData(kCustomCopySize);
+    const QString customLabel = copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight});
+    const bool relabelled = size_->itemText(customRow) != customLabel;
+    size_->setItemText(customRow, customLabel);
+    if (relabelled && size_->currentIndex() == customRow) size_->setCurrentIndex(-1);
     size_->setValue(choice_.choice);
     customRow_->setVisible(choice_.choice == kCustomCopySize);
     width_->setValue(choice_.customWidth);
