@@ -6,6 +6,8 @@
 #include "features/export/ui/spreadsheet_panel.h"
 #include "files/preferences.h"
 #include "media/ffmpeg_media.h"
+#include "media/media_fixtures.h"
+#include "media/media_import.h"
 #include "shell/dialogs.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/select.h"
@@ -344,6 +346,45 @@ TEST_F(ExportDialogTest, CancelStopsEveryKindOfExportWithoutAFileOrAMessage) {
         EXPECT_TRUE(editor->toasts().toasts().empty());
         EXPECT_TRUE(files().isEmpty()) << files().join(", ").toStdString();
         click(d, "Close");
+    }
+}
+
+TEST_F(ExportDialogTest, OnlyASoundThatIsHeardGoesIntoTheVideo) {
+    struct Case {
+        const char* name;
+        bool muted;
+        double volume;
+        bool heard;
+    };
+    const std::vector<Case> cases{
+        {"muted", true, 1, false},
+        {"at volume 0", false, 0, false},
+        {"audible", false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Editor& e = start();
+        const auto imported = engine::importFiles({{"tone.wav", "", fixtures::makeWav(1.0), {}}}, e.assets());
+        ASSERT_EQ(imported.audio.size(), 1u);
+        AudioClip clip;
+        clip.id = "clip";
+        clip.assetId = imported.audio[0]->id;
+        clip.name = "Tone";
+        clip.durationMs = 1000;
+        clip.muted = c.muted;
+        clip.volume = c.volume;
+        Project withSound = *e.project().project();
+        withSound.audioClips = {clip};
+        e.project().reset(std::make_shared<const Project>(withSound));
+
+        ExportDialog* d = openExport();
+        EXPECT_EQ(notes(d).contains("Your sound is included in this video."), c.heard) << notes(d).join(" | ").toStdString();
+        exportAndWait(d);
+        const QByteArray bytes = readAll(out.filePath("Promo.mp4"));
+        const auto probe = engine::probeVideoBytes(bytes);
+        ASSERT_TRUE(probe.has_value()) << files().join(", ").toStdString();
+        EXPECT_EQ(probe->hasAudio, c.heard);
+        QFile::remove(out.filePath("Promo.mp4"));
     }
 }
 
