@@ -613,6 +613,7 @@ TEST_F(ExportDialogTest, VersionsFromASpreadsheet) {
     EXPECT_FALSE(in<QPushButton>(d, "Export 0 versions as PNG")->isEnabled());
     click(d, "Spreadsheet file");
     ASSERT_NE(in<QPushButton>(d, "Export 3 versions as PNG"), nullptr);
+    test_support::saveScreenshot(d, "export-dialog-versions");
     QFile::remove(csv);
     exportAndWait(d);
     const ui::ToastEntry* toast = lastToast();
