@@ -828,6 +828,19 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     EXPECT_EQ(editor->project().project(), before);
     EXPECT_FALSE(editor->project().canUndo());
 
+    // A second copy of the same size gets a free name, and the toast names it.
+    editor->commands().runCommand("resize-copy");
+    QCoreApplication::processEvents();
+    ended = false;
+    click(d, "Save copy…");
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    const QStringList copies = files();
+    ASSERT_EQ(copies.size(), 2) << copies.join(", ").toStdString();
+    const QString second = copies[0] == "Promo (4096×1013).tovmo" ? copies[1] : copies[0];
+    EXPECT_TRUE(second.endsWith(".tovmo")) << second.toStdString();
+    EXPECT_EQ(lastToast()->title, "Your copy is ready");
+    EXPECT_EQ(lastToast()->description, second);
+
     // Without the export folder a dismissed save dialog says nothing.
     editor->preferences().update({{"exportFolder", model::Json()}});
     const size_t toasts = editor->toasts().toasts().size();
@@ -838,6 +851,16 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(editor->toasts().toasts().size(), toasts);
+    // An answered one writes where the person said, and the toast names that file.
+    dialogs->saveAnswers.push_back(out.filePath("Taller"));
+    ended = false;
+    click(d, "Save copy…");
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(QFile::exists(out.filePath("Taller.tovmo"))) << files().join(", ").toStdString();
+    EXPECT_EQ(lastToast()->description, QString("Taller.tovmo"));
+    editor->commands().runCommand("resize-copy");
+    QCoreApplication::processEvents();
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
 }

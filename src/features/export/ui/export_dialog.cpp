@@ -207,6 +207,13 @@ ToastEntry successToast(const ExportOutcome& outcome, const SavedExport& saved) 
     return toast;
 }
 
+// The name a saved copy was written under (the export folder may have given
+// it a free one, a save dialog the one typed); none when the save was dismissed.
+std::optional<QString> savedCopyName(const SavedExport& saved, const QString& fileName) {
+    if (saved.cancelled) return std::nullopt;
+    return saved.location ? fileNameOfPath(*saved.location) : fileName;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ExportDialog
@@ -868,8 +875,7 @@ void ResizeCopyDialog::save() {
         std::exception_ptr failure;
         try {
             made = std::make_shared<ResizedCopyArchive>(resizedCopyArchive(project, size, *records));
-            if (saveHere && !saveExportFile(made->archive, made->fileName, folder).cancelled)
-                savedName = made->fileName;
+            if (saveHere) savedName = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -878,7 +884,7 @@ void ResizeCopyDialog::save() {
             std::optional<QString> name;
             std::exception_ptr saveFailure;
             try {
-                if (!saveExportFile(made->archive, made->fileName, folder).cancelled) name = made->fileName;
+                name = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
             } catch (...) {
                 saveFailure = std::current_exception();
             }
