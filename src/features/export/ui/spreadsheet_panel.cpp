@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -195,12 +196,16 @@ void SpreadsheetPanel::rebuild() {
             l->setObjectName("spreadsheet-row-limit");
             box->addWidget(l);
         }
+        // One column of names and one of selects, so the selects line up.
+        auto* rows = new QGridLayout();
+        rows->setHorizontalSpacing(8);
+        rows->setColumnStretch(1, 1);
+        int row = 0;
         for (const MergeSlot& slot : slotList) {
-            auto* row = new QHBoxLayout();
             auto* label = new QLabel("<code>{{" + slot.key.toHtmlEscaped() + "}}</code> " +
                                          (slot.kind == u"image" ? "picture" : "text"),
                                      body_);
-            row->addWidget(label);
+            rows->addWidget(label, row, 0);
             std::optional<int> current;
             if (auto it = value_->mapping.columns.find(slot.id()); it != value_->mapping.columns.end()) current = it->second;
             auto* select = columnSelect("Column for " + slot.key, "Leave as is", value_->table.headers, current, body_);
@@ -209,11 +214,10 @@ void SpreadsheetPanel::rebuild() {
                 next.mapping.columns[id] = chosenColumn(chosen);
                 update(std::move(next));
             });
-            row->addWidget(select, 1);
-            box->addLayout(row);
+            rows->addWidget(select, row++, 1);
         }
-        auto* names = new QHBoxLayout();
-        names->addWidget(new QLabel("File names from", body_));
+        const int namesRow = row;
+        rows->addWidget(new QLabel("File names from", body_), namesRow, 0);
         auto* nameSelect = columnSelect("Column for file names", "Numbered", value_->table.headers,
                                         value_->mapping.nameColumn, body_);
         connect(nameSelect, &Select::valueChanged, this, [this](const QString& chosen) {
@@ -221,8 +225,8 @@ void SpreadsheetPanel::rebuild() {
             next.mapping.nameColumn = chosenColumn(chosen);
             update(std::move(next));
         });
-        names->addWidget(nameSelect, 1);
-        box->addLayout(names);
+        rows->addWidget(nameSelect, namesRow, 1);
+        box->addLayout(rows);
     }
 
     const bool hasImageSlot =
