@@ -615,7 +615,17 @@ TEST_F(ExportDialogTest, VersionsFromASpreadsheet) {
     ASSERT_NE(in<QPushButton>(d, "Export 3 versions as PNG"), nullptr);
     test_support::saveScreenshot(d, "export-dialog-versions");
     QFile::remove(csv);
-    exportAndWait(d);
+    bool ended = false;
+    auto connection = QObject::connect(d, &ExportDialog::exportEnded, d, [&ended] { ended = true; });
+    // From the start, before the export first reports, the line names the version being made.
+    auto* exportButton = in<QPushButton>(d, "Export 3 versions as PNG");
+    QTest::mouseClick(exportButton, Qt::LeftButton, {}, exportButton->rect().center());
+    ASSERT_TRUE(d->exporting());
+    auto* line = in<QLabel>(d, "Export progress text");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().startsWith("Version 1 of 3 (Cards 1) · rendering frame ")) << line->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    QObject::disconnect(connection);
     const ui::ToastEntry* toast = lastToast();
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->title, "3 versions are ready");

@@ -628,7 +628,8 @@ void ExportDialog::startExport() {
         status_.batch = ExportBatchStatus{"Size", 0, int(sizes.size()), sizes.empty() ? QString() : sizes.front().label, 0, 1};
     } else if (versionsOn(settings_)) {
         status_.total = 1000 * std::max(1, versionRows());
-        status_.batch = ExportBatchStatus{"Version", 0, versionRows(), QString(), 0, 1};
+        status_.batch = ExportBatchStatus{"Version", 0, versionRows(),
+                                          versions_ ? firstVersionLabel(*versions_, project_->name) : QString(), 0, 1};
     }
     rebuild();
 
