@@ -614,6 +614,22 @@ TEST_F(ExportDialogTest, VersionsFromASpreadsheet) {
     click(d, "Spreadsheet file");
     ASSERT_NE(in<QPushButton>(d, "Export 3 versions as PNG"), nullptr);
     test_support::saveScreenshot(d, "export-dialog-versions");
+    // Choosing a column with the keyboard keeps the keyboard on that control.
+    auto* column = in<ui::Select>(d, "Column for title");
+    ASSERT_NE(column, nullptr);
+    column->setFocus();
+    QTest::keyClick(column, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_NE(in<ui::Select>(d, "Column for title"), nullptr);
+    EXPECT_EQ(in<ui::Select>(d, "Column for title")->value(), "-1");
+    ASSERT_NE(d->focusWidget(), nullptr);
+    EXPECT_EQ(d->focusWidget()->accessibleName(), "Column for title");
+    EXPECT_EQ(d->focusWidget(), in<ui::Select>(d, "Column for title"));
+    QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(in<ui::Select>(d, "Column for title")->value(), "0");
     QFile::remove(csv);
     bool ended = false;
     auto connection = QObject::connect(d, &ExportDialog::exportEnded, d, [&ended] { ended = true; });

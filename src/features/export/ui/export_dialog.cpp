@@ -542,13 +542,15 @@ QWidget* ExportDialog::buildForm() {
 
 void ExportDialog::rebuild() {
     if (project_) setDescription(dialogDescription(static_cast<int>(project_->frames.size()), model::projectDurationMs(*project_)));
+    // The control with the keyboard focus gets it back in the new form (the
+    // spreadsheet panel's included, before it is taken out).
+    QWidget* focusOwner = window()->focusWidget();
+    const QString focusName = focusOwner && form_ && form_->isAncestorOf(focusOwner) ? focusOwner->accessibleName() : QString();
     // The spreadsheet panel keeps its state: take it out before the old form goes.
     if (sheet_->parent()) {
         sheet_->hide();
         sheet_->setParent(nullptr);
     }
-    QWidget* focusOwner = form_ ? form_->focusWidget() : nullptr;
-    const QString focusName = focusOwner ? focusOwner->accessibleName() : QString();
     if (form_) {
         form_->hide();
         formBox_->removeWidget(form_);

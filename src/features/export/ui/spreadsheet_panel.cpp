@@ -151,6 +151,10 @@ void SpreadsheetPanel::addPictureFolder(const QString& folder, std::function<voi
 }
 
 void SpreadsheetPanel::rebuild() {
+    // The control with the keyboard focus gets it back in the new body.
+    QWidget* focusOwner = window()->focusWidget();
+    const QString focusName =
+        focusOwner && body_ && body_->isAncestorOf(focusOwner) ? focusOwner->accessibleName() : QString();
     if (body_) {
         // Detached at once, deleted later: a button of the old body may be
         // the one whose click is being handled.
@@ -264,6 +268,12 @@ void SpreadsheetPanel::rebuild() {
             }
         }
     }
+    if (!focusName.isEmpty())
+        for (QWidget* w : body_->findChildren<QWidget*>())
+            if (w->accessibleName() == focusName && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus();
+                break;
+            }
 }
 
 }  // namespace tovasco::ui
