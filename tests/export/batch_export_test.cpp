@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace tovasco::engine;
 using namespace tovasco::model;
 
@@ -15,6 +18,16 @@ ExportOne fakeExport(std::vector<QString>* made) {
         progress(1, 1);
         return FileExport{QByteArray("video"), "video/mp4", p->name + ".mp4", 1};
     };
+}
+
+// The sentence a failing export gives the person.
+std::string failureOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const ExportError& e) {
+        return e.what();
+    }
+    return "(no failure)";
 }
 
 }  // namespace
@@ -43,7 +56,7 @@ TEST(BatchExport, AllSizesSkipsRefusedSizes) {
                      "None of the sizes could be exported. Landscape (1920×1080): MP4 can't be encoded at 1920 × 1080 here.");
     }
     o.sizes.clear();
-    EXPECT_THROW(exportAllSizes(o), ExportError);
+    EXPECT_EQ(failureOf([&] { exportAllSizes(o); }), "Choose at least one size.");
 }
 
 TEST(BatchExport, VersionsWithEqualNamesGetDistinctEntries) {
@@ -56,7 +69,18 @@ TEST(BatchExport, VersionsWithEqualNamesGetDistinctEntries) {
     BatchResult r = exportVersions(o);
     EXPECT_EQ(r.exported, (std::vector<QString>{"Same.mp4", "Same 2.mp4", "Promo 3.mp4"}));
     o.rows.clear();
-    EXPECT_THROW(exportVersions(o), ExportError);
+    EXPECT_EQ(failureOf([&] { exportVersions(o); }), "The spreadsheet has no rows to use.");
+
+    // Every version refused: the reasons follow, one per version.
+    Project wide = *p;
+    wide.canvas.width = 1920;
+    wide.canvas.height = 1080;
+    o.project = std::make_shared<const Project>(wide);
+    o.rows = {{"Anna"}, {"Ben"}};
+    EXPECT_EQ(failureOf([&] { exportVersions(o); }),
+              "None of the versions could be exported. Anna: MP4 can't be encoded at 1920 × 1080 here. "
+              "Ben: MP4 can't be encoded at 1920 × 1080 here.");
+    o.project = p;
 
     ExportSignal cancel;
     cancel.abort();

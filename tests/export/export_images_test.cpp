@@ -111,6 +111,22 @@ TEST(ExportImages, CancellingStopsBetweenFrames) {
     EXPECT_EQ(calls.size(), 1u);  // the other frames weren't drawn
 }
 
+TEST(ExportImages, AProjectWithoutFramesHasNothingToExport) {
+    ProjectPtr p = project("Empty", 1080, 1080, {});
+    for (const bool all : {false, true}) {
+        ImageExportOptions o;
+        o.project = p;
+        o.allFrames = all;
+        o.makeRenderer = factory(p, nullptr);
+        try {
+            exportImages(o);
+            ADD_FAILURE() << "exported " << (all ? "all frames" : "the current frame") << " of no frames";
+        } catch (const ExportError& e) {
+            EXPECT_STREQ(e.what(), "There are no frames to export.");
+        }
+    }
+}
+
 TEST(ExportImages, SequenceNamesSizeAndStoredEntries) {
     ProjectPtr p = project("a/b", 1081, 1081, {100});
     SequenceExportOptions o;

@@ -81,3 +81,32 @@ TEST(ExportVideoFrames, ProjectsWithoutVideoDrawAsBefore) {
     ASSERT_TRUE(renderer);
     EXPECT_EQ(dynamic_cast<VideoExportRenderer*>(renderer.get()), nullptr);
 }
+
+TEST(ExportVideoFrames, ALoopingVideoStartsAgainWhenItWraps) {
+    VideoProject v;  // the video lasts 500 ms; its frame lasts 1000 ms
+    model::Project looping = *v.project;
+    model::Frame frame = *looping.frames[0];
+    model::Layer layer = *frame.layers[0];
+    layer.loop = true;
+    frame.layers = {std::make_shared<const model::Layer>(layer)};
+    looping.frames = {std::make_shared<const model::Frame>(frame)};
+    const auto project = std::make_shared<const model::Project>(looping);
+
+    RenderOptions options;
+    const AssetResolver resolver = assetResolver(v.assets);
+    options.resolveImage = resolver.image;
+    options.resolveVideo = resolver.video;
+    const VideoAssetPtr video = v.video;
+    const auto bytes = [video](const QString& id) { return id == video->id ? video->bytes : QByteArray(); };
+    // An export walks forward through time; past 500 ms the source jumps back to its start.
+    const auto walking = exportRendererFactory(project, options, bytes)({64, 48});
+    std::vector<int> seen;
+    for (int ms = 0; ms < 1000; ms += 100) seen.push_back(v.centreGrey(*walking, ms));
+    for (int ms = 500; ms < 1000; ms += 100) {
+        SCOPED_TRACE(ms);
+        const auto fresh = exportRendererFactory(project, options, bytes)({64, 48});
+        EXPECT_EQ(seen[size_t(ms / 100)], v.centreGrey(*fresh, ms - 500));
+        EXPECT_EQ(seen[size_t(ms / 100)], seen[size_t(ms / 100 - 5)]);
+    }
+    EXPECT_LT(seen[5], 30);  // dark again, at the video's first frame
+}

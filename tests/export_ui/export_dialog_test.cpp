@@ -6,6 +6,8 @@
 #include "features/export/ui/spreadsheet_panel.h"
 #include "files/preferences.h"
 #include "media/ffmpeg_media.h"
+#include "media/media_fixtures.h"
+#include "media/media_import.h"
 #include "shell/dialogs.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/select.h"
@@ -22,6 +24,8 @@
 #include <QStandardItemModel>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <gif_lib.h>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -97,6 +101,7 @@ protected:
         ASSERT_TRUE(out.isValid());
         calls = test::directFileCalls();
         calls.writeExport = [this](const QString& folder, const QString& name, const QByteArray& bytes) -> QString {
+            if (beforeWrite) beforeWrite();
             if (writeFailure) throw engine::FileError(*writeFailure);
             auto r = host::writeExportNow(engine::makeWriteExportRequest(folder, name, bytes));
             if (!r) throw engine::FileError(r.error());
@@ -182,6 +187,8 @@ protected:
     QTemporaryDir out;
     engine::HostFileCalls calls;
     std::optional<QString> writeFailure;
+    // Runs on the writing thread before each file is written.
+    std::function<void()> beforeWrite;
 };
 
 TEST_F(ExportDialogTest, ExportsRealFilesAndReadsThemBack) {
@@ -290,6 +297,95 @@ TEST_F(ExportDialogTest, ExportingShowsProgressRefusesToCloseAndCancelsWithoutAF
     EXPECT_TRUE(files().isEmpty()) << files().join(", ").toStdString();
     EXPECT_NE(in<QPushButton>(d, "Close"), nullptr);
     EXPECT_NE(in<QPushButton>(d, "Export MP4"), nullptr);
+}
+
+TEST_F(ExportDialogTest, CancelStopsEveryKindOfExportWithoutAFileOrAMessage) {
+    struct Case {
+        QString format;
+        bool severalSizes;
+        QString progress;  // how the progress line begins
+        QString button;    // the Export button again afterwards
+    };
+    const std::vector<Case> cases{
+        {"gif", false, "Encoding frame ", "Export GIF"},
+        {"sequence", false, "Rendering frame ", "Export SEQUENCE"},
+        {"webm", false, "Rendering frame ", "Export WEBM"},
+        {"mp4", true, "Size 1 of 5 (Current size) · rendering frame ", "Export 5 sizes as MP4"},
+    };
+    start(design(10000, 1080, 1920));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format.toStdString() + (c.severalSizes ? " sizes" : ""));
+        ExportDialog* d = openExport();
+        d->drawingThreads = 1;
+        chooseFormat(d, c.format);
+        if (c.severalSizes != d->settings().severalSizes) click(d, "Export several sizes at once");
+        ASSERT_TRUE(waitUntil([&] { return in<QPushButton>(d, c.button) && in<QPushButton>(d, c.button)->isEnabled(); }));
+        click(d, c.button);
+        ASSERT_TRUE(d->exporting());
+        ASSERT_TRUE(waitUntil([&] {
+            const ui::ExportStatus& st = d->status();
+            return !d->exporting() || (st.batch ? st.batch->frame >= 2 : st.done >= 2);
+        }));
+        ASSERT_TRUE(d->exporting()) << "the export ended before it could be cancelled";
+        const QString line = in<QLabel>(d, "Export progress text")->text();
+        EXPECT_TRUE(line.startsWith(c.progress)) << line.toStdString();
+
+        bool ended = false;
+        auto connection = QObject::connect(d, &ExportDialog::exportEnded, d, [&ended] { ended = true; });
+        click(d, "Cancel");
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        QObject::disconnect(connection);
+        EXPECT_EQ(d->status().kind, ui::ExportStatus::Kind::Idle);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(in<QProgressBar>(d, "Export progress"));
+        EXPECT_TRUE(in(d, "Format")->isEnabled());
+        ASSERT_NE(in<QPushButton>(d, c.button), nullptr);
+        EXPECT_TRUE(in<QPushButton>(d, c.button)->isEnabled());
+        EXPECT_NE(in<QPushButton>(d, "Close"), nullptr);
+        EXPECT_EQ(notes(d).filter("wrong"), QStringList());
+        EXPECT_TRUE(editor->toasts().toasts().empty());
+        EXPECT_TRUE(files().isEmpty()) << files().join(", ").toStdString();
+        click(d, "Close");
+    }
+}
+
+TEST_F(ExportDialogTest, OnlyASoundThatIsHeardGoesIntoTheVideo) {
+    struct Case {
+        const char* name;
+        bool muted;
+        double volume;
+        bool heard;
+    };
+    const std::vector<Case> cases{
+        {"muted", true, 1, false},
+        {"at volume 0", false, 0, false},
+        {"audible", false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Editor& e = start();
+        const auto imported = engine::importFiles({{"tone.wav", "", fixtures::makeWav(1.0), {}}}, e.assets());
+        ASSERT_EQ(imported.audio.size(), 1u);
+        AudioClip clip;
+        clip.id = "clip";
+        clip.assetId = imported.audio[0]->id;
+        clip.name = "Tone";
+        clip.durationMs = 1000;
+        clip.muted = c.muted;
+        clip.volume = c.volume;
+        Project withSound = *e.project().project();
+        withSound.audioClips = {clip};
+        e.project().reset(std::make_shared<const Project>(withSound));
+
+        ExportDialog* d = openExport();
+        EXPECT_EQ(notes(d).contains("Your sound is included in this video."), c.heard) << notes(d).join(" | ").toStdString();
+        exportAndWait(d);
+        const QByteArray bytes = readAll(out.filePath("Promo.mp4"));
+        const auto probe = engine::probeVideoBytes(bytes);
+        ASSERT_TRUE(probe.has_value()) << files().join(", ").toStdString();
+        EXPECT_EQ(probe->hasAudio, c.heard);
+        QFile::remove(out.filePath("Promo.mp4"));
+    }
 }
 
 TEST_F(ExportDialogTest, FailuresAndDismissedSavesKeepTheDialogOpen) {
@@ -506,12 +602,46 @@ TEST_F(ExportDialogTest, VersionsFromASpreadsheet) {
     ExportDialog* d = openExport();
     d->spreadsheetPanel()->pickSpreadsheet = [csv]() -> std::optional<QString> { return csv; };
     chooseFormat(d, "png");
+    // Versions and several sizes each turn the other off.
+    click(d, "Export several sizes at once");
+    ASSERT_NE(in(d, "Sizes to export"), nullptr);
     click(d, "Make a version for each row of a spreadsheet");
+    EXPECT_TRUE(d->settings().versions);
+    EXPECT_FALSE(d->settings().severalSizes);
+    EXPECT_EQ(in(d, "Sizes to export"), nullptr);
+    EXPECT_FALSE(in<QCheckBox>(d, "Export several sizes at once")->isChecked());
     EXPECT_FALSE(in<QPushButton>(d, "Export 0 versions as PNG")->isEnabled());
     click(d, "Spreadsheet file");
     ASSERT_NE(in<QPushButton>(d, "Export 3 versions as PNG"), nullptr);
+    test_support::saveScreenshot(d, "export-dialog-versions");
+    // Choosing a column with the keyboard keeps the keyboard on that control.
+    auto* column = in<ui::Select>(d, "Column for title");
+    ASSERT_NE(column, nullptr);
+    column->setFocus();
+    QTest::keyClick(column, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_NE(in<ui::Select>(d, "Column for title"), nullptr);
+    EXPECT_EQ(in<ui::Select>(d, "Column for title")->value(), "-1");
+    ASSERT_NE(d->focusWidget(), nullptr);
+    EXPECT_EQ(d->focusWidget()->accessibleName(), "Column for title");
+    EXPECT_EQ(d->focusWidget(), in<ui::Select>(d, "Column for title"));
+    QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(in<ui::Select>(d, "Column for title")->value(), "0");
     QFile::remove(csv);
-    exportAndWait(d);
+    bool ended = false;
+    auto connection = QObject::connect(d, &ExportDialog::exportEnded, d, [&ended] { ended = true; });
+    // From the start, before the export first reports, the line names the version being made.
+    auto* exportButton = in<QPushButton>(d, "Export 3 versions as PNG");
+    QTest::mouseClick(exportButton, Qt::LeftButton, {}, exportButton->rect().center());
+    ASSERT_TRUE(d->exporting());
+    auto* line = in<QLabel>(d, "Export progress text");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().startsWith("Version 1 of 3 (Cards 1) · rendering frame ")) << line->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    QObject::disconnect(connection);
     const ui::ToastEntry* toast = lastToast();
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->title, "3 versions are ready");
@@ -661,11 +791,16 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     QTest::keyClicks(width, "5000");
     QTest::keyClick(width, Qt::Key_Return);
     EXPECT_EQ(summary->text(), "1080 × 1080 → 4096 × 1920");
+    EXPECT_EQ(width->text(), "4096");
+    // The closed select names the typed size.
+    EXPECT_EQ(size->valueLabel()->text(), "Custom · 4096 × 1920");
     auto* height = in<QLineEdit>(d, "Copy height");
     height->selectAll();
     QTest::keyClicks(height, "1012.6");
     QTest::keyClick(height, Qt::Key_Return);
     EXPECT_EQ(summary->text(), "1080 × 1080 → 4096 × 1013");
+    EXPECT_EQ(height->text(), "1013");
+    EXPECT_EQ(size->valueLabel()->text(), "Custom · 4096 × 1013");
     test_support::saveScreenshot(d, "resize-copy-dialog-custom");
 
     // A failure is told in a toast and the dialog stays.
@@ -679,16 +814,58 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     EXPECT_EQ(lastToast()->description, QString("Couldn't write the file: Permission denied"));
     EXPECT_TRUE(d->isVisible());
 
+    // While the copy is written the dialog says so and can't be closed.
     writeFailure.reset();
+    std::mutex gate;
+    std::condition_variable opened;
+    bool writing = false, release = false;
+    beforeWrite = [&] {
+        std::unique_lock lock(gate);
+        writing = true;
+        opened.wait(lock, [&] { return release; });
+    };
     ended = false;
     click(d, "Save copy…");
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(gate);
+        return writing;
+    }));
+    auto* making = in<QPushButton>(d, "Making copy…");
+    ASSERT_NE(making, nullptr);
+    EXPECT_FALSE(making->isEnabled());
+    EXPECT_FALSE(in<QPushButton>(d, "Cancel")->isEnabled());
+    EXPECT_FALSE(size->isEnabled());
+    QTest::keyClick(d, Qt::Key_Escape);
+    d->close();
+    d->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->isVisible());
+    {
+        std::lock_guard lock(gate);
+        release = true;
+    }
+    opened.notify_all();
     ASSERT_TRUE(waitUntil([&] { return ended; }));
+    beforeWrite = nullptr;
     EXPECT_EQ(lastToast()->title, "Your copy is ready");
     EXPECT_EQ(lastToast()->description, QString("Promo (4096×1013).tovmo"));
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(QFile::exists(out.filePath("Promo (4096×1013).tovmo"))) << files().join(", ").toStdString();
     EXPECT_EQ(editor->project().project(), before);
     EXPECT_FALSE(editor->project().canUndo());
+
+    // A second copy of the same size gets a free name, and the toast names it.
+    editor->commands().runCommand("resize-copy");
+    QCoreApplication::processEvents();
+    ended = false;
+    click(d, "Save copy…");
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    const QStringList copies = files();
+    ASSERT_EQ(copies.size(), 2) << copies.join(", ").toStdString();
+    const QString second = copies[0] == "Promo (4096×1013).tovmo" ? copies[1] : copies[0];
+    EXPECT_TRUE(second.endsWith(".tovmo")) << second.toStdString();
+    EXPECT_EQ(lastToast()->title, "Your copy is ready");
+    EXPECT_EQ(lastToast()->description, second);
 
     // Without the export folder a dismissed save dialog says nothing.
     editor->preferences().update({{"exportFolder", model::Json()}});
@@ -700,6 +877,16 @@ TEST_F(ExportDialogTest, ResizeACopy) {
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(editor->toasts().toasts().size(), toasts);
+    // An answered one writes where the person said, and the toast names that file.
+    dialogs->saveAnswers.push_back(out.filePath("Taller"));
+    ended = false;
+    click(d, "Save copy…");
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(QFile::exists(out.filePath("Taller.tovmo"))) << files().join(", ").toStdString();
+    EXPECT_EQ(lastToast()->description, QString("Taller.tovmo"));
+    editor->commands().runCommand("resize-copy");
+    QCoreApplication::processEvents();
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
 }

@@ -207,6 +207,13 @@ ToastEntry successToast(const ExportOutcome& outcome, const SavedExport& saved) 
     return toast;
 }
 
+// The name a saved copy was written under (the export folder may have given
+// it a free one, a save dialog the one typed); none when the save was dismissed.
+std::optional<QString> savedCopyName(const SavedExport& saved, const QString& fileName) {
+    if (saved.cancelled) return std::nullopt;
+    return saved.location ? fileNameOfPath(*saved.location) : fileName;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ExportDialog
@@ -535,13 +542,15 @@ QWidget* ExportDialog::buildForm() {
 
 void ExportDialog::rebuild() {
     if (project_) setDescription(dialogDescription(static_cast<int>(project_->frames.size()), model::projectDurationMs(*project_)));
+    // The control with the keyboard focus gets it back in the new form (the
+    // spreadsheet panel's included, before it is taken out).
+    QWidget* focusOwner = window()->focusWidget();
+    const QString focusName = focusOwner && form_ && form_->isAncestorOf(focusOwner) ? focusOwner->accessibleName() : QString();
     // The spreadsheet panel keeps its state: take it out before the old form goes.
     if (sheet_->parent()) {
         sheet_->hide();
         sheet_->setParent(nullptr);
     }
-    QWidget* focusOwner = form_ ? form_->focusWidget() : nullptr;
-    const QString focusName = focusOwner ? focusOwner->accessibleName() : QString();
     if (form_) {
         form_->hide();
         formBox_->removeWidget(form_);
@@ -621,7 +630,8 @@ void ExportDialog::startExport() {
         status_.batch = ExportBatchStatus{"Size", 0, int(sizes.size()), sizes.empty() ? QString() : sizes.front().label, 0, 1};
     } else if (versionsOn(settings_)) {
         status_.total = 1000 * std::max(1, versionRows());
-        status_.batch = ExportBatchStatus{"Version", 0, versionRows(), QString(), 0, 1};
+        status_.batch = ExportBatchStatus{"Version", 0, versionRows(),
+                                          versions_ ? firstVersionLabel(*versions_, project_->name) : QString(), 0, 1};
     }
     rebuild();
 
@@ -773,8 +783,9 @@ ResizeCopyDialog::ResizeCopyDialog(Editor& editor, QWidget* parent) : DialogCont
     auto* custom = new QHBoxLayout(customRow_);
     custom->setContentsMargins(0, 0, 0, 0);
     custom->setSpacing(8);
-    width_ = new NumberField(QStringLiteral("Copy width"), model::minCanvasSide, model::maxCanvasSide, false);
-    height_ = new NumberField(QStringLiteral("Copy height"), model::minCanvasSide, model::maxCanvasSide, false);
+    // Whole pixels: the fields show the size the copy gets.
+    width_ = new NumberField(QStringLiteral("Copy width"), model::minCanvasSide, model::maxCanvasSide, true);
+    height_ = new NumberField(QStringLiteral("Copy height"), model::minCanvasSide, model::maxCanvasSide, true);
     width_->onCommit = [this](double v) {
         choice_.customWidth = v;
         sync();
@@ -811,8 +822,13 @@ ResizeCopyDialog::~ResizeCopyDialog() { pool_.waitForDone(); }
 void ResizeCopyDialog::refresh() { sync(); }
 
 void ResizeCopyDialog::sync() {
-    // The custom row's name carries the typed size.
-    size_->setItemText(size_->findData(kCustomCopySize), copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight}));
+    // The custom row's name carries the typed size; the closed select shows
+    // it again when it changed under it.
+    const int customRow = size_->findData(kCustomCopySize);
+    const QString customLabel = copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight});
+    const bool relabelled = size_->itemText(customRow) != customLabel;
+    size_->setItemText(customRow, customLabel);
+    if (relabelled && size_->currentIndex() == customRow) size_->setCurrentIndex(-1);
     size_->setValue(choice_.choice);
     customRow_->setVisible(choice_.choice == kCustomCopySize);
     width_->setValue(choice_.customWidth);
@@ -862,8 +878,7 @@ void ResizeCopyDialog::save() {
         std::exception_ptr failure;
         try {
             made = std::make_shared<ResizedCopyArchive>(resizedCopyArchive(project, size, *records));
-            if (saveHere && !saveExportFile(made->archive, made->fileName, folder).cancelled)
-                savedName = made->fileName;
+            if (saveHere) savedName = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -872,7 +887,7 @@ void ResizeCopyDialog::save() {
             std::optional<QString> name;
             std::exception_ptr saveFailure;
             try {
-                if (!saveExportFile(made->archive, made->fileName, folder).cancelled) name = made->fileName;
+                name = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
             } catch (...) {
                 saveFailure = std::current_exception();
             }

@@ -204,6 +204,11 @@ FileExport exportOneFile(const ExportRequest& r, const model::ProjectPtr& projec
 
 }  // namespace
 
+QString firstVersionLabel(const VersionsSource& source, const QString& projectName) {
+    if (usedVersionRows(source) < 1 || source.table.rows.empty()) return {};
+    return versionName(projectName, source.table.rows.front(), 0, source.mapping.nameColumn);
+}
+
 ExportOutcome runExport(const ExportRequest& r, const ExportSignal& signal,
                         const std::function<void(const ExportStatus&)>& progress) {
     const ExportSettings& s = r.settings;
@@ -284,7 +289,7 @@ ExportOutcome runExport(const ExportRequest& r, const ExportSignal& signal,
         ExportStatus first;
         first.kind = ExportStatus::Kind::Exporting;
         first.total = 1000 * std::max(1, rows);
-        first.batch = ExportBatchStatus{noun, 0, rows, QString(), 0, 1};
+        first.batch = ExportBatchStatus{noun, 0, rows, firstVersionLabel(source, r.project->name), 0, 1};
         report(first);
         VersionsOptions o;
         o.project = r.project;

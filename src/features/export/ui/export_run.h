@@ -67,6 +67,10 @@ struct ExportOutcome {
     std::vector<engine::SkippedExport> skipped;
 };
 
+// The name of the first version a spreadsheet gives (empty without rows),
+// shown in the progress line before its export reports.
+QString firstVersionLabel(const engine::VersionsSource& source, const QString& projectName);
+
 // Runs the export on the calling thread; `progress` gets the status after
 // each step. Throws ExportCancelledError when `signal` is aborted, and the
 // exporters' errors on failure.

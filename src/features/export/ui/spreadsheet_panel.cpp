@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -150,6 +151,10 @@ void SpreadsheetPanel::addPictureFolder(const QString& folder, std::function<voi
 }
 
 void SpreadsheetPanel::rebuild() {
+    // The control with the keyboard focus gets it back in the new body.
+    QWidget* focusOwner = window()->focusWidget();
+    const QString focusName =
+        focusOwner && body_ && body_->isAncestorOf(focusOwner) ? focusOwner->accessibleName() : QString();
     if (body_) {
         // Detached at once, deleted later: a button of the old body may be
         // the one whose click is being handled.
@@ -195,12 +200,16 @@ void SpreadsheetPanel::rebuild() {
             l->setObjectName("spreadsheet-row-limit");
             box->addWidget(l);
         }
+        // One column of names and one of selects, so the selects line up.
+        auto* rows = new QGridLayout();
+        rows->setHorizontalSpacing(8);
+        rows->setColumnStretch(1, 1);
+        int row = 0;
         for (const MergeSlot& slot : slotList) {
-            auto* row = new QHBoxLayout();
             auto* label = new QLabel("<code>{{" + slot.key.toHtmlEscaped() + "}}</code> " +
                                          (slot.kind == u"image" ? "picture" : "text"),
                                      body_);
-            row->addWidget(label);
+            rows->addWidget(label, row, 0);
             std::optional<int> current;
             if (auto it = value_->mapping.columns.find(slot.id()); it != value_->mapping.columns.end()) current = it->second;
             auto* select = columnSelect("Column for " + slot.key, "Leave as is", value_->table.headers, current, body_);
@@ -209,11 +218,10 @@ void SpreadsheetPanel::rebuild() {
                 next.mapping.columns[id] = chosenColumn(chosen);
                 update(std::move(next));
             });
-            row->addWidget(select, 1);
-            box->addLayout(row);
+            rows->addWidget(select, row++, 1);
         }
-        auto* names = new QHBoxLayout();
-        names->addWidget(new QLabel("File names from", body_));
+        const int namesRow = row;
+        rows->addWidget(new QLabel("File names from", body_), namesRow, 0);
         auto* nameSelect = columnSelect("Column for file names", "Numbered", value_->table.headers,
                                         value_->mapping.nameColumn, body_);
         connect(nameSelect, &Select::valueChanged, this, [this](const QString& chosen) {
@@ -221,8 +229,8 @@ void SpreadsheetPanel::rebuild() {
             next.mapping.nameColumn = chosenColumn(chosen);
             update(std::move(next));
         });
-        names->addWidget(nameSelect, 1);
-        box->addLayout(names);
+        rows->addWidget(nameSelect, namesRow, 1);
+        box->addLayout(rows);
     }
 
     const bool hasImageSlot =
@@ -260,6 +268,12 @@ void SpreadsheetPanel::rebuild() {
             }
         }
     }
+    if (!focusName.isEmpty())
+        for (QWidget* w : body_->findChildren<QWidget*>())
+            if (w->accessibleName() == focusName && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus();
+                break;
+            }
 }
 
 }  // namespace tovasco::ui
