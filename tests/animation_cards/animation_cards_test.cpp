@@ -472,6 +472,48 @@ TEST_F(AnimationCards, ChangeByStartsNeutral) {
     EXPECT_NE(named<QLineEdit>("To X"), nullptr);
 }
 
+// Each property's field, found by its name, stores what it shows and never
+// leaves its range: a typed value past an end is held there.
+TEST_F(AnimationCards, NumberFieldsStoreInsideTheirRanges) {
+    const QString id = addRect();
+    struct Case {
+        const char* property;
+        const char* kind;
+        const char* field;
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {
+        {"opacity", "absolute", "To opacity", "150", 1},     // shown as %, stored as 0…1
+        {"opacity", "absolute", "To opacity", "40", 0.4},
+        {"opacity", "offset", "To opacity", "20", 10},       // a factor of at most 10
+        {"scale", "absolute", "To scale", "30", 20},
+        {"rotation", "absolute", "To rotation", "12.6", 13}, // whole degrees, unbounded
+        {"rotation", "offset", "To rotation", "-400", -400},
+        {"brightness", "absolute", "To brightness", "150", 100},
+        {"brightness", "offset", "To brightness", "-300", -200},
+        {"pixelate", "absolute", "To pixel size", "300", 200},
+        {"dissolve", "absolute", "To dissolve", "150", 100},
+        {"barrel", "absolute", "To barrel", "-150", -100},
+        {"imageBlur", "absolute", "To image blur", "30", 20},
+        {"imageBlur", "offset", "To image blur", "-30", -20},
+        {"cornerRadius", "absolute", "To corner radius", "-500", 0},  // a leading minus subtracts
+        {"blur", "absolute", "To value", "150", 100},
+        {"fontWeight", "absolute", "To font weight", "1000", 900},  // 100…900 off a text layer
+        {"fontWeight", "offset", "To font weight", "-1000", -800},
+    };
+    for (const Case& c : cases) {
+        const QString block = addBlock(id, c.property);
+        for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
+        showCards(id, block);
+        choose("To value type", c.kind);
+        type(c.field, c.typed);
+        const model::Json stored = blockOf(id, block).to.value;
+        ASSERT_TRUE(stored.is_number()) << c.property << " " << c.kind;
+        EXPECT_DOUBLE_EQ(stored.get<double>(), c.stored) << c.property << " " << c.kind << " typed " << c.typed;
+    }
+}
+
 TEST_F(AnimationCards, ResizeKeepsProportions) {
     const QString id = addRect();
     const QString block = addBlock(id, "resize");
