@@ -420,6 +420,36 @@ TEST_F(AnimationCards, InstantHideShowFlips) {
     EXPECT_EQ(blockOf(id, block).startMs, 1250);
 }
 
+TEST_F(AnimationCards, ChangeTextIsAnInstantBlock) {
+    const QString id = addText("Before");
+    const QString block = addBlock(id, "text", [](AnimationBlock& b) { b.startMs = 300; });
+    showCards(id, block);
+    bool changes = false;
+    for (QLabel* l : list->findChildren<QLabel*>())
+        if (l->isVisibleTo(list) && l->text() == "→ Text changes") changes = true;
+    EXPECT_TRUE(changes);
+    EXPECT_EQ(findNamed(list, "Show"), nullptr);
+    EXPECT_EQ(findNamed(list, "Hide"), nullptr);
+    EXPECT_EQ(findNamed(list, "Change text easing"), nullptr);
+    type("Change text time", "2");
+    EXPECT_EQ(blockOf(id, block).startMs, 2000);
+}
+
+TEST_F(AnimationCards, RevealDirectionListsTheRegistryWords) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "reveal");
+    showCards(id, block);
+    auto* direction = named<ui::Select>("Reveal direction");
+    ASSERT_NE(direction, nullptr);
+    QStringList words;
+    for (int i = 0; i < direction->count(); ++i) words << direction->itemText(i);
+    EXPECT_EQ(words, QStringList({"left", "right", "up", "down", "center", "middle"}));
+    EXPECT_EQ(direction->value(), "left");
+    choose("Reveal direction", "middle");
+    ASSERT_TRUE(blockOf(id, block).options && blockOf(id, block).options->direction);
+    EXPECT_EQ(*blockOf(id, block).options->direction, "middle");
+}
+
 // ---------------------------------------------------------------- text split
 
 TEST_F(AnimationCards, WordSplitToLettersKeepsStaggerAndOrderAndDropsTheMask) {
@@ -637,6 +667,30 @@ TEST_F(AnimationCards, PresetSettingsRebuildTheGroup) {
     ASSERT_TRUE(settings().cursor);
     EXPECT_EQ(settings().cursor->style, "bar");
     EXPECT_TRUE(named<QAbstractButton>(label + " cursor blink")->isEnabled());
+}
+
+// A group whose preset is not in the catalogue is still timed and eased as
+// one, under the word "Preset", without settings.
+TEST_F(AnimationCards, UnknownPresetGroupShowsNoSettings) {
+    const QString id = addText("Make it move");
+    for (const char* property : {"opacity", "position"})
+        addBlock(id, property, [](AnimationBlock& b) {
+            b.presetGroupId = QStringLiteral("group-1");
+            b.presetId = QStringLiteral("no-such-preset");
+            b.presetSettings = model::PresetSettings{};
+            b.presetSettings->direction = QStringLiteral("up");
+        });
+    showCards(id, "group-1");
+    auto* card = named<PresetGroupCard>("Preset animation");
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(named("Preset start"), nullptr);
+    EXPECT_NE(named("Preset easing"), nullptr);
+    EXPECT_NE(named("2 parts"), nullptr);
+    for (const char* setting : {"Preset direction", "Preset distance", "Preset intensity", "Preset animate by",
+                                "Preset mask"})
+        EXPECT_EQ(findNamed(list, setting), nullptr) << setting;
+    choose("Preset easing", "spring:wobbly");
+    for (const AnimationBlock& b : layer(id).animations) EXPECT_EQ(b.easing.type, model::Easing::Type::Spring);
 }
 
 TEST_F(AnimationCards, WiggleShakesAndStrength) {
