@@ -609,6 +609,22 @@ TEST_F(AnimationCards, MorphPickerListsTheBasicAndLibraryShapes) {
     EXPECT_EQ(blockOf(id, block).to.value, buttons[4]->path().toStdString());
     EXPECT_TRUE(buttons[4]->isChecked());
     EXPECT_FALSE(buttons[0]->isChecked());
+
+    // The arrows move through the group and choose: one step each.
+    const size_t before = undoSteps();
+    buttons[4]->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(buttons[4], Qt::Key_Right);  // the first library shape
+    settle();
+    EXPECT_EQ(blockOf(id, block).to.value, buttons[5]->path().toStdString());
+    EXPECT_TRUE(buttons[5]->hasFocus());
+    QTest::keyClick(buttons[5], Qt::Key_Up);  // a row up: the circle
+    settle();
+    EXPECT_EQ(blockOf(id, block).to.value, buttons[0]->path().toStdString());
+    QTest::keyClick(buttons[0], Qt::Key_Left);  // nothing before the first
+    settle();
+    EXPECT_EQ(blockOf(id, block).to.value, buttons[0]->path().toStdString());
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_EQ(undoSteps(), before + 2);
 }
 
 // ---------------------------------------------------------------- preset groups
