@@ -11,6 +11,7 @@
 #include "features/animation/easing_picker.h"
 #include "features/animation/group_card.h"
 #include "features/animation/morph_picker.h"
+#include "features/animation/property_icon.h"
 #include "features/animation/spring_editor.h"
 #include "features/animation/value_editors.h"
 #include "features/properties/number_field.h"
@@ -177,6 +178,23 @@ TEST_F(AnimationCards, HeaderOpensAndClosesAndShowsTheSpan) {
     settle();
     EXPECT_EQ(ui().state().selectedBlockId, std::nullopt);
     EXPECT_FALSE(card->body()->isVisible());
+}
+
+// A block's header shows its property's icon; a preset group's shows a dot.
+TEST_F(AnimationCards, BlockHeadersShowThePropertyIcon) {
+    const QString id = addRect();
+    addBlock(id, "rotation", [](AnimationBlock& b) { b.startMs = 2000; });
+    model::applyPreset(store(), ui(), id, "fade-in", 0);
+    showCards(id);
+    auto* block = named<AnimationCard>("Rotate animation");
+    ASSERT_NE(block, nullptr);
+    const auto icons = block->header()->findChildren<PropertyIcon*>();
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_EQ(icons.front()->property(), "rotation");
+    EXPECT_TRUE(icons.front()->isVisibleTo(block));
+    auto* group = list->findChild<PresetGroupCard*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->header()->findChildren<PropertyIcon*>().isEmpty());
 }
 
 TEST_F(AnimationCards, DuplicateSelectsTheCopyAndDeleteRemoves) {
