@@ -275,6 +275,42 @@ TEST_F(AnimationPanelTest, SeveralLayersStaggerWithTheChosenDelay) {
     EXPECT_TRUE(layer("box")->animations.empty());
 }
 
+// The chosen order reaches a property added from the Custom tab: left to
+// right staggers the box (on the left) before the title.
+TEST_F(AnimationPanelTest, SeveralLayersTakeAPropertyInTheChosenOrder) {
+    ui::Editor& e = open({"title", "box"});
+    model::updateLayers(e.project(), e.ui(), {"title"}, [](model::Layer& l) { l.x = 900; });
+    settle();
+    auto* order = find<ui::Select>("Stagger order");
+    ASSERT_TRUE(order);
+    const int i = order->findData(QStringLiteral("left-to-right"));
+    ASSERT_GE(i, 0);
+    order->setCurrentIndex(i);
+    Q_EMIT order->activated(i);
+    settle();
+    auto* multi = qobject_cast<MultiLayerAnimationPanel*>(tab()->current());
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->order(), "left-to-right");
+
+    AddAnimationPopover* add = openPopover();
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add->tabs()->trigger("custom"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(find<QPushButton>("Add Change text"));  // the box can't take it
+    auto* opacity = find<QPushButton>("Add Opacity");
+    ASSERT_TRUE(opacity);
+    const size_t before = e.project().history().past.size();
+    QTest::mouseClick(opacity, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(add->isOpen());
+    const model::LayerPtr title = layer("title"), box = layer("box");
+    ASSERT_EQ(title->animations.size(), 1u);
+    ASSERT_EQ(box->animations.size(), 1u);
+    EXPECT_EQ(title->animations[0].property, "opacity");
+    EXPECT_EQ(title->animations[0].startMs - box->animations[0].startMs, 100);
+    EXPECT_EQ(e.project().history().past.size(), before + 1);
+}
+
 TEST_F(AnimationPanelTest, StaggerResetsWhenThePanelIsShownAgain) {
     ui::Editor& e = open({"title", "box"});
     auto* delay = find<QLineEdit>("Stagger delay");
