@@ -124,6 +124,34 @@ TEST_F(AnimationPanelTest, TabFollowsTheSelection) {
     EXPECT_TRUE(titled);
 }
 
+// What the tab says with no layer, one layer without animations and several.
+TEST_F(AnimationPanelTest, TextsOfTheThreeStates) {
+    ui::Editor& e = open({});
+    auto shown = [this](const QString& text) {
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(window.get())) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("Select a layer to animate it"));
+    EXPECT_TRUE(shown("Pick something on the canvas, then choose a preset like Fade, Slide or Pop."));
+
+    e.ui().setSelection({"box"});
+    settle();
+    EXPECT_TRUE(shown("Box"));
+    EXPECT_TRUE(shown("Animations"));
+    EXPECT_TRUE(shown("On this layer"));
+    EXPECT_TRUE(shown("Pick a preset like Fade or Slide, or animate one property."));
+    EXPECT_FALSE(shown("Select a layer to animate it"));
+
+    e.ui().setSelection({"title", "box"});
+    settle();
+    EXPECT_TRUE(shown("Add to 2 layers"));
+    EXPECT_TRUE(shown("Stagger"));
+    EXPECT_TRUE(shown("Order"));
+    EXPECT_TRUE(shown("Select one layer to edit its animations."));
+    EXPECT_FALSE(shown("On this layer"));
+}
+
 TEST_F(AnimationPanelTest, GalleryAppliesAPresetToTheTextAsOneUndoStep) {
     ui::Editor& e = open({"title"});
     const model::ProjectPtr before = e.project().project();
