@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace tovasco;
@@ -178,6 +179,28 @@ TEST_F(AnimationCards, HeaderOpensAndClosesAndShowsTheSpan) {
     settle();
     EXPECT_EQ(ui().state().selectedBlockId, std::nullopt);
     EXPECT_FALSE(card->body()->isVisible());
+}
+
+// Selecting a block elsewhere (the timeline) opens its card and brings it
+// into view.
+TEST_F(AnimationCards, ASelectedCardScrollsIntoView) {
+    host->resize(320, 300);
+    const QString id = addRect();
+    QString last;
+    for (int i = 0; i < 8; ++i) last = addBlock(id, "opacity", [i](AnimationBlock& b) { b.startMs = i * 100; });
+    showCards(id);
+    host->verticalScrollBar()->setValue(0);
+    settle();
+    ui().setSelectedBlockId(last);
+    settle();
+    AnimationCard* card = nullptr;
+    for (auto* c : list->findChildren<BlockCard*>())
+        if (c->isOpen()) card = c;
+    ASSERT_NE(card, nullptr);
+    const QRect inView(card->mapTo(host->viewport(), QPoint(0, 0)), card->size());
+    EXPECT_GT(host->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(host->viewport()->rect().intersects(inView));
+    EXPECT_GE(inView.top(), 0);
 }
 
 // A block's header shows its property's icon; a preset group's shows a dot.
