@@ -21,6 +21,7 @@
 #include "shell/primitives/select.h"
 #include "shell/primitives/slider.h"
 #include "shell/primitives/theme.h"
+#include "shell/primitives/tooltip.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
@@ -226,8 +227,12 @@ TEST_F(AnimationCards, DuplicateSelectsTheCopyAndDeleteRemoves) {
     showCards(id, block);
     auto* duplicate = named<ui::Button>("Duplicate opacity animation");
     ASSERT_NE(duplicate, nullptr);
-    EXPECT_EQ(duplicate->toolTip().isEmpty() ? QString("Duplicate (placed after)") : duplicate->toolTip(),
-              "Duplicate (placed after)");
+    ASSERT_NE(duplicate->findChild<ui::Tooltip*>(), nullptr);
+    EXPECT_EQ(duplicate->findChild<ui::Tooltip*>()->text(), "Duplicate (placed after)");
+    auto* remove = named<ui::Button>("Delete opacity animation");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(remove->findChild<ui::Tooltip*>(), nullptr);
+    EXPECT_EQ(remove->findChild<ui::Tooltip*>()->text(), "Delete animation");
     click("Duplicate opacity animation");
     ASSERT_EQ(layer(id).animations.size(), 2u);
     EXPECT_EQ(ui().state().selectedBlockId, layer(id).animations[1].id);
@@ -520,6 +525,43 @@ TEST_F(AnimationCards, WordSplitToLettersKeepsStaggerAndOrderAndDropsTheMask) {
     choose("Opacity animate by", "whole");
     EXPECT_EQ(blockOf(id, block).textSplit, std::nullopt);
     EXPECT_EQ(findNamed(list, "Opacity stagger"), nullptr);
+}
+
+TEST_F(AnimationCards, LetterSplitCursorAndMask) {
+    const QString id = addText("Make it move");
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) {
+        model::TextSplit split;
+        split.by = "char";
+        split.staggerMs = 40;
+        b.textSplit = split;
+    });
+    showCards(id, block);
+    auto* mask = named<ui::Button>("Opacity mask");
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->toolTip(), "Show it only inside its own box while it moves");
+    click("Opacity mask");
+    EXPECT_EQ(blockOf(id, block).textSplit->mask, std::optional<bool>(true));
+    EXPECT_TRUE(named<ui::Button>("Opacity mask")->isChecked());
+    click("Opacity mask");
+    EXPECT_EQ(blockOf(id, block).textSplit->mask, std::nullopt);  // off removes it
+
+    auto* blink = named<ui::Button>("Opacity cursor blink");
+    ASSERT_NE(blink, nullptr);
+    EXPECT_FALSE(blink->isEnabled());
+    EXPECT_EQ(blink->toolTip(), "Choose a cursor to use Blink");
+    click("Underscore");
+    ASSERT_TRUE(blockOf(id, block).textSplit->cursor);
+    EXPECT_EQ(*blockOf(id, block).textSplit->cursor, (model::TypingCursor{"underscore", true}));
+    EXPECT_TRUE(blink->isEnabled());
+    EXPECT_TRUE(blink->isChecked());
+    EXPECT_EQ(blink->toolTip(), "Blink while typing pauses or ends");
+    click("Opacity cursor blink");
+    EXPECT_EQ(*blockOf(id, block).textSplit->cursor, (model::TypingCursor{"underscore", false}));
+    click("Block");  // another style keeps the blink
+    EXPECT_EQ(*blockOf(id, block).textSplit->cursor, (model::TypingCursor{"block", false}));
+    click("Off");
+    EXPECT_EQ(blockOf(id, block).textSplit->cursor, std::nullopt);
+    EXPECT_FALSE(blink->isEnabled());
 }
 
 // ---------------------------------------------------------------- values
