@@ -11,6 +11,7 @@
 #include "features/animation/preset_gallery.h"
 #include "features/animation/preset_preview.h"
 #include "features/properties/number_field.h"
+#include "features/properties/right_panel.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/primitives.h"
 #include "support/screenshots.h"
@@ -246,6 +247,31 @@ TEST_F(AnimationPanelTest, CustomTabAddsOneProperty) {
     ASSERT_EQ(box->animations.size(), 1u);
     EXPECT_EQ(box->animations[0].property, "position");
     EXPECT_EQ(e.ui().state().selectedBlockId, box->animations[0].id);
+}
+
+// The popover opens beside the right panel, 340 px wide, 8 px to its left
+// and level with its top; its body scrolls above min(460 px, 60 % of the
+// window's height). (The window fits the test screen, 800 × 600, so the
+// popover isn't pushed back inside it.)
+TEST_F(AnimationPanelTest, PopoverOpensLeftOfTheRightPanel) {
+    open({"box"});
+    window->resize(800, 500);
+    settle();
+    auto* panel = window->findChild<ui::RightPanel*>();
+    ASSERT_TRUE(panel);
+    AddAnimationPopover* add = openPopover();
+    ASSERT_TRUE(add);
+    QWidget* content = add->content();
+    ASSERT_TRUE(content);
+    const QRect box(content->mapToGlobal(QPoint(0, 0)), content->size());
+    const QRect side(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+    EXPECT_EQ(box.width(), 340);
+    EXPECT_EQ(box.right() + 1, side.left() - 8);
+    EXPECT_EQ(box.top(), side.top());
+    EXPECT_LE(box.height(), window->height()) << "no empty room under the body";
+    const auto scrolls = content->findChildren<ui::ScrollArea*>();
+    ASSERT_FALSE(scrolls.isEmpty());
+    for (auto* scroll : scrolls) EXPECT_EQ(scroll->maximumHeight(), 300);
 }
 
 TEST_F(AnimationPanelTest, EscapeClosesThePopoverWithoutAStep) {
