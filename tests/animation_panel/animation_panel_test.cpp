@@ -415,6 +415,38 @@ TEST_F(AnimationPanelTest, OnlyTheHoveredTilePlaysItsPreview) {
     EXPECT_EQ(stages(), 0);
 }
 
+// From the keyboard: the focused tile plays, losing the focus stops it, and
+// Space applies it as a button.
+TEST_F(AnimationPanelTest, FocusedTilePlaysAndSpaceAppliesIt) {
+    open({"box"});
+    AddAnimationPopover* add = openPopover();
+    ASSERT_TRUE(add);
+    PresetGallery* gallery = add->gallery();
+    const QList<PresetTile*> tiles = gallery->tiles();
+    ASSERT_GE(tiles.size(), 3);
+    tiles[1]->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(gallery->hoveredTile(), tiles[1]);
+    EXPECT_TRUE(tiles[1]->preview()->hasStage());
+    tiles[2]->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(gallery->hoveredTile(), tiles[2]);
+    EXPECT_FALSE(tiles[1]->preview()->hasStage());
+    gallery->search()->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(gallery->hoveredTile(), nullptr);
+    EXPECT_FALSE(tiles[2]->preview()->hasStage());
+
+    tiles[2]->setFocus(Qt::TabFocusReason);
+    const QString chosen = tiles[2]->preset().id;
+    QTest::keyClick(tiles[2], Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(add->isOpen());
+    const model::LayerPtr box = layer("box");
+    ASSERT_FALSE(box->animations.empty());
+    EXPECT_EQ(box->animations.front().presetId, chosen);
+}
+
 TEST_F(AnimationPanelTest, ReducedMotionShowsOneStillInTheMiddle) {
     setReducedMotionSource([] { return true; });
     open({"box"});
