@@ -573,13 +573,21 @@ TEST_F(AnimationCards, ChangeByStartsNeutral) {
         const char* label;
         model::Json start;
     };
-    const Case cases[] = {{"scale", "Scale", 1}, {"rotation", "Rotation", 0}, {"stretch", "Stretch", {1, 1}}};
+    const Case cases[] = {{"scale", "To scale", 1}, {"rotation", "To rotation", 0}, {"stretch", "To X", {1, 1}}};
     for (const Case& c : cases) {
         const QString block = addBlock(id, c.property);
         for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
         showCards(id, block);
         choose("To value type", "offset");
         EXPECT_EQ(blockOf(id, block).to, model::AnimationValue::offset(c.start)) << c.property;
+        // What the field is captioned with.
+        QString shown;
+        for (auto* f : list->findChildren<ui::properties::NumberField*>())
+            if (f->isVisibleTo(list) && f->input()->accessibleName() == c.label) shown = f->label();
+        EXPECT_EQ(shown, QString(c.property == QString("scale")      ? "×"
+                                 : c.property == QString("rotation") ? "+°"
+                                                                     : "+Scale X"))
+            << c.property;
     }
     // The fields read as changes.
     EXPECT_NE(named<QLineEdit>("To X"), nullptr);
