@@ -635,6 +635,30 @@ TEST_F(AnimationCards, NumberFieldsStoreInsideTheirRanges) {
     }
 }
 
+// The colour fields follow the stops by offset; each writes the stop it
+// shows, also when the fill keeps its stops out of order.
+TEST_F(AnimationCards, GradientColorsWriteTheStopTheyShow) {
+    Layer rect = model::createRectLayer(store().project()->canvas);
+    rect.fill.type = model::FillType::LinearGradient;
+    rect.fill.angle = 90;
+    rect.fill.stops = {model::GradientStop{"#ff0000", 1, model::Json::object()},
+                       model::GradientStop{"#0000ff", 0, model::Json::object()}};
+    const QString id = addLayer(rect);
+    const QString block = addBlock(id, "gradient");
+    showCards(id, block);
+    choose("To value type", "absolute");
+    auto shown = [&](const QString& name) { return named<QLineEdit>(name)->text().toLower(); };
+    EXPECT_EQ(shown("To gradient color 1"), "#0000ff");  // offset 0 first
+    EXPECT_EQ(shown("To gradient color 2"), "#ff0000");
+    type("To gradient color 1", "#00ff00");
+    const model::Json value = blockOf(id, block).to.value;
+    EXPECT_EQ(QString::fromStdString(value.value("c1", std::string())).toLower(), "#00ff00");
+    EXPECT_EQ(QString::fromStdString(value.value("c0", std::string())).toLower(), "#ff0000");
+    EXPECT_EQ(shown("To gradient color 1"), "#00ff00");
+    type("To gradient angle", "45");
+    EXPECT_EQ(blockOf(id, block).to.value.value("angle", 0.0), 45);
+}
+
 TEST_F(AnimationCards, ResizeKeepsProportions) {
     const QString id = addRect();
     const QString block = addBlock(id, "resize");
