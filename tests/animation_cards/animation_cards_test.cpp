@@ -11,6 +11,7 @@
 #include "features/animation/easing_picker.h"
 #include "features/animation/group_card.h"
 #include "features/animation/morph_picker.h"
+#include "features/animation/property_icon.h"
 #include "features/animation/spring_editor.h"
 #include "features/animation/value_editors.h"
 #include "features/properties/number_field.h"
@@ -20,6 +21,7 @@
 #include "shell/primitives/select.h"
 #include "shell/primitives/slider.h"
 #include "shell/primitives/theme.h"
+#include "shell/primitives/tooltip.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace tovasco;
@@ -179,14 +182,57 @@ TEST_F(AnimationCards, HeaderOpensAndClosesAndShowsTheSpan) {
     EXPECT_FALSE(card->body()->isVisible());
 }
 
+// Selecting a block elsewhere (the timeline) opens its card and brings it
+// into view.
+TEST_F(AnimationCards, ASelectedCardScrollsIntoView) {
+    host->resize(320, 300);
+    const QString id = addRect();
+    QString last;
+    for (int i = 0; i < 8; ++i) last = addBlock(id, "opacity", [i](AnimationBlock& b) { b.startMs = i * 100; });
+    showCards(id);
+    host->verticalScrollBar()->setValue(0);
+    settle();
+    ui().setSelectedBlockId(last);
+    settle();
+    AnimationCard* card = nullptr;
+    for (auto* c : list->findChildren<BlockCard*>())
+        if (c->isOpen()) card = c;
+    ASSERT_NE(card, nullptr);
+    const QRect inView(card->mapTo(host->viewport(), QPoint(0, 0)), card->size());
+    EXPECT_GT(host->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(host->viewport()->rect().intersects(inView));
+    EXPECT_GE(inView.top(), 0);
+}
+
+// A block's header shows its property's icon; a preset group's shows a dot.
+TEST_F(AnimationCards, BlockHeadersShowThePropertyIcon) {
+    const QString id = addRect();
+    addBlock(id, "rotation", [](AnimationBlock& b) { b.startMs = 2000; });
+    model::applyPreset(store(), ui(), id, "fade-in", 0);
+    showCards(id);
+    auto* block = named<AnimationCard>("Rotate animation");
+    ASSERT_NE(block, nullptr);
+    const auto icons = block->header()->findChildren<PropertyIcon*>();
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_EQ(icons.front()->property(), "rotation");
+    EXPECT_TRUE(icons.front()->isVisibleTo(block));
+    auto* group = list->findChild<PresetGroupCard*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->header()->findChildren<PropertyIcon*>().isEmpty());
+}
+
 TEST_F(AnimationCards, DuplicateSelectsTheCopyAndDeleteRemoves) {
     const QString id = addRect();
     const QString block = addBlock(id, "opacity");
     showCards(id, block);
     auto* duplicate = named<ui::Button>("Duplicate opacity animation");
     ASSERT_NE(duplicate, nullptr);
-    EXPECT_EQ(duplicate->toolTip().isEmpty() ? QString("Duplicate (placed after)") : duplicate->toolTip(),
-              "Duplicate (placed after)");
+    ASSERT_NE(duplicate->findChild<ui::Tooltip*>(), nullptr);
+    EXPECT_EQ(duplicate->findChild<ui::Tooltip*>()->text(), "Duplicate (placed after)");
+    auto* remove = named<ui::Button>("Delete opacity animation");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(remove->findChild<ui::Tooltip*>(), nullptr);
+    EXPECT_EQ(remove->findChild<ui::Tooltip*>()->text(), "Delete animation");
     click("Duplicate opacity animation");
     ASSERT_EQ(layer(id).animations.size(), 2u);
     EXPECT_EQ(ui().state().selectedBlockId, layer(id).animations[1].id);
@@ -420,6 +466,36 @@ TEST_F(AnimationCards, InstantHideShowFlips) {
     EXPECT_EQ(blockOf(id, block).startMs, 1250);
 }
 
+TEST_F(AnimationCards, ChangeTextIsAnInstantBlock) {
+    const QString id = addText("Before");
+    const QString block = addBlock(id, "text", [](AnimationBlock& b) { b.startMs = 300; });
+    showCards(id, block);
+    bool changes = false;
+    for (QLabel* l : list->findChildren<QLabel*>())
+        if (l->isVisibleTo(list) && l->text() == "→ Text changes") changes = true;
+    EXPECT_TRUE(changes);
+    EXPECT_EQ(findNamed(list, "Show"), nullptr);
+    EXPECT_EQ(findNamed(list, "Hide"), nullptr);
+    EXPECT_EQ(findNamed(list, "Change text easing"), nullptr);
+    type("Change text time", "2");
+    EXPECT_EQ(blockOf(id, block).startMs, 2000);
+}
+
+TEST_F(AnimationCards, RevealDirectionListsTheRegistryWords) {
+    const QString id = addRect();
+    const QString block = addBlock(id, "reveal");
+    showCards(id, block);
+    auto* direction = named<ui::Select>("Reveal direction");
+    ASSERT_NE(direction, nullptr);
+    QStringList words;
+    for (int i = 0; i < direction->count(); ++i) words << direction->itemText(i);
+    EXPECT_EQ(words, QStringList({"left", "right", "up", "down", "center", "middle"}));
+    EXPECT_EQ(direction->value(), "left");
+    choose("Reveal direction", "middle");
+    ASSERT_TRUE(blockOf(id, block).options && blockOf(id, block).options->direction);
+    EXPECT_EQ(*blockOf(id, block).options->direction, "middle");
+}
+
 // ---------------------------------------------------------------- text split
 
 TEST_F(AnimationCards, WordSplitToLettersKeepsStaggerAndOrderAndDropsTheMask) {
@@ -451,6 +527,43 @@ TEST_F(AnimationCards, WordSplitToLettersKeepsStaggerAndOrderAndDropsTheMask) {
     EXPECT_EQ(findNamed(list, "Opacity stagger"), nullptr);
 }
 
+TEST_F(AnimationCards, LetterSplitCursorAndMask) {
+    const QString id = addText("Make it move");
+    const QString block = addBlock(id, "opacity", [](AnimationBlock& b) {
+        model::TextSplit split;
+        split.by = "char";
+        split.staggerMs = 40;
+        b.textSplit = split;
+    });
+    showCards(id, block);
+    auto* mask = named<ui::Button>("Opacity mask");
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->toolTip(), "Show it only inside its own box while it moves");
+    click("Opacity mask");
+    EXPECT_EQ(blockOf(id, block).textSplit->mask, std::optional<bool>(true));
+    EXPECT_TRUE(named<ui::Button>("Opacity mask")->isChecked());
+    click("Opacity mask");
+    EXPECT_EQ(blockOf(id, block).textSplit->mask, std::nullopt);  // off removes it
+
+    auto* blink = named<ui::Button>("Opacity cursor blink");
+    ASSERT_NE(blink, nullptr);
+    EXPECT_FALSE(blink->isEnabled());
+    EXPECT_EQ(blink->toolTip(), "Choose a cursor to use Blink");
+    click("Underscore");
+    ASSERT_TRUE(blockOf(id, block).textSplit->cursor);
+    EXPECT_EQ(*blockOf(id, block).textSplit->cursor, (model::TypingCursor{"underscore", true}));
+    EXPECT_TRUE(blink->isEnabled());
+    EXPECT_TRUE(blink->isChecked());
+    EXPECT_EQ(blink->toolTip(), "Blink while typing pauses or ends");
+    click("Opacity cursor blink");
+    EXPECT_EQ(*blockOf(id, block).textSplit->cursor, (model::TypingCursor{"underscore", false}));
+    click("Block");  // another style keeps the blink
+    EXPECT_EQ(*blockOf(id, block).textSplit->cursor, (model::TypingCursor{"block", false}));
+    click("Off");
+    EXPECT_EQ(blockOf(id, block).textSplit->cursor, std::nullopt);
+    EXPECT_FALSE(blink->isEnabled());
+}
+
 // ---------------------------------------------------------------- values
 
 TEST_F(AnimationCards, ChangeByStartsNeutral) {
@@ -460,16 +573,90 @@ TEST_F(AnimationCards, ChangeByStartsNeutral) {
         const char* label;
         model::Json start;
     };
-    const Case cases[] = {{"scale", "Scale", 1}, {"rotation", "Rotation", 0}, {"stretch", "Stretch", {1, 1}}};
+    const Case cases[] = {{"scale", "To scale", 1}, {"rotation", "To rotation", 0}, {"stretch", "To X", {1, 1}}};
     for (const Case& c : cases) {
         const QString block = addBlock(id, c.property);
         for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
         showCards(id, block);
         choose("To value type", "offset");
         EXPECT_EQ(blockOf(id, block).to, model::AnimationValue::offset(c.start)) << c.property;
+        // What the field is captioned with.
+        QString shown;
+        for (auto* f : list->findChildren<ui::properties::NumberField*>())
+            if (f->isVisibleTo(list) && f->input()->accessibleName() == c.label) shown = f->label();
+        EXPECT_EQ(shown, QString(c.property == QString("scale")      ? "×"
+                                 : c.property == QString("rotation") ? "+°"
+                                                                     : "+Scale X"))
+            << c.property;
     }
     // The fields read as changes.
     EXPECT_NE(named<QLineEdit>("To X"), nullptr);
+}
+
+// Each property's field, found by its name, stores what it shows and never
+// leaves its range: a typed value past an end is held there.
+TEST_F(AnimationCards, NumberFieldsStoreInsideTheirRanges) {
+    const QString id = addRect();
+    struct Case {
+        const char* property;
+        const char* kind;
+        const char* field;
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {
+        {"opacity", "absolute", "To opacity", "150", 1},     // shown as %, stored as 0…1
+        {"opacity", "absolute", "To opacity", "40", 0.4},
+        {"opacity", "offset", "To opacity", "20", 10},       // a factor of at most 10
+        {"scale", "absolute", "To scale", "30", 20},
+        {"rotation", "absolute", "To rotation", "12.6", 13}, // whole degrees, unbounded
+        {"rotation", "offset", "To rotation", "-400", -400},
+        {"brightness", "absolute", "To brightness", "150", 100},
+        {"brightness", "offset", "To brightness", "-300", -200},
+        {"pixelate", "absolute", "To pixel size", "300", 200},
+        {"dissolve", "absolute", "To dissolve", "150", 100},
+        {"barrel", "absolute", "To barrel", "-150", -100},
+        {"imageBlur", "absolute", "To image blur", "30", 20},
+        {"imageBlur", "offset", "To image blur", "-30", -20},
+        {"cornerRadius", "absolute", "To corner radius", "-500", 0},  // a leading minus subtracts
+        {"blur", "absolute", "To value", "150", 100},
+        {"fontWeight", "absolute", "To font weight", "1000", 900},  // 100…900 off a text layer
+        {"fontWeight", "offset", "To font weight", "-1000", -800},
+    };
+    for (const Case& c : cases) {
+        const QString block = addBlock(id, c.property);
+        for (QWidget* w : list->findChildren<AnimationCard*>()) delete w;
+        showCards(id, block);
+        choose("To value type", c.kind);
+        type(c.field, c.typed);
+        const model::Json stored = blockOf(id, block).to.value;
+        ASSERT_TRUE(stored.is_number()) << c.property << " " << c.kind;
+        EXPECT_DOUBLE_EQ(stored.get<double>(), c.stored) << c.property << " " << c.kind << " typed " << c.typed;
+    }
+}
+
+// The colour fields follow the stops by offset; each writes the stop it
+// shows, also when the fill keeps its stops out of order.
+TEST_F(AnimationCards, GradientColorsWriteTheStopTheyShow) {
+    Layer rect = model::createRectLayer(store().project()->canvas);
+    rect.fill.type = model::FillType::LinearGradient;
+    rect.fill.angle = 90;
+    rect.fill.stops = {model::GradientStop{"#ff0000", 1, model::Json::object()},
+                       model::GradientStop{"#0000ff", 0, model::Json::object()}};
+    const QString id = addLayer(rect);
+    const QString block = addBlock(id, "gradient");
+    showCards(id, block);
+    choose("To value type", "absolute");
+    auto shown = [&](const QString& name) { return named<QLineEdit>(name)->text().toLower(); };
+    EXPECT_EQ(shown("To gradient color 1"), "#0000ff");  // offset 0 first
+    EXPECT_EQ(shown("To gradient color 2"), "#ff0000");
+    type("To gradient color 1", "#00ff00");
+    const model::Json value = blockOf(id, block).to.value;
+    EXPECT_EQ(QString::fromStdString(value.value("c1", std::string())).toLower(), "#00ff00");
+    EXPECT_EQ(QString::fromStdString(value.value("c0", std::string())).toLower(), "#ff0000");
+    EXPECT_EQ(shown("To gradient color 1"), "#00ff00");
+    type("To gradient angle", "45");
+    EXPECT_EQ(blockOf(id, block).to.value.value("angle", 0.0), 45);
 }
 
 TEST_F(AnimationCards, ResizeKeepsProportions) {
@@ -537,6 +724,22 @@ TEST_F(AnimationCards, MorphPickerListsTheBasicAndLibraryShapes) {
     EXPECT_EQ(blockOf(id, block).to.value, buttons[4]->path().toStdString());
     EXPECT_TRUE(buttons[4]->isChecked());
     EXPECT_FALSE(buttons[0]->isChecked());
+
+    // The arrows move through the group and choose: one step each.
+    const size_t before = undoSteps();
+    buttons[4]->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(buttons[4], Qt::Key_Right);  // the first library shape
+    settle();
+    EXPECT_EQ(blockOf(id, block).to.value, buttons[5]->path().toStdString());
+    EXPECT_TRUE(buttons[5]->hasFocus());
+    QTest::keyClick(buttons[5], Qt::Key_Up);  // a row up: the circle
+    settle();
+    EXPECT_EQ(blockOf(id, block).to.value, buttons[0]->path().toStdString());
+    QTest::keyClick(buttons[0], Qt::Key_Left);  // nothing before the first
+    settle();
+    EXPECT_EQ(blockOf(id, block).to.value, buttons[0]->path().toStdString());
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_EQ(undoSteps(), before + 2);
 }
 
 // ---------------------------------------------------------------- preset groups
@@ -595,6 +798,30 @@ TEST_F(AnimationCards, PresetSettingsRebuildTheGroup) {
     ASSERT_TRUE(settings().cursor);
     EXPECT_EQ(settings().cursor->style, "bar");
     EXPECT_TRUE(named<QAbstractButton>(label + " cursor blink")->isEnabled());
+}
+
+// A group whose preset is not in the catalogue is still timed and eased as
+// one, under the word "Preset", without settings.
+TEST_F(AnimationCards, UnknownPresetGroupShowsNoSettings) {
+    const QString id = addText("Make it move");
+    for (const char* property : {"opacity", "position"})
+        addBlock(id, property, [](AnimationBlock& b) {
+            b.presetGroupId = QStringLiteral("group-1");
+            b.presetId = QStringLiteral("no-such-preset");
+            b.presetSettings = model::PresetSettings{};
+            b.presetSettings->direction = QStringLiteral("up");
+        });
+    showCards(id, "group-1");
+    auto* card = named<PresetGroupCard>("Preset animation");
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(named("Preset start"), nullptr);
+    EXPECT_NE(named("Preset easing"), nullptr);
+    EXPECT_NE(named("2 parts"), nullptr);
+    for (const char* setting : {"Preset direction", "Preset distance", "Preset intensity", "Preset animate by",
+                                "Preset mask"})
+        EXPECT_EQ(findNamed(list, setting), nullptr) << setting;
+    choose("Preset easing", "spring:wobbly");
+    for (const AnimationBlock& b : layer(id).animations) EXPECT_EQ(b.easing.type, model::Easing::Type::Spring);
 }
 
 TEST_F(AnimationCards, WiggleShakesAndStrength) {

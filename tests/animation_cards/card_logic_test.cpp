@@ -223,6 +223,24 @@ TEST(ValueRules, StartingValuesOfChangeBy) {
               model::AnimationValue::absolute(Json::array({200, 100})));
 }
 
+TEST(ValueRules, GradientFieldsFindTheirStopsKeys) {
+    auto value = [](std::vector<double> offsets) {
+        model::GradientValue v;
+        v.n = double(offsets.size());
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            v.c[i] = "#ff0000";
+            v.o[i] = offsets[i];
+        }
+        return v;
+    };
+    EXPECT_EQ(gradientStopKeys(value({0, 0.5, 1})), (std::vector<size_t>{0, 1, 2}));
+    EXPECT_EQ(gradientStopKeys(value({1, 0.5, 0})), (std::vector<size_t>{2, 1, 0}));
+    EXPECT_EQ(gradientStopKeys(value({0.3, 0.3, 0})), (std::vector<size_t>{2, 0, 1}));  // ties keep their order
+    model::GradientValue spread;  // no offsets stored: spread evenly in their own order
+    spread.n = 3;
+    EXPECT_EQ(gradientStopKeys(spread), (std::vector<size_t>{0, 1, 2}));
+}
+
 TEST(ValueRules, PairsAndProportions) {
     EXPECT_EQ(valuePair(Json(12)), (std::array<double, 2>{12, 0}));
     EXPECT_EQ(valuePair(Json::array({3, 4})), (std::array<double, 2>{3, 4}));

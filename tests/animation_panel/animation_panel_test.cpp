@@ -11,6 +11,7 @@
 #include "features/animation/preset_gallery.h"
 #include "features/animation/preset_preview.h"
 #include "features/properties/number_field.h"
+#include "features/properties/right_panel.h"
 #include "shell/editor_fixture.h"
 #include "shell/primitives/primitives.h"
 #include "support/screenshots.h"
@@ -124,6 +125,34 @@ TEST_F(AnimationPanelTest, TabFollowsTheSelection) {
     EXPECT_TRUE(titled);
 }
 
+// What the tab says with no layer, one layer without animations and several.
+TEST_F(AnimationPanelTest, TextsOfTheThreeStates) {
+    ui::Editor& e = open({});
+    auto shown = [this](const QString& text) {
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(window.get())) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("Select a layer to animate it"));
+    EXPECT_TRUE(shown("Pick something on the canvas, then choose a preset like Fade, Slide or Pop."));
+
+    e.ui().setSelection({"box"});
+    settle();
+    EXPECT_TRUE(shown("Box"));
+    EXPECT_TRUE(shown("Animations"));
+    EXPECT_TRUE(shown("On this layer"));
+    EXPECT_TRUE(shown("Pick a preset like Fade or Slide, or animate one property."));
+    EXPECT_FALSE(shown("Select a layer to animate it"));
+
+    e.ui().setSelection({"title", "box"});
+    settle();
+    EXPECT_TRUE(shown("Add to 2 layers"));
+    EXPECT_TRUE(shown("Stagger"));
+    EXPECT_TRUE(shown("Order"));
+    EXPECT_TRUE(shown("Select one layer to edit its animations."));
+    EXPECT_FALSE(shown("On this layer"));
+}
+
 TEST_F(AnimationPanelTest, GalleryAppliesAPresetToTheTextAsOneUndoStep) {
     ui::Editor& e = open({"title"});
     const model::ProjectPtr before = e.project().project();
@@ -220,6 +249,31 @@ TEST_F(AnimationPanelTest, CustomTabAddsOneProperty) {
     EXPECT_EQ(e.ui().state().selectedBlockId, box->animations[0].id);
 }
 
+// The popover opens beside the right panel, 340 px wide, 8 px to its left
+// and level with its top; its body scrolls above min(460 px, 60 % of the
+// window's height). (The window fits the test screen, 800 × 600, so the
+// popover isn't pushed back inside it.)
+TEST_F(AnimationPanelTest, PopoverOpensLeftOfTheRightPanel) {
+    open({"box"});
+    window->resize(800, 500);
+    settle();
+    auto* panel = window->findChild<ui::RightPanel*>();
+    ASSERT_TRUE(panel);
+    AddAnimationPopover* add = openPopover();
+    ASSERT_TRUE(add);
+    QWidget* content = add->content();
+    ASSERT_TRUE(content);
+    const QRect box(content->mapToGlobal(QPoint(0, 0)), content->size());
+    const QRect side(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+    EXPECT_EQ(box.width(), 340);
+    EXPECT_EQ(box.right() + 1, side.left() - 8);
+    EXPECT_EQ(box.top(), side.top());
+    EXPECT_LE(box.height(), window->height()) << "no empty room under the body";
+    const auto scrolls = content->findChildren<ui::ScrollArea*>();
+    ASSERT_FALSE(scrolls.isEmpty());
+    for (auto* scroll : scrolls) EXPECT_EQ(scroll->maximumHeight(), 300);
+}
+
 TEST_F(AnimationPanelTest, EscapeClosesThePopoverWithoutAStep) {
     ui::Editor& e = open({"box"});
     const model::ProjectPtr before = e.project().project();
@@ -275,6 +329,42 @@ TEST_F(AnimationPanelTest, SeveralLayersStaggerWithTheChosenDelay) {
     EXPECT_TRUE(layer("box")->animations.empty());
 }
 
+// The chosen order reaches a property added from the Custom tab: left to
+// right staggers the box (on the left) before the title.
+TEST_F(AnimationPanelTest, SeveralLayersTakeAPropertyInTheChosenOrder) {
+    ui::Editor& e = open({"title", "box"});
+    model::updateLayers(e.project(), e.ui(), {"title"}, [](model::Layer& l) { l.x = 900; });
+    settle();
+    auto* order = find<ui::Select>("Stagger order");
+    ASSERT_TRUE(order);
+    const int i = order->findData(QStringLiteral("left-to-right"));
+    ASSERT_GE(i, 0);
+    order->setCurrentIndex(i);
+    Q_EMIT order->activated(i);
+    settle();
+    auto* multi = qobject_cast<MultiLayerAnimationPanel*>(tab()->current());
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->order(), "left-to-right");
+
+    AddAnimationPopover* add = openPopover();
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add->tabs()->trigger("custom"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(find<QPushButton>("Add Change text"));  // the box can't take it
+    auto* opacity = find<QPushButton>("Add Opacity");
+    ASSERT_TRUE(opacity);
+    const size_t before = e.project().history().past.size();
+    QTest::mouseClick(opacity, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(add->isOpen());
+    const model::LayerPtr title = layer("title"), box = layer("box");
+    ASSERT_EQ(title->animations.size(), 1u);
+    ASSERT_EQ(box->animations.size(), 1u);
+    EXPECT_EQ(title->animations[0].property, "opacity");
+    EXPECT_EQ(title->animations[0].startMs - box->animations[0].startMs, 100);
+    EXPECT_EQ(e.project().history().past.size(), before + 1);
+}
+
 TEST_F(AnimationPanelTest, StaggerResetsWhenThePanelIsShownAgain) {
     ui::Editor& e = open({"title", "box"});
     auto* delay = find<QLineEdit>("Stagger delay");
@@ -323,6 +413,38 @@ TEST_F(AnimationPanelTest, OnlyTheHoveredTilePlaysItsPreview) {
     QCoreApplication::sendEvent(tiles[1], &leave);
     EXPECT_EQ(gallery->hoveredTile(), nullptr);
     EXPECT_EQ(stages(), 0);
+}
+
+// From the keyboard: the focused tile plays, losing the focus stops it, and
+// Space applies it as a button.
+TEST_F(AnimationPanelTest, FocusedTilePlaysAndSpaceAppliesIt) {
+    open({"box"});
+    AddAnimationPopover* add = openPopover();
+    ASSERT_TRUE(add);
+    PresetGallery* gallery = add->gallery();
+    const QList<PresetTile*> tiles = gallery->tiles();
+    ASSERT_GE(tiles.size(), 3);
+    tiles[1]->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(gallery->hoveredTile(), tiles[1]);
+    EXPECT_TRUE(tiles[1]->preview()->hasStage());
+    tiles[2]->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(gallery->hoveredTile(), tiles[2]);
+    EXPECT_FALSE(tiles[1]->preview()->hasStage());
+    gallery->search()->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(gallery->hoveredTile(), nullptr);
+    EXPECT_FALSE(tiles[2]->preview()->hasStage());
+
+    tiles[2]->setFocus(Qt::TabFocusReason);
+    const QString chosen = tiles[2]->preset().id;
+    QTest::keyClick(tiles[2], Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(add->isOpen());
+    const model::LayerPtr box = layer("box");
+    ASSERT_FALSE(box->animations.empty());
+    EXPECT_EQ(box->animations.front().presetId, chosen);
 }
 
 TEST_F(AnimationPanelTest, ReducedMotionShowsOneStillInTheMiddle) {

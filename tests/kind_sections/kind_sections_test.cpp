@@ -20,9 +20,11 @@
 #include "shell/primitives/slider.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/toggle_group.h"
+#include "shell/primitives/tooltip.h"
 #include "shell/toasts.h"
 #include "support/screenshots.h"
 #include "support/test_pictures.h"
+#include "media/media_fixtures.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -443,6 +445,92 @@ TEST_F(KindSectionsTest, VideoAsFrameBackground) {
 }
 
 // ---------------------------------------------------------------- group
+
+TEST_F(KindSectionsTest, ReplacingAVideo) {
+    videoAsset("vid-1", "Clip.mp4", 4000);
+    const QString id = add(model::createVideoLayer(canvas(), {"vid-1", "Clip.mp4", 320, 180}));
+    model::updateLayers(store(), ui(), {id}, [](Layer& l) {
+        l.width = 200;
+        l.height = 112.5;
+        l.y = 100;
+        l.trimStartMs = 1000;
+        l.trimEndMs = 3000;
+        l.crop = model::CropRect{0.1, 0.1, 0.5, 0.5};
+    });
+    settle();
+
+    // A file that can't be opened as a video is reported and changes nothing.
+    const QString broken = path("broken.mp4");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a video");
+    }
+    chosen = {broken};
+    const Layer before = layer(id);
+    click("Replace");
+    EXPECT_EQ(chooserTitles.value(0), "Choose a replacement video");
+    QTRY_VERIFY(!editor->toasts().toasts().empty());
+    EXPECT_EQ(editor->toasts().toasts().back().title, "Couldn't import a file");
+    EXPECT_EQ(layer(id), before);
+
+    // A square video keeps the width and the vertical centre, and starts over.
+    fixtures::VideoRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 64;
+    const QString square = path("square.mp4");
+    {
+        QFile f(square);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fixtures::makeVideo(recipe));
+    }
+    chosen = {square, broken};
+    click("Replace");
+    QTRY_VERIFY(layer(id).assetId != "vid-1");
+    EXPECT_EQ(layer(id).width, 200);
+    EXPECT_EQ(layer(id).height, 200);
+    EXPECT_DOUBLE_EQ(layer(id).y, 100 + 112.5 / 2 - 100);
+    EXPECT_EQ(layer(id).name, "square");
+    EXPECT_EQ(layer(id).trimStartMs, 0);
+    EXPECT_EQ(layer(id).trimEndMs, std::nullopt);
+    EXPECT_FALSE(layer(id).crop.has_value());
+}
+
+// Every action of the picture sections says what it does.
+TEST_F(KindSectionsTest, PictureActionsSayWhatTheyDo) {
+    imageAsset("img-1", "beach.png", 1200, 800);
+    videoAsset("vid-1", "Clip.mp4", 4000);
+    const QString image = add(model::createImageLayer(canvas(), {"img-1", "beach.png", 1200, 800}));
+    const QString video = add(model::createVideoLayer(canvas(), {"vid-1", "Clip.mp4", 320, 180}));
+    const QString icon = add(model::createIconLayer(canvas(), engine::getOutlineIcons()->names.front()));
+    model::updateLayers(store(), ui(), {image, video},
+                        [](Layer& l) { l.crop = model::CropRect{0.1, 0.1, 0.5, 0.5}; });
+    struct Case {
+        QString layer;
+        const char* button;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {image, "Replace", "Choose a different image"},
+        {image, "Reset crop", "Show the full image again"},
+        {image, "Crop", "Adjust the visible part of this photo"},
+        {video, "Replace", "Choose a different video"},
+        {video, "Fit frame to video", "Set this frame's length to one pass of the video"},
+        {video, "Set as frame background", "Play this video behind everything in the frame"},
+        {video, "Reset crop", "Show the full video again"},
+        {video, "Crop", "Adjust the visible part of this video"},
+        {icon, "Replace", "Choose a different icon"},
+    };
+    for (const Case& c : cases) {
+        model::selectLayers(ui(), {c.layer});
+        settle();
+        auto* button = named<QAbstractButton>(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        auto* tip = button->findChild<ui::Tooltip*>();
+        ASSERT_NE(tip, nullptr) << c.button;
+        EXPECT_EQ(tip->text(), c.tooltip) << c.button;
+    }
+}
 
 TEST_F(KindSectionsTest, GroupTextsScaleAndUngroup) {
     const QString a = add(rect(100, 100));

@@ -56,6 +56,17 @@ public:
     }
 };
 
+// The popover's scrolling body: as tall as its page up to the limit and no
+// taller. The tabs' pages ask for their preferred heights, and a scroll
+// area's own would otherwise leave empty room under a short window's body.
+class BodyScroll final : public ScrollArea {
+public:
+    using ScrollArea::ScrollArea;
+    QSize sizeHint() const override {
+        return ScrollArea::sizeHint().boundedTo(maximumSize()).expandedTo(minimumSize());
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- dashed trigger
@@ -186,7 +197,7 @@ void AddAnimationPopover::open() {
     const int windowHeight = window ? window->height() : 1000;
     const int bodyMax = std::min(kBodyMaxHeight, int(windowHeight * 0.6));
     auto scrolled = [&](QWidget* page) {
-        auto* scroll = new ScrollArea(content);
+        auto* scroll = new BodyScroll(content);
         scroll->setContent(page);
         scroll->setMaximumHeight(bodyMax);
         scroll->setMinimumHeight(std::min(bodyMax, page->sizeHint().height()));

@@ -76,6 +76,7 @@ void BlockCard::refresh() {
                                : model::blockEndWithStaggerMs(*b, *layer, frame ? std::optional(frame->durationMs)
                                                                                 : std::nullopt);
     setHeader(label_, timeSpanText(b->startMs, end), property ? QColor(property->color) : QColor());
+    header()->showPropertyIcon(b->property);
     const bool open = editor_.ui().state().selectedBlockId == blockId_;
     if (open != isOpen()) {
         setOpen(open);

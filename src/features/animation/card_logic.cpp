@@ -295,6 +295,16 @@ model::AnimationValue startingValue(const model::Layer& layer, const QString& pr
     return model::AnimationValue::offset(0);
 }
 
+std::vector<size_t> gradientStopKeys(const model::GradientValue& value) {
+    // Each stop marked with its own index as its colour comes back from the
+    // listing in the listing's order.
+    model::GradientValue marked = value;
+    for (size_t i = 0; i < marked.c.size(); ++i) marked.c[i] = QStringLiteral("#%1").arg(i, 6, 10, QLatin1Char('0'));
+    std::vector<size_t> out;
+    for (const model::GradientValueStop& stop : model::gradientValueStops(marked)) out.push_back(stop.color.mid(1).toUInt());
+    return out;
+}
+
 std::array<double, 2> valuePair(const Json& value) {
     if (value.is_number()) return {value.get<double>(), 0};
     if (value.is_array()) {

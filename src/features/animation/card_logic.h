@@ -4,6 +4,7 @@
 // names, repeat and text split changes, the value kinds' words and starting
 // values, the count preview and the checks of values typed as JSON.
 
+#include "animation/values.h"
 #include "document/records.h"
 
 #include <QPointF>
@@ -119,6 +120,9 @@ QString valueKindWord(model::ValueKind kind);
 QString valueKindName(model::ValueKind kind);  // "base", "current", "offset", "absolute"
 // The value a kind starts at when it is chosen for the property on the layer.
 model::AnimationValue startingValue(const model::Layer& layer, const QString& propertyId, model::ValueKind kind);
+// The key index (c0, c1, …) of each stop of a gradient value in the order
+// the editor lists them (by offset): the value keeps its stops as stored.
+std::vector<size_t> gradientStopKeys(const model::GradientValue& value);
 // A stored point pair: a plain number reads as [value, 0].
 std::array<double, 2> valuePair(const model::Json& value);
 // The other side of a kept-proportions resize: `changed` is 0 (W) or 1 (H).

@@ -2,6 +2,7 @@
 
 #include "animation/interpolation.h"
 #include "features/animation/card_logic.h"
+#include "features/animation/property_icon.h"
 #include "features/properties/number_field.h"
 #include "features/properties/section.h"
 #include "shell/primitives/button.h"
@@ -50,6 +51,7 @@ CardHeaderButton::CardHeaderButton(QWidget* parent) : QPushButton(parent) {
     setMinimumHeight(32);
     setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
     auto* row = new QHBoxLayout(this);
+    row_ = row;
     row->setContentsMargins(6, 0, 4, 0);
     row->setSpacing(6);
     chevron_ = passive(new QLabel(this));
@@ -88,6 +90,14 @@ void CardHeaderButton::show(const QString& label, const QString& span, const QCo
     setAccessibleName(label);
     setAccessibleDescription(open ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
     setProperty("expanded", open);
+}
+
+void CardHeaderButton::showPropertyIcon(const QString& propertyId) {
+    if (auto* shown = qobject_cast<PropertyIcon*>(icon_); shown && shown->property() == propertyId) return;
+    delete icon_;
+    icon_ = new PropertyIcon(propertyId, 14, this);
+    row_->insertWidget(row_->indexOf(marker_), icon_);
+    marker_->hide();
 }
 
 QString CardHeaderButton::spanText() const { return span_->text(); }

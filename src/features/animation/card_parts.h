@@ -38,11 +38,15 @@ class CardHeaderButton : public QPushButton {
 public:
     explicit CardHeaderButton(QWidget* parent = nullptr);
     void show(const QString& label, const QString& span, const QColor& marker, bool open);
+    // A block's card shows its property's icon where a group's shows a dot.
+    void showPropertyIcon(const QString& propertyId);
     QString spanText() const;
 
 private:
+    QHBoxLayout* row_;
     QLabel* chevron_;
     QLabel* marker_;
+    QWidget* icon_ = nullptr;
     QLabel* label_;
     QLabel* span_;
 };

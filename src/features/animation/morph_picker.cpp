@@ -6,6 +6,7 @@
 #include "shell/primitives/theme.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,15 +62,42 @@ MorphShapePicker::MorphShapePicker(const QString& label, QWidget* parent) : QWid
         auto* button = new MorphShapeButton(choice, this);
         connect(button, &QPushButton::clicked, this, [this, button] {
             button->setChecked(button->path() == path_);
-            if (button->path() == path_) return;
-            setPath(button->path());
-            if (onChange) onChange(button->path());
+            choose(button);
         });
+        button->installEventFilter(this);
         grid->addWidget(button, i / 5, i % 5);
         buttons_ << button;
         ++i;
     }
     grid->setColumnStretch(5, 1);
+}
+
+void MorphShapePicker::choose(MorphShapeButton* button) {
+    if (button->path() == path_) return;
+    setPath(button->path());
+    if (onChange) onChange(button->path());
+}
+
+bool MorphShapePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* button = qobject_cast<MorphShapeButton*>(watched);
+    const int at = button ? int(buttons_.indexOf(button)) : -1;
+    if (at < 0) return QWidget::eventFilter(watched, event);
+    int step = 0;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left: step = -1; break;
+    case Qt::Key_Right: step = 1; break;
+    case Qt::Key_Up: step = -5; break;
+    case Qt::Key_Down: step = 5; break;
+    default: return QWidget::eventFilter(watched, event);
+    }
+    const int next = at + step;
+    if (next >= 0 && next < int(buttons_.size())) {
+        MorphShapeButton* target = buttons_[next];
+        target->setFocus(Qt::TabFocusReason);
+        choose(target);
+    }
+    return true;  // the arrows stay inside the group, also at its ends
 }
 
 void MorphShapePicker::setPath(const QString& path) {

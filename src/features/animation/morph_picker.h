@@ -2,6 +2,8 @@
 // MorphShapePicker: the shapes a morph can turn into, as a grid of square
 // buttons five to a row: the five basic shapes, then the library's shapes.
 // Each is drawn from its path; the one whose path equals the value is checked.
+// As in any radio group, the arrow keys move to a neighbour and choose it
+// (left and right by one, up and down by a row).
 
 #include <QPushButton>
 #include <QWidget>
@@ -39,7 +41,11 @@ public:
     void setPath(const QString& path);
     QList<MorphShapeButton*> buttons() const { return buttons_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void choose(MorphShapeButton* button);
     QList<MorphShapeButton*> buttons_;
     QString path_;
 };

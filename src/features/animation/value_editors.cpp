@@ -296,11 +296,20 @@ void AnimationValueEditor::buildField() {
         for (size_t i = 0; i < stops.size(); ++i) {
             auto* color = new properties::ColorField(context_, field_);
             color->setAriaLabel(label_ + QStringLiteral(" gradient color ") + QString::number(i + 1));
-            const std::string key = "c" + std::to_string(i);
-            color->onChange = [put, resolvedJson, key](const QString& c) {
+            color->onChange = [this, put, resolvedJson, i, property](const QString& c) {
                 Json obj = resolvedJson();
                 if (!obj.is_object()) obj = Json::object();
-                obj[key] = c.toStdString();
+                // The field shows the i-th stop by offset: write that stop's own key.
+                size_t index = i;
+                if (property) {
+                    const auto v = model::propertyValueFromJson(*property, value_.value,
+                                                                model::propertyBaseValue(layer_, propertyId_));
+                    if (const auto* gv = std::get_if<model::GradientValue>(&v)) {
+                        const std::vector<size_t> keys = gradientStopKeys(*gv);
+                        if (i < keys.size()) index = keys[i];
+                    }
+                }
+                obj["c" + std::to_string(index)] = c.toStdString();
                 put(obj);
             };
             refreshers_.push_back([this, color, i, property] {
