@@ -473,6 +473,12 @@ TEST_F(LibraryPanelsTest, ScreenshotsOfTheElementsAndTextTabs) {
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-shapes-%1").arg(theme));
         auto text = show<TextPanel>();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-%1").arg(theme));
+        // The left panel at its narrowest: the small text tiles keep their words.
+        text->resize(224, 600);
+        settle();
+        test_support::saveScreenshot(text.get(), QStringLiteral("library-text-narrow-%1").arg(theme));
+        text->resize(300, 900);
+        settle();
         text->openSectionView("text-style");
         settle();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-styles-%1").arg(theme));
