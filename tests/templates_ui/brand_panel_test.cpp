@@ -375,6 +375,13 @@ TEST_F(BrandPanelTest, Screenshots) {
         QTRY_VERIFY(panel->hasLogoPicture(kit().kit().logos[1].id));
         settle();
         test_support::saveScreenshot(panel.get(), QStringLiteral("brand-kit-%1").arg(theme));
+        // The left panel at its narrowest.
+        const QSize full = panel->size();
+        panel->resize(224, full.height());
+        settle();
+        test_support::saveScreenshot(panel.get(), QStringLiteral("brand-kit-narrow-%1").arg(theme));
+        panel->resize(full);
+        settle();
         // The keyboard on a swatch and on a logo shows their remove buttons.
         byName(panel.get(), "Use brand color #0ea5e9")->setFocus(Qt::TabFocusReason);
         settle();
