@@ -342,6 +342,35 @@ TEST_F(BrandPanelTest, LogosAreChosenShownAndPlacedFromOneCopy) {
     EXPECT_EQ(editor->assets().assets().size(), 1u);
 }
 
+TEST_F(BrandPanelTest, AFontOrLogoThatCantBeImportedSaysWhyAndChangesNothing) {
+    // The kit checks names and sizes; the bytes are read when they are used.
+    kit().addBrandFont({"Damaged.ttf", "", QByteArray("not a font at all"), {}});
+    kit().addBrandLogo({"Damaged.png", "", QByteArray("not a picture"), {}});
+    auto panel = show();
+    const auto text = add(model::createTextLayer(canvas()));
+    model::selectLayers(editor->ui(), {text->id});
+    const model::ProjectPtr before = editor->project().project();
+
+    QWidget* row = byName<QWidget>(panel.get(), "Damaged");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(byName(row, "Use"), Qt::LeftButton);
+    ASSERT_NE(lastToast(), nullptr);
+    EXPECT_EQ(lastToast()->kind, ToastKind::Error);
+    EXPECT_EQ(lastToast()->title, "Couldn't use the font");
+    EXPECT_EQ(lastToast()->description, QString("Damaged couldn't be read as a font."));
+    EXPECT_EQ(editor->project().project(), before);
+    EXPECT_TRUE(editor->assets().fontAssets().empty());
+
+    const size_t toasts = toastCount();
+    QTest::mouseClick(byName(panel.get(), "Add logo Damaged to the canvas"), Qt::LeftButton);
+    ASSERT_EQ(toastCount(), toasts + 1);
+    EXPECT_EQ(lastToast()->kind, ToastKind::Error);
+    EXPECT_EQ(lastToast()->title, "Couldn't add the logo");
+    EXPECT_EQ(lastToast()->description, QString("Damaged.png couldn't be opened as an image."));
+    EXPECT_EQ(editor->project().project(), before);
+    EXPECT_TRUE(editor->assets().assets().empty());
+}
+
 TEST_F(BrandPanelTest, TheInspectorsColorFieldsOfferTheBrandColors) {
     kit().addBrandColor("#e11d48");
     auto* properties = find<properties::Inspector>("Properties");
