@@ -210,6 +210,38 @@ TEST_F(LibraryPanelsTest, PressingAndMovingATileDragsItsIdInsteadOfClicking) {
     EXPECT_TRUE(inserted.isEmpty());
 }
 
+TEST_F(LibraryPanelsTest, IconTilesDragTheirIconItem) {
+    QStringList dragged;
+    LibraryDragSource::setDragRunner([&](QDrag& drag, Qt::DropActions) {
+        dragged << QString::fromUtf8(drag.mimeData()->data(libraryItemDragType));
+    });
+    const auto drag = [](QWidget* source) {
+        const QPoint at = source->rect().center();
+        QTest::mousePress(source, Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 30)), source->mapToGlobal(QPointF(at + QPoint(0, 30))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(source, &move);
+        QTest::mouseRelease(source, Qt::LeftButton, {}, at + QPoint(0, 30));
+    };
+    auto panel = show<ElementsPanel>();
+    QWidget* featured = byName<QWidget>(panel->body(), "Add heart icon");
+    ASSERT_NE(featured, nullptr);
+    drag(featured);
+    // The icon browser's tiles carry the style they show.
+    QTest::mouseClick(panel->shownSection("Icons")->seeAllButton(), Qt::LeftButton);
+    auto* browser = panel->body()->findChild<IconBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    browser->setIconStyle("fill");
+    engine::loadFilledIcons().waitForFinished();
+    QTRY_VERIFY(browser->isReady());
+    QTRY_VERIFY(byName<QWidget>(browser, "Add Heart icon"));
+    QWidget* filled = byName<QWidget>(browser, "Add Heart icon");
+    drag(filled);
+    LibraryDragSource::setDragRunner({});
+    EXPECT_EQ(dragged, (QStringList{"icon:Heart", "icon-fill:Heart"}));
+    EXPECT_TRUE(inserted.isEmpty());
+}
+
 TEST_F(LibraryPanelsTest, EveryPicturePreviewIsCompiledIn) {
     for (const LibraryItem& item : allLibraryItems()) {
         if (!item.preview || item.preview->kind != "image") continue;
