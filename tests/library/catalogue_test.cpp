@@ -194,6 +194,13 @@ TEST_F(LibraryCatalogueTest, TextStylesKeepTheirSizeAndCentreEvenOnATinyCanvas) 
     EXPECT_FALSE(l.stroke.enabled);
     EXPECT_FALSE(l.shadow.enabled);
     EXPECT_EQ(l.fill.color, "#18181b");
+    // What turning the stroke or the shadow on in the inspector starts from.
+    EXPECT_EQ(l.stroke.color, "#18181b");
+    EXPECT_EQ(l.stroke.width, 4);
+    EXPECT_EQ(l.shadow.color, "#00000040");
+    EXPECT_EQ(l.shadow.blur, 24);
+    EXPECT_EQ(l.shadow.offsetX, 0);
+    EXPECT_EQ(l.shadow.offsetY, 12);
 }
 
 TEST_F(LibraryCatalogueTest, TextStyleExtrasBecomeFillStrokeAndShadow) {
