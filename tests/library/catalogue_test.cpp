@@ -2,12 +2,14 @@
 // rule, path text to the hundredth, and one undo step per insertion.
 
 #include "base/numbers.h"
+#include "document/edit.h"
 #include "document/factories.h"
 #include "document/layer_tree.h"
 #include "document/path_geometry.h"
 #include "features/library/library_insert.h"
 #include "features/library/library_items.h"
 #include "features/library/shape_paths.h"
+#include "render/compositor.h"
 #include "support/editor_stores.h"
 #include "text/font_engine.h"
 
@@ -515,6 +517,45 @@ TEST_F(LibraryCatalogueTest, RingIsACircleWithAReversedInnerCircle) {
               "M50 4 C75.41 4 96 24.59 96 50 C96 75.41 75.41 96 50 96 C24.59 96 4 75.41 4 50 C4 24.59 24.59 4 50 4 Z "
               "M50 24 C35.64 24 24 35.64 24 50 C24 64.36 35.64 76 50 76 C64.36 76 76 64.36 76 50 C76 35.64 64.36 24 50 "
               "24 Z");
+}
+
+// Holes are drawn as holes: each shape is drawn red over white across a
+// 200 x 200 canvas (2 px per unit of its 0..100 box).
+TEST_F(LibraryCatalogueTest, ShapesWithHolesAreDrawnWithTheirHoles) {
+    struct Case {
+        const char* id;
+        QPoint filled;  // in the 0..100 box
+        QPoint hole;
+    };
+    const std::vector<Case> cases = {
+        {"shape.ring", {50, 14}, {50, 50}},          {"shape.price-tag", {60, 50}, {28, 50}},
+        {"shape.square-frame", {10, 50}, {50, 50}},  {"shape.circle-frame", {50, 9}, {50, 50}},
+        {"shape.rounded-frame", {10, 50}, {50, 50}}, {"shape.photo-frame", {12, 50}, {50, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Layer l = build(c.id, canvasOf(200, 200));
+        l.x = 0;
+        l.y = 0;
+        l.width = 200;
+        l.height = 200;
+        l.rotation = 0;
+        l.fill = model::Fill::solid("#ff0000");
+        l.stroke.enabled = false;
+        l.shadow.enabled = false;
+        const auto project = model::createProject([&](model::Project& p) {
+            p.canvas = canvasOf(200, 200);
+            p.frames = {model::createFrame([&](model::Frame& f) {
+                f.background = model::Fill::solid("#ffffff");
+                f.layers = {model::freeze(l)};
+            })};
+        });
+        engine::ProjectCompositor compositor;
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        engine::renderProjectImage(compositor, *project, 0, image, {});
+        EXPECT_EQ(image.pixelColor(c.filled * 2), QColor(255, 0, 0));
+        EXPECT_EQ(image.pixelColor(c.hole * 2), QColor(255, 255, 255));
+    }
 }
 
 TEST_F(LibraryCatalogueTest, RuleBuiltShapesBeginWithTheirComputedPoints) {
