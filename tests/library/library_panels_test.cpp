@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
@@ -356,6 +358,17 @@ TEST_F(LibraryPanelsTest, TheIconsSectionIsTheIconBrowserWithAddButtons) {
     ASSERT_NE(heart, nullptr);
     QTest::mouseClick(heart, Qt::LeftButton);
     EXPECT_EQ(inserted, QStringList{"icon:Heart"});
+
+    // The browser takes the rest of the tab's height and scrolls its icons
+    // itself, rather than sitting short inside the tab's own scrolling.
+    browser->setSearchText("arrow");
+    settle();
+    settle();
+    const int bottom = browser->mapTo(panel.get(), QPoint(0, browser->height())).y();
+    EXPECT_GE(bottom, panel->height() - 24);
+    auto* inner = browser->findChild<QScrollArea*>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_GT(inner->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LibraryPanelsTest, PenSwitchesTheToolAndFollowsIt) {
@@ -503,6 +516,16 @@ TEST_F(LibraryPanelsTest, ScreenshotsOfTheElementsAndTextTabs) {
         elements->openSectionView("shapes");
         settle();
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-shapes-%1").arg(theme));
+        elements->resize(300, 900);
+        elements->openSectionView("icons");
+        engine::loadOutlineIconCategories().waitForFinished();
+        settle();
+        settle();
+        test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-icons-%1").arg(theme));
+        elements->body()->findChild<IconBrowser*>()->setSearchText("arrow");
+        settle();
+        settle();
+        test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-icons-search-%1").arg(theme));
         auto text = show<TextPanel>();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-%1").arg(theme));
         // The left panel at its narrowest: the small text tiles keep their words.

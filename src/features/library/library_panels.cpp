@@ -439,7 +439,8 @@ void ElementsPanel::rebuild() {
     if (section_) buildSectionView(column);
     else if (!librarySearchWords(search_).isEmpty()) buildSearch(column);
     else buildOverview(column);
-    column->addStretch(1);
+    // The icon browser scrolls its own icons and takes the height left.
+    if (section_ != kIcons) column->addStretch(1);
 }
 
 void ElementsPanel::buildOverview(QVBoxLayout* column) {
@@ -505,7 +506,10 @@ void ElementsPanel::buildSectionView(QVBoxLayout* column) {
             tile->setFixedHeight(44);
             return tile;
         };
-        column->addWidget(new IconBrowser(options));
+        auto* browser = new IconBrowser(options);
+        // Lined up with the panel's own title and search field.
+        browser->layout()->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(browser, 1);
         return;
     }
     const auto items = libraryItemsOfSection(section);
