@@ -18,6 +18,7 @@
 #include "shell/editor_fixture.h"
 #include "shell/primitives/popover.h"
 #include "shell/primitives/theme.h"
+#include "shell/primitives/tooltip.h"
 #include "support/screenshots.h"
 #include "text/font_engine.h"
 
@@ -301,7 +302,11 @@ TEST_F(BrandPanelTest, FontsAreChosenUsedOnTextAndRemoved) {
     panel->addFontFile(fontAnswers.front());
     expectToast(ToastKind::Error, "Couldn't add the font", QString("A brand kit holds up to 8 fonts."));
 
-    QTest::mouseClick(byName(panel.get(), "Remove brand font Acme Mono"), Qt::LeftButton);
+    QAbstractButton* remove = byName(panel.get(), "Remove brand font Acme Mono");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(remove->findChild<Tooltip*>(), nullptr);
+    EXPECT_EQ(remove->findChild<Tooltip*>()->text(), "Remove from brand kit");
+    QTest::mouseClick(remove, Qt::LeftButton);
     settle();
     EXPECT_EQ(byName<QWidget>(panel.get(), "Acme Mono"), nullptr);
     EXPECT_EQ(panel->heading("Brand fonts")->text(), "Fonts · 7/8");
