@@ -460,6 +460,24 @@ TEST_F(LibraryPanelsTest, TheRailChoosesTheLeftPanelSection) {
     ui.setLeftTab("media");
     EXPECT_TRUE(nav.tab("media")->isChecked());
     EXPECT_EQ(panel.currentSection()->objectName(), "media");
+    EXPECT_EQ(nav.property("role").toString(), "navigation");
+    EXPECT_EQ(nav.tabStrip()->property("role").toString(), "tablist");
+
+    // The keyboard moves along the strip, round from either end.
+    struct Step {
+        Qt::Key key;
+        const char* chosen;
+    };
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    nav.tab("media")->setFocus(Qt::TabFocusReason);
+    for (const Step& step : {Step{Qt::Key_Down, "brand"}, Step{Qt::Key_Down, "templates"}, Step{Qt::Key_Up, "brand"},
+                             Step{Qt::Key_Home, "templates"}, Step{Qt::Key_End, "brand"}, Step{Qt::Key_Up, "media"}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(ui.state().leftTab, step.chosen);
+        EXPECT_EQ(QApplication::focusWidget(), nav.tab(step.chosen));
+        EXPECT_EQ(panel.currentSection()->objectName(), step.chosen);
+    }
 }
 
 // ---------------------------------------------------------------- in the editor

@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -254,17 +255,20 @@ LibraryPanelHooks libraryPanelHooks(Editor& editor) {
 
 LeftPanelNav::LeftPanelNav(model::EditorUiStore& ui, QWidget* parent) : QWidget(parent), ui_(ui) {
     setSlot(this, "left-panel-nav");
+    setProperty("role", "navigation");
     setAccessibleName(QStringLiteral("Editor sections"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 8, 2, 8);
     strip_ = new QWidget;
     setSlot(strip_, "left-panel-tabs");
+    strip_->setProperty("role", "tablist");
     strip_->setAccessibleName(QStringLiteral("Left panel sections"));
     auto* tabs = new QVBoxLayout(strip_);
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(4);
     for (const LeftPanelSection& s : leftPanelSections()) {
         auto* tab = new RailTab(s, strip_);
+        tab->installEventFilter(this);
         tabs->addWidget(tab, 0, Qt::AlignHCenter);
         const QString value = s.value;
         connect(tab, &QAbstractButton::clicked, this, [this, value] {
@@ -285,6 +289,25 @@ void LeftPanelNav::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), t.background);
     // The rail's edge towards the panels.
     p.fillRect(QRect(width() - 1, 0, 1, height()), t.border);
+}
+
+bool LeftPanelNav::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End)
+        return QWidget::eventFilter(watched, event);
+    const int count = int(tabs_.size());
+    int at = 0;
+    while (at < count && tabs_[size_t(at)].second != watched) ++at;
+    if (at == count) return QWidget::eventFilter(watched, event);
+    if (key == Qt::Key_Up) at = (at + count - 1) % count;
+    else if (key == Qt::Key_Down) at = (at + 1) % count;
+    else if (key == Qt::Key_Home) at = 0;
+    else at = count - 1;
+    const auto& [value, tab] = tabs_[size_t(at)];
+    tab->setFocus(Qt::TabFocusReason);
+    ui_.setLeftTab(value);
+    return true;
 }
 
 QAbstractButton* LeftPanelNav::tab(const QString& value) const {
