@@ -447,6 +447,12 @@ TEST_F(LibraryPanelsTest, TheRailChoosesTheLeftPanelSection) {
     EXPECT_EQ(accessibleNames<QAbstractButton>(nav.tabStrip()),
               (QStringList{"Templates", "Layers", "Text", "Elements", "Media", "Brand"}));
     EXPECT_EQ(made, (QStringList{"templates", "layers", "text", "elements", "media", "brand"}));
+    for (const LeftPanelSection& section : leftPanelSections()) {
+        auto* tip = nav.tab(section.value)->findChild<Tooltip*>();
+        ASSERT_NE(tip, nullptr) << section.value.toStdString();
+        EXPECT_EQ(tip->text(), section.label);
+        EXPECT_EQ(tip->side(), Side::Right);
+    }
     EXPECT_TRUE(nav.tab("layers")->isChecked());
     EXPECT_EQ(panel.currentSection()->objectName(), "layers");
 
