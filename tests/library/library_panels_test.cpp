@@ -371,6 +371,29 @@ TEST_F(LibraryPanelsTest, TheIconsSectionIsTheIconBrowserWithAddButtons) {
     EXPECT_GT(inner->verticalScrollBar()->maximum(), 0);
 }
 
+// What a person reads on the controls: names, placeholders and tooltips.
+TEST_F(LibraryPanelsTest, ControlsCarryTheirTexts) {
+    const auto tipOf = [](QWidget* w) -> QString {
+        auto* tip = w ? w->findChild<Tooltip*>() : nullptr;
+        return tip ? tip->text() : QStringLiteral("(none)");
+    };
+    auto elements = show<ElementsPanel>();
+    EXPECT_EQ(tipOf(elements->penButton()), "Draw your own shape or line (P)");
+    EXPECT_EQ(elements->searchField()->accessibleName(), "Search elements");
+    EXPECT_EQ(elements->searchField()->placeholderText(), "Search elements");
+    QAbstractButton* seeAll = elements->shownSection("Shapes")->seeAllButton();
+    EXPECT_EQ(seeAll->accessibleName(), "See all");
+    EXPECT_EQ(seeAll->text(), QString::fromUtf8("See all →"));
+    EXPECT_EQ(tipOf(byName(elements->body(), "Add heart icon")), "add heart icon");
+
+    auto text = show<TextPanel>();
+    EXPECT_EQ(tipOf(byName(text->body(), "Add a text box")), "Add body text");
+    EXPECT_EQ(tipOf(byName(text->body(), "Add Subheading")), "add subheading");
+    QTest::mouseClick(text->shownSection("Font pairings")->seeAllButton(), Qt::LeftButton);
+    EXPECT_NE(byName(text->body(), "Text"), nullptr);  // the way back
+    EXPECT_EQ(tipOf(byName(text->body(), "Add Headline & subhead")), "add headline & subhead");
+}
+
 TEST_F(LibraryPanelsTest, PenSwitchesTheToolAndFollowsIt) {
     auto panel = show<ElementsPanel>();
     QAbstractButton* pen = panel->penButton();

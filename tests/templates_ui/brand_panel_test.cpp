@@ -149,6 +149,18 @@ TEST(BrandTexts, HeadingsHintsAndTheProjectsColors) {
 TEST_F(BrandPanelTest, ColorsAreTypedAddedOnceAndLimited) {
     auto panel = show();
     EXPECT_TRUE(kit().loaded());
+    EXPECT_EQ(panel->accessibleName(), "Brand kit");
+    QStringList texts;
+    for (QLabel* l : panel->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("Your brand kit is kept on this computer and works in every project. Fonts and logos "
+                               "are copied into a project when you use them."));
+    const auto tipOf = [&](const char* button) -> QString {
+        QAbstractButton* b = byName(panel.get(), button);
+        auto* tip = b ? b->findChild<Tooltip*>() : nullptr;
+        return tip ? tip->text() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(tipOf("Add font"), "Add brand font file");
+    EXPECT_EQ(tipOf("Add logo"), "Add brand logo file");
     EXPECT_EQ(panel->heading("Brand colors")->text(), "Colors · 0/24");
     bool emptyNote = false;
     for (QLabel* l : panel->findChildren<QLabel*>()) emptyNote |= l->text() == "No brand colors yet.";
@@ -253,6 +265,9 @@ TEST_F(BrandPanelTest, TheProjectsColorsCanJoinTheKit) {
     auto panel = show();
     auto* offer = byName(panel.get(), "Add #ff0000 to brand colors");
     ASSERT_NE(offer, nullptr);
+    EXPECT_NE(byName<QWidget>(panel.get(), "From this project"), nullptr);
+    ASSERT_NE(offer->findChild<Tooltip*>(), nullptr);
+    EXPECT_EQ(offer->findChild<Tooltip*>()->text(), "Add #ff0000");
     QTest::mouseClick(offer, Qt::LeftButton);
     settle();
     EXPECT_TRUE(kit().kit().colors.contains("#ff0000"));

@@ -140,6 +140,10 @@ TEST_F(TemplatesPanelTest, TheSquareCanvasListsFourteenWithEveryCategoryChip) {
     EXPECT_EQ(quote->caption(), "Square · 1080×1080");
     EXPECT_FALSE(quote->showsSizeBadge());
 
+    EXPECT_EQ(panel->sizeToggle()->accessibleName(), "Template size");
+    EXPECT_EQ(panel->categoryChips()->accessibleName(), "Template category");
+    EXPECT_EQ(panel->searchField()->accessibleName(), "Search templates");
+
     QTest::mouseClick(panel->categoryChip("Text"), Qt::LeftButton);
     EXPECT_EQ(tileIds(*panel), QStringList({"quote-card"}));
     EXPECT_TRUE(panel->categoryChip("Text")->isChecked());
