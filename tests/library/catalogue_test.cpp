@@ -205,6 +205,155 @@ TEST_F(LibraryCatalogueTest, TextStylesKeepTheirSizeAndCentreEvenOnATinyCanvas) 
     EXPECT_EQ(l.shadow.offsetY, 12);
 }
 
+// Every style's name, mood, font and sample, as a person sees them on the
+// tile and on the canvas.
+TEST_F(LibraryCatalogueTest, EveryTextStyleHasItsFontAndSample) {
+    struct Row {
+        const char* id;
+        const char* label;
+        const char* mood;
+        const char* family;
+        double weight;
+        double size;
+        const char* text;  // none: free words
+        bool italic;
+    };
+    const std::vector<Row> rows = {
+        {"text.bold-title", "Bold title", "Bold display", "Bebas Neue", 400, 112, "MAKE IT MOVE", false},
+        {"text.elegant-serif", "Elegant serif", "Editorial", "Playfair Display", 600, 76, "A beautiful day", true},
+        {"text.outlined", "Outlined", "Bold display", "Poppins", 800, 88, "OUTLINE", false},
+        {"text.shadow-pop", "Shadow pop", "Playful", "Manrope", 800, 84, "POP!", false},
+        {"text.gradient-headline", "Gradient headline", "Bold display", "Space Grotesk", 700, 82, "COLOR STORY", false},
+        {"text.neon", "Neon", "Retro", "Poppins", 700, 88, "NIGHT LIGHTS", false},
+        {"text.quote", "Quote", "Editorial", "DM Serif Display", 400, 72, "“Make room\nfor wonder.”", true},
+        {"text.spaced-caps", "Spaced caps", "Minimal", "Raleway", 700, 44, "SLOW LIVING", false},
+        {"text.pill-label", "Pill label", "Playful", "Poppins", 800, 34, "JUST DROPPED", false},
+        {"text.caption-bar", "Caption bar", "Minimal", "Inter", 600, 30, "A LITTLE MOMENT", false},
+        {"text.impact-block", "Impact block", "Bold display", "Anton", 400, 124, "BREAKING", false},
+        {"text.heavy-yellow", "Heavy yellow", "Bold display", "Archivo Black", 400, 92, "BIG NEWS", false},
+        {"text.tall-stack", "Tall stack", "Bold display", "Oswald", 700, 108, "GO\nFURTHER", false},
+        {"text.wide-launch", "Wide launch", "Bold display", "Unbounded", 800, 76, "LAUNCH DAY", false},
+        {"text.future-forms", "Future forms", "Bold display", "Syne", 800, 92, "Future\nForms", false},
+        {"text.comic-boom", "Comic boom", "Bold display", "Bungee", 400, 88, "BOOM!", false},
+        {"text.soft-italic", "Soft italic", "Editorial", "Fraunces", 500, 86, "The good life", true},
+        {"text.quiet-luxury", "Quiet luxury", "Editorial", "Instrument Serif", 400, 104, "Quiet luxury", false},
+        {"text.chapter-one", "Chapter one", "Editorial", "EB Garamond", 500, 78, "Chapter One", false},
+        {"text.romance", "Romance", "Editorial", "Cormorant Garamond", 400, 96, "Romance", true},
+        {"text.cover-story", "Cover story", "Editorial", "Abril Fatface", 400, 96, "Cover Story", false},
+        {"text.established", "Established", "Editorial", "Lora", 600, 40, "EST. 2026", false},
+        {"text.groovy", "Groovy", "Retro", "Righteous", 400, 96, "GROOVY", false},
+        {"text.sunset-script", "Sunset script", "Retro", "Pacifico", 400, 84, "Sunset Vibes", false},
+        {"text.retro-3d", "Retro 3D", "Retro", "Archivo Black", 400, 92, "RETRO", false},
+        {"text.arcade", "Arcade", "Retro", "Bungee", 400, 76, "PLAYER 1", false},
+        {"text.open-late", "Open late", "Retro", "Dancing Script", 700, 96, "Open late", false},
+        {"text.vintage-tag", "Vintage tag", "Retro", "Oswald", 600, 36, "SINCE 1987", false},
+        {"text.terminal", "Terminal", "Tech", "JetBrains Mono", 700, 64, nullptr, false},
+        {"text.version-label", "Version label", "Tech", "Space Mono", 700, 46, "V2.0 RELEASE", false},
+        {"text.ship-it", "Ship it", "Tech", "Space Grotesk", 700, 100, "Ship it.", false},
+        {"text.ai-gradient", "AI gradient", "Tech", "Unbounded", 700, 74, "AI POWERED", false},
+        {"text.glitch", "Glitch", "Tech", "Rubik", 900, 92, "GLITCH", false},
+        {"text.code-chip", "Code chip", "Tech", "JetBrains Mono", 500, 40, nullptr, false},
+        {"text.marker-note", "Marker note", "Playful", "Permanent Marker", 400, 80, "Don't forget!", false},
+        {"text.thank-you-note", "Thank-you note", "Playful", "Caveat", 700, 104, "thank you ♡", false},
+        {"text.bubbly", "Bubbly", "Playful", "Nunito", 900, 104, "Yay!", false},
+        {"text.candy", "Candy", "Playful", "Rubik", 800, 96, "SWEET", false},
+        {"text.highlighter", "Highlighter", "Playful", "Inter", 700, 52, "highlight this", false},
+        {"text.hot-deal", "Hot deal", "Playful", "Outfit", 800, 40, "HOT DEAL", false},
+        {"text.less-is-more", "Less is more", "Minimal", "Inter", 200, 88, "less is more", false},
+        {"text.airy-caps", "Airy caps", "Minimal", "Montserrat", 300, 40, "MINIMAL", false},
+        {"text.small-label", "Small label", "Minimal", "DM Sans", 600, 28, "NEW COLLECTION", false},
+        {"text.simple-clean", "Simple & clean", "Minimal", "Work Sans", 500, 72, "Simple & clean", false},
+        {"text.hairline", "Hairline", "Minimal", "Outfit", 300, 104, "Outline", false},
+    };
+    ASSERT_EQ(rows.size(), libraryItemsOfSection("text-style").size());
+    const Canvas c = canvasOf(1080, 1080);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const LibraryItem* item = findLibraryItem(r.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->label, QString::fromUtf8(r.label));
+        EXPECT_EQ(item->group.value_or(""), r.mood);
+        const Layer built = build(r.id, c);
+        // With a plate the text is the group's top layer.
+        const Layer& text = built.isGroup() ? *built.children.back() : built;
+        EXPECT_EQ(text.type, model::LayerType::Text);
+        EXPECT_EQ(text.font.family, r.family);
+        EXPECT_EQ(text.font.weight, r.weight);
+        EXPECT_EQ(text.font.size, r.size);
+        EXPECT_EQ(text.font.italic, r.italic);
+        if (r.text) EXPECT_EQ(text.text, QString::fromUtf8(r.text));
+        else EXPECT_FALSE(text.text.isEmpty());
+    }
+}
+
+// Every pairing's rows: their words, fonts and alignment, top to bottom.
+TEST_F(LibraryCatalogueTest, EveryPairingStacksItsRows) {
+    struct TextRow {
+        const char* text;  // none: free words
+        const char* family;
+        double weight;
+        double size;
+        bool italic;
+    };
+    struct Row {
+        const char* id;
+        const char* label;
+        const char* align;
+        std::vector<TextRow> rows;
+    };
+    const std::vector<Row> pairings = {
+        {"text.pairing.headline-subhead", "Headline & subhead", "left", {{"Big announcement", "Inter", 800, 84, false}, {"Coming this spring", "Inter", 400, 40, false}}},
+        {"text.pairing.journal", "Journal", "center", {{"Slow mornings", "Fraunces", 500, 84, true}, {"A WEEKEND JOURNAL", "DM Sans", 600, 24, false}}},
+        {"text.pairing.price-tag", "Price tag", "center", {{"NOW ONLY", "Space Grotesk", 600, 26, false}, {"$29", "Anton", 400, 170, false}, {"was $49", "Inter", 500, 30, false}}},
+        {"text.pairing.quote-author", "Quote & author", "left", {{nullptr, "Instrument Serif", 400, 76, false}, {nullptr, "Inter", 500, 28, false}}},
+        {"text.pairing.big-stat", "Big stat", "center", {{"98%", "Unbounded", 800, 150, false}, {"of customers recommend us", "Inter", 500, 30, false}}},
+        {"text.pairing.sale", "Sale", "center", {{"SALE", "Bungee", 400, 128, false}, {"UP TO 50% OFF", "Poppins", 800, 30, false}}},
+        {"text.pairing.event-date", "Event date", "center", {{"SAT", "Oswald", 600, 34, false}, {"24", "Anton", 400, 150, false}, {"JUNE · 7 PM", "Inter", 600, 28, false}}},
+        {"text.pairing.lower-third", "Lower third", "left", {{nullptr, "Inter", 700, 52, false}, {nullptr, "Inter", 400, 28, false}}},
+        {"text.pairing.coming-soon", "Coming soon", "center", {{"COMING", "Archivo Black", 400, 96, false}, {"SOON", "Archivo Black", 400, 140, false}}},
+        {"text.pairing.numbered-step", "Numbered step", "left", {{"01", "Space Mono", 700, 96, false}, {"Choose your plan", "Inter", 700, 52, false}, {"Switch plans any time.", "Inter", 400, 28, false}}},
+        {"text.pairing.hello-friend", "Hello friend", "center", {{"hello", "Caveat", 700, 140, false}, {"FRIEND", "Montserrat", 800, 44, false}}},
+        {"text.pairing.product-launch", "Product launch", "left", {{"NEW", "Inter", 700, 22, false}, {"Meet Nova 2", "Space Grotesk", 700, 88, false}, {"Faster. Smarter. Yours.", "JetBrains Mono", 400, 28, false}}},
+    };
+    ASSERT_EQ(pairings.size(), libraryItemsOfSection("text-pairing").size());
+    const Canvas roomy = canvasOf(4000, 4000);  // laid out at scale 1
+    for (const Row& p : pairings) {
+        SCOPED_TRACE(p.id);
+        ASSERT_NE(findLibraryItem(p.id), nullptr);
+        EXPECT_EQ(findLibraryItem(p.id)->label, QString::fromUtf8(p.label));
+        const Layer g = build(p.id, roomy);
+        ASSERT_TRUE(g.isGroup());
+        EXPECT_EQ(g.name, QString::fromUtf8(p.label));
+        std::vector<const Layer*> texts;
+        for (const auto& l : model::flattenLayers(g.children))
+            if (l->type == model::LayerType::Text) texts.push_back(l.get());
+        ASSERT_EQ(texts.size(), p.rows.size());
+        const QStringList names{"Headline", "Subhead", "Text 3"};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Layer& t = *texts[i];
+            const TextRow& r = p.rows[i];
+            EXPECT_EQ(t.name, names[qsizetype(i)]);
+            EXPECT_EQ(t.font.family, r.family);
+            EXPECT_EQ(t.font.weight, r.weight);
+            EXPECT_EQ(t.font.size, r.size);
+            EXPECT_EQ(t.font.italic, r.italic);
+            EXPECT_EQ(t.align, p.align);
+            if (r.text) EXPECT_EQ(t.text, QString::fromUtf8(r.text));
+            else EXPECT_FALSE(t.text.isEmpty());
+        }
+    }
+    // The rows described in words: a two-line quotation in typographic
+    // quotes over a dashed author line; a name over "title · organisation".
+    const Layer quote = build("text.pairing.quote-author", roomy);
+    const QString quotation = child(quote, "Headline").text;
+    EXPECT_TRUE(quotation.startsWith(QChar(0x201c)) && quotation.endsWith(QChar(0x201d))) << quotation.toStdString();
+    EXPECT_EQ(quotation.count(u'\n'), 1);
+    const QString author = child(quote, "Subhead").text;
+    EXPECT_TRUE(author.startsWith(QChar(0x2014)) || author.startsWith(QChar(0x2013)) || author.startsWith(u'-'))
+        << author.toStdString();
+    EXPECT_TRUE(child(build("text.pairing.lower-third", roomy), "Subhead").text.contains(QString::fromUtf8(" · ")));
+}
+
 TEST_F(LibraryCatalogueTest, TextStyleExtrasBecomeFillStrokeAndShadow) {
     const Canvas c = canvasOf(1080, 1080);
     const Layer outlined = build("text.outlined", c);
