@@ -354,6 +354,37 @@ TEST_F(LibraryCatalogueTest, EveryPairingStacksItsRows) {
     EXPECT_TRUE(child(build("text.pairing.lower-third", roomy), "Subhead").text.contains(QString::fromUtf8(" · ")));
 }
 
+TEST_F(LibraryCatalogueTest, PlainAndAnimatedTextsHaveTheirNamesWordsAndPresets) {
+    struct Row {
+        const char* id;
+        const char* label;
+        QStringList keywords;
+        const char* preset;  // none: no animation
+    };
+    const std::vector<Row> rows = {
+        {"text.default.heading", "Heading", {"title"}, nullptr},
+        {"text.default.subheading", "Subheading", {"subtitle"}, nullptr},
+        {"text.default.body", "Body", {"paragraph", "text box"}, nullptr},
+        {"text.animated.typewriter", "Typewriter", {"typing", "text"}, "typewriter"},
+        {"text.animated.letter-rise", "Letter rise", {"letters", "text", "rise"}, "letter-rise"},
+        {"text.animated.word-fade", "Word fade", {"words", "fade", "text"}, "word-fade"},
+        {"text.animated.line-slide", "Line slide", {"lines", "slide", "text"}, "line-slide"},
+        {"text.animated.letter-pop", "Letter pop", {"letters", "pop", "text"}, "letter-pop"},
+        {"text.animated.count-up", "Count up", {"counter", "number", "stats"}, "count-up"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const LibraryItem* item = findLibraryItem(r.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->label, r.label);
+        EXPECT_EQ(item->keywords, r.keywords);
+        EXPECT_FALSE(item->group.has_value());
+        EXPECT_EQ(item->presetId.value_or("(none)"), r.preset ? QString(r.preset) : QString("(none)"));
+        EXPECT_EQ(build(r.id, canvasOf(1080, 1080)).type, model::LayerType::Text);
+    }
+    EXPECT_FALSE(findLibraryItem("text.default.body")->preview.has_value());
+}
+
 TEST_F(LibraryCatalogueTest, TextStyleExtrasBecomeFillStrokeAndShadow) {
     const Canvas c = canvasOf(1080, 1080);
     const Layer outlined = build("text.outlined", c);
