@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace tovasco;
@@ -389,6 +390,52 @@ TEST_F(BrandPanelTest, AFontOrLogoThatCantBeImportedSaysWhyAndChangesNothing) {
     EXPECT_EQ(lastToast()->description, QString("Damaged.png couldn't be opened as an image."));
     EXPECT_EQ(editor->project().project(), before);
     EXPECT_TRUE(editor->assets().assets().empty());
+}
+
+// A store that refuses every write from now on, as a full disk would.
+void refuseWrites(const QString& database) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        const std::string sql = std::string("CREATE TRIGGER refuse_") + event + " BEFORE " + event +
+                                " ON keyval BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+}
+
+TEST_F(BrandPanelTest, AChangeThatCantBeSavedSaysSo) {
+    auto panel = show();
+    kit().addBrandColor("#aabbcc");
+    kit().addBrandFont({"Acme Sans.ttf", "", dejaVu(), {}});
+    settle();
+    refuseWrites(editor->context().keyval().path());
+
+    struct Case {
+        const char* button;
+    };
+    for (const Case& c : {Case{"Remove brand color #aabbcc"}, Case{"Remove brand font Acme Sans"}}) {
+        SCOPED_TRACE(c.button);
+        const size_t before = toastCount();
+        QAbstractButton* remove = byName(panel.get(), c.button);
+        ASSERT_NE(remove, nullptr);
+        remove->click();
+        settle();
+        ASSERT_EQ(toastCount(), before + 1);
+        EXPECT_EQ(lastToast()->kind, ToastKind::Error);
+        EXPECT_EQ(lastToast()->title, "Couldn't save the brand kit");
+        EXPECT_EQ(lastToast()->description, QString("The brand kit couldn't be written to this computer's storage."));
+    }
+    // The kit shows the change all the same.
+    EXPECT_TRUE(kit().kit().colors.isEmpty());
+    EXPECT_EQ(byName(panel.get(), "Use brand color #aabbcc"), nullptr);
+    EXPECT_EQ(byName<QWidget>(panel.get(), "Acme Sans"), nullptr);
+
+    // Adding says so under its own title.
+    panel->addColor("#112233");
+    settle();
+    EXPECT_EQ(lastToast()->title, "Couldn't add the color");
+    EXPECT_EQ(lastToast()->description, QString("The brand kit couldn't be written to this computer's storage."));
 }
 
 TEST_F(BrandPanelTest, TheInspectorsColorFieldsOfferTheBrandColors) {
