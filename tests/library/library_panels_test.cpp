@@ -443,6 +443,31 @@ TEST_F(LibraryPanelsTest, TheTextTabOffersTextBoxesCaptionsAndTheCatalogues) {
     EXPECT_EQ(panel->body()->findChildren<LibraryTile*>().size(), 12);
 }
 
+// A preview drawn in a big heavy font (the animated texts' words) leaves
+// the label under it in the tile's own small font.
+TEST_F(LibraryPanelsTest, APreviewLeavesTheLabelsFontAlone) {
+    const LibraryItem& item = *findLibraryItem("text.animated.typewriter");
+    LibraryTile plain(item, {});
+    plain.setPreviewPainter([](QPainter&, const QRectF&, const QColor&) {});
+    LibraryTile heavy(item, {});
+    heavy.setPreviewPainter([](QPainter& p, const QRectF&, const QColor& ink) {
+        QFont f = p.font();
+        f.setPixelSize(60);
+        f.setWeight(QFont::Black);
+        p.setFont(f);
+        p.setPen(ink);
+    });
+    for (LibraryTile* tile : {&plain, &heavy}) {
+        tile->resize(130, 150);
+        tile->show();
+    }
+    settle();
+    const QImage a = plain.grab().toImage();
+    const QImage b = heavy.grab().toImage();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(a, b);
+}
+
 TEST_F(LibraryPanelsTest, AnimatedTextsShowTheirPreviewWords) {
     const std::vector<std::pair<QString, QString>> words = {
         {"text.animated.typewriter", QString::fromUtf8("TYPE…")}, {"text.animated.letter-rise", "RISE"},
@@ -584,6 +609,12 @@ TEST_F(LibraryPanelsTest, ScreenshotsOfTheElementsAndTextTabs) {
         text->openSectionView("text-style");
         settle();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-styles-%1").arg(theme));
+        text->openSectionView("text-pairing");
+        settle();
+        test_support::saveScreenshot(text.get(), QStringLiteral("library-text-pairings-%1").arg(theme));
+        text->openSectionView("text-animated");
+        settle();
+        test_support::saveScreenshot(text.get(), QStringLiteral("library-text-animated-%1").arg(theme));
         QWidget lines;
         auto* row = new QHBoxLayout(&lines);
         for (const LibraryItem* item : libraryItemsOfSection("lines")) row->addWidget(new LibraryTile(*item, {}));

@@ -349,8 +349,12 @@ void LibraryTile::paintEvent(QPaintEvent*) {
         p.save();
         p.setClipPath(clip);
     }
-    if (previewPainter_) previewPainter_(p, preview, t.foreground);
-    else paintLibraryPreview(p, item_, picture || compact_ ? preview : preview.adjusted(4, 4, -4, -4), t.foreground);
+    if (previewPainter_) {
+        // Whatever font or pen the preview takes, the label keeps its own.
+        p.save();
+        previewPainter_(p, preview, t.foreground);
+        p.restore();
+    } else paintLibraryPreview(p, item_, picture || compact_ ? preview : preview.adjusted(4, 4, -4, -4), t.foreground);
     if (picture) p.restore();
     p.setPen(compact_ ? t.foreground : t.mutedForeground);
     p.drawText(label, Qt::AlignCenter, p.fontMetrics().elidedText(item_.label, Qt::ElideRight, int(label.width())));
