@@ -588,6 +588,12 @@ TEST_F(LibraryPanelsTest, ScreenshotsOfTheElementsAndTextTabs) {
         elements->openSectionView("shapes");
         settle();
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-shapes-%1").arg(theme));
+        for (const char* section : {"decor", "stickers", "lines"}) {
+            elements->openSectionView(section);
+            settle();
+            test_support::saveScreenshot(elements.get(),
+                                         QStringLiteral("library-elements-%1-%2").arg(section, theme));
+        }
         elements->resize(300, 900);
         elements->openSectionView("icons");
         engine::loadOutlineIconCategories().waitForFinished();
