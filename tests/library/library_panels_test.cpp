@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
@@ -566,6 +567,23 @@ TEST_F(LibraryEditorTest, ATileClickedInTheEditorAddsItsLayerAsOneStep) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isVisibleTo(left));
     EXPECT_FALSE(elements->isVisibleTo(left));
+}
+
+// The left panel's tabs in the whole editor, at its own width.
+TEST_F(LibraryEditorTest, ScreenshotsOfTheLeftPanelTabsInTheEditor) {
+    if (!test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS is not set";
+    engine::installTextMeasurer();
+    make();
+    auto* rail = find("Editor sections");
+    ASSERT_NE(rail, nullptr);
+    for (const char* tab : {"Templates", "Text", "Elements", "Brand"}) {
+        QTest::mouseClick(byName(rail, tab), Qt::LeftButton);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        test_support::saveScreenshot(window.get(), QStringLiteral("library-editor-%1").arg(QString(tab).toLower()));
+    }
 }
 
 // ---------------------------------------------------------------- pictures
