@@ -517,6 +517,7 @@ TEST_F(LibraryPanelsTest, TheRailChoosesTheLeftPanelSection) {
     EXPECT_EQ(panel.currentSection()->objectName(), "media");
     EXPECT_EQ(nav.property("role").toString(), "navigation");
     EXPECT_EQ(nav.tabStrip()->property("role").toString(), "tablist");
+    EXPECT_EQ(panel.property("role").toString(), "region");
 
     // The keyboard moves along the strip, round from either end.
     struct Step {

@@ -324,6 +324,7 @@ LeftPanel::LeftPanel(model::EditorUiStore& ui, const std::function<QWidget*(cons
                      QWidget* parent)
     : QWidget(parent), ui_(ui) {
     setSlot(this, "left-panel");
+    setProperty("role", "region");
     setAccessibleName(QStringLiteral("Left panel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
