@@ -2,12 +2,14 @@
 // rule, path text to the hundredth, and one undo step per insertion.
 
 #include "base/numbers.h"
+#include "document/edit.h"
 #include "document/factories.h"
 #include "document/layer_tree.h"
 #include "document/path_geometry.h"
 #include "features/library/library_insert.h"
 #include "features/library/library_items.h"
 #include "features/library/shape_paths.h"
+#include "render/compositor.h"
 #include "support/editor_stores.h"
 #include "text/font_engine.h"
 
@@ -194,6 +196,193 @@ TEST_F(LibraryCatalogueTest, TextStylesKeepTheirSizeAndCentreEvenOnATinyCanvas) 
     EXPECT_FALSE(l.stroke.enabled);
     EXPECT_FALSE(l.shadow.enabled);
     EXPECT_EQ(l.fill.color, "#18181b");
+    // What turning the stroke or the shadow on in the inspector starts from.
+    EXPECT_EQ(l.stroke.color, "#18181b");
+    EXPECT_EQ(l.stroke.width, 4);
+    EXPECT_EQ(l.shadow.color, "#00000040");
+    EXPECT_EQ(l.shadow.blur, 24);
+    EXPECT_EQ(l.shadow.offsetX, 0);
+    EXPECT_EQ(l.shadow.offsetY, 12);
+}
+
+// Every style's name, mood, font and sample, as a person sees them on the
+// tile and on the canvas.
+TEST_F(LibraryCatalogueTest, EveryTextStyleHasItsFontAndSample) {
+    struct Row {
+        const char* id;
+        const char* label;
+        const char* mood;
+        const char* family;
+        double weight;
+        double size;
+        const char* text;  // none: free words
+        bool italic;
+    };
+    const std::vector<Row> rows = {
+        {"text.bold-title", "Bold title", "Bold display", "Bebas Neue", 400, 112, "MAKE IT MOVE", false},
+        {"text.elegant-serif", "Elegant serif", "Editorial", "Playfair Display", 600, 76, "A beautiful day", true},
+        {"text.outlined", "Outlined", "Bold display", "Poppins", 800, 88, "OUTLINE", false},
+        {"text.shadow-pop", "Shadow pop", "Playful", "Manrope", 800, 84, "POP!", false},
+        {"text.gradient-headline", "Gradient headline", "Bold display", "Space Grotesk", 700, 82, "COLOR STORY", false},
+        {"text.neon", "Neon", "Retro", "Poppins", 700, 88, "NIGHT LIGHTS", false},
+        {"text.quote", "Quote", "Editorial", "DM Serif Display", 400, 72, "“Make room\nfor wonder.”", true},
+        {"text.spaced-caps", "Spaced caps", "Minimal", "Raleway", 700, 44, "SLOW LIVING", false},
+        {"text.pill-label", "Pill label", "Playful", "Poppins", 800, 34, "JUST DROPPED", false},
+        {"text.caption-bar", "Caption bar", "Minimal", "Inter", 600, 30, "A LITTLE MOMENT", false},
+        {"text.impact-block", "Impact block", "Bold display", "Anton", 400, 124, "BREAKING", false},
+        {"text.heavy-yellow", "Heavy yellow", "Bold display", "Archivo Black", 400, 92, "BIG NEWS", false},
+        {"text.tall-stack", "Tall stack", "Bold display", "Oswald", 700, 108, "GO\nFURTHER", false},
+        {"text.wide-launch", "Wide launch", "Bold display", "Unbounded", 800, 76, "LAUNCH DAY", false},
+        {"text.future-forms", "Future forms", "Bold display", "Syne", 800, 92, "Future\nForms", false},
+        {"text.comic-boom", "Comic boom", "Bold display", "Bungee", 400, 88, "BOOM!", false},
+        {"text.soft-italic", "Soft italic", "Editorial", "Fraunces", 500, 86, "The good life", true},
+        {"text.quiet-luxury", "Quiet luxury", "Editorial", "Instrument Serif", 400, 104, "Quiet luxury", false},
+        {"text.chapter-one", "Chapter one", "Editorial", "EB Garamond", 500, 78, "Chapter One", false},
+        {"text.romance", "Romance", "Editorial", "Cormorant Garamond", 400, 96, "Romance", true},
+        {"text.cover-story", "Cover story", "Editorial", "Abril Fatface", 400, 96, "Cover Story", false},
+        {"text.established", "Established", "Editorial", "Lora", 600, 40, "EST. 2026", false},
+        {"text.groovy", "Groovy", "Retro", "Righteous", 400, 96, "GROOVY", false},
+        {"text.sunset-script", "Sunset script", "Retro", "Pacifico", 400, 84, "Sunset Vibes", false},
+        {"text.retro-3d", "Retro 3D", "Retro", "Archivo Black", 400, 92, "RETRO", false},
+        {"text.arcade", "Arcade", "Retro", "Bungee", 400, 76, "PLAYER 1", false},
+        {"text.open-late", "Open late", "Retro", "Dancing Script", 700, 96, "Open late", false},
+        {"text.vintage-tag", "Vintage tag", "Retro", "Oswald", 600, 36, "SINCE 1987", false},
+        {"text.terminal", "Terminal", "Tech", "JetBrains Mono", 700, 64, nullptr, false},
+        {"text.version-label", "Version label", "Tech", "Space Mono", 700, 46, "V2.0 RELEASE", false},
+        {"text.ship-it", "Ship it", "Tech", "Space Grotesk", 700, 100, "Ship it.", false},
+        {"text.ai-gradient", "AI gradient", "Tech", "Unbounded", 700, 74, "AI POWERED", false},
+        {"text.glitch", "Glitch", "Tech", "Rubik", 900, 92, "GLITCH", false},
+        {"text.code-chip", "Code chip", "Tech", "JetBrains Mono", 500, 40, nullptr, false},
+        {"text.marker-note", "Marker note", "Playful", "Permanent Marker", 400, 80, "Don't forget!", false},
+        {"text.thank-you-note", "Thank-you note", "Playful", "Caveat", 700, 104, "thank you ♡", false},
+        {"text.bubbly", "Bubbly", "Playful", "Nunito", 900, 104, "Yay!", false},
+        {"text.candy", "Candy", "Playful", "Rubik", 800, 96, "SWEET", false},
+        {"text.highlighter", "Highlighter", "Playful", "Inter", 700, 52, "highlight this", false},
+        {"text.hot-deal", "Hot deal", "Playful", "Outfit", 800, 40, "HOT DEAL", false},
+        {"text.less-is-more", "Less is more", "Minimal", "Inter", 200, 88, "less is more", false},
+        {"text.airy-caps", "Airy caps", "Minimal", "Montserrat", 300, 40, "MINIMAL", false},
+        {"text.small-label", "Small label", "Minimal", "DM Sans", 600, 28, "NEW COLLECTION", false},
+        {"text.simple-clean", "Simple & clean", "Minimal", "Work Sans", 500, 72, "Simple & clean", false},
+        {"text.hairline", "Hairline", "Minimal", "Outfit", 300, 104, "Outline", false},
+    };
+    ASSERT_EQ(rows.size(), libraryItemsOfSection("text-style").size());
+    const Canvas c = canvasOf(1080, 1080);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const LibraryItem* item = findLibraryItem(r.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->label, QString::fromUtf8(r.label));
+        EXPECT_EQ(item->group.value_or(""), r.mood);
+        const Layer built = build(r.id, c);
+        // With a plate the text is the group's top layer.
+        const Layer& text = built.isGroup() ? *built.children.back() : built;
+        EXPECT_EQ(text.type, model::LayerType::Text);
+        EXPECT_EQ(text.font.family, r.family);
+        EXPECT_EQ(text.font.weight, r.weight);
+        EXPECT_EQ(text.font.size, r.size);
+        EXPECT_EQ(text.font.italic, r.italic);
+        if (r.text) EXPECT_EQ(text.text, QString::fromUtf8(r.text));
+        else EXPECT_FALSE(text.text.isEmpty());
+    }
+}
+
+// Every pairing's rows: their words, fonts and alignment, top to bottom.
+TEST_F(LibraryCatalogueTest, EveryPairingStacksItsRows) {
+    struct TextRow {
+        const char* text;  // none: free words
+        const char* family;
+        double weight;
+        double size;
+        bool italic;
+    };
+    struct Row {
+        const char* id;
+        const char* label;
+        const char* align;
+        std::vector<TextRow> rows;
+    };
+    const std::vector<Row> pairings = {
+        {"text.pairing.headline-subhead", "Headline & subhead", "left", {{"Big announcement", "Inter", 800, 84, false}, {"Coming this spring", "Inter", 400, 40, false}}},
+        {"text.pairing.journal", "Journal", "center", {{"Slow mornings", "Fraunces", 500, 84, true}, {"A WEEKEND JOURNAL", "DM Sans", 600, 24, false}}},
+        {"text.pairing.price-tag", "Price tag", "center", {{"NOW ONLY", "Space Grotesk", 600, 26, false}, {"$29", "Anton", 400, 170, false}, {"was $49", "Inter", 500, 30, false}}},
+        {"text.pairing.quote-author", "Quote & author", "left", {{nullptr, "Instrument Serif", 400, 76, false}, {nullptr, "Inter", 500, 28, false}}},
+        {"text.pairing.big-stat", "Big stat", "center", {{"98%", "Unbounded", 800, 150, false}, {"of customers recommend us", "Inter", 500, 30, false}}},
+        {"text.pairing.sale", "Sale", "center", {{"SALE", "Bungee", 400, 128, false}, {"UP TO 50% OFF", "Poppins", 800, 30, false}}},
+        {"text.pairing.event-date", "Event date", "center", {{"SAT", "Oswald", 600, 34, false}, {"24", "Anton", 400, 150, false}, {"JUNE · 7 PM", "Inter", 600, 28, false}}},
+        {"text.pairing.lower-third", "Lower third", "left", {{nullptr, "Inter", 700, 52, false}, {nullptr, "Inter", 400, 28, false}}},
+        {"text.pairing.coming-soon", "Coming soon", "center", {{"COMING", "Archivo Black", 400, 96, false}, {"SOON", "Archivo Black", 400, 140, false}}},
+        {"text.pairing.numbered-step", "Numbered step", "left", {{"01", "Space Mono", 700, 96, false}, {"Choose your plan", "Inter", 700, 52, false}, {"Switch plans any time.", "Inter", 400, 28, false}}},
+        {"text.pairing.hello-friend", "Hello friend", "center", {{"hello", "Caveat", 700, 140, false}, {"FRIEND", "Montserrat", 800, 44, false}}},
+        {"text.pairing.product-launch", "Product launch", "left", {{"NEW", "Inter", 700, 22, false}, {"Meet Nova 2", "Space Grotesk", 700, 88, false}, {"Faster. Smarter. Yours.", "JetBrains Mono", 400, 28, false}}},
+    };
+    ASSERT_EQ(pairings.size(), libraryItemsOfSection("text-pairing").size());
+    const Canvas roomy = canvasOf(4000, 4000);  // laid out at scale 1
+    for (const Row& p : pairings) {
+        SCOPED_TRACE(p.id);
+        ASSERT_NE(findLibraryItem(p.id), nullptr);
+        EXPECT_EQ(findLibraryItem(p.id)->label, QString::fromUtf8(p.label));
+        const Layer g = build(p.id, roomy);
+        ASSERT_TRUE(g.isGroup());
+        EXPECT_EQ(g.name, QString::fromUtf8(p.label));
+        std::vector<const Layer*> texts;
+        for (const auto& l : model::flattenLayers(g.children))
+            if (l->type == model::LayerType::Text) texts.push_back(l.get());
+        ASSERT_EQ(texts.size(), p.rows.size());
+        const QStringList names{"Headline", "Subhead", "Text 3"};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Layer& t = *texts[i];
+            const TextRow& r = p.rows[i];
+            EXPECT_EQ(t.name, names[qsizetype(i)]);
+            EXPECT_EQ(t.font.family, r.family);
+            EXPECT_EQ(t.font.weight, r.weight);
+            EXPECT_EQ(t.font.size, r.size);
+            EXPECT_EQ(t.font.italic, r.italic);
+            EXPECT_EQ(t.align, p.align);
+            if (r.text) EXPECT_EQ(t.text, QString::fromUtf8(r.text));
+            else EXPECT_FALSE(t.text.isEmpty());
+        }
+    }
+    // The rows described in words: a two-line quotation in typographic
+    // quotes over a dashed author line; a name over "title · organisation".
+    const Layer quote = build("text.pairing.quote-author", roomy);
+    const QString quotation = child(quote, "Headline").text;
+    EXPECT_TRUE(quotation.startsWith(QChar(0x201c)) && quotation.endsWith(QChar(0x201d))) << quotation.toStdString();
+    EXPECT_EQ(quotation.count(u'\n'), 1);
+    const QString author = child(quote, "Subhead").text;
+    EXPECT_TRUE(author.startsWith(QChar(0x2014)) || author.startsWith(QChar(0x2013)) || author.startsWith(u'-'))
+        << author.toStdString();
+    EXPECT_TRUE(child(build("text.pairing.lower-third", roomy), "Subhead").text.contains(QString::fromUtf8(" · ")));
+}
+
+TEST_F(LibraryCatalogueTest, PlainAndAnimatedTextsHaveTheirNamesWordsAndPresets) {
+    struct Row {
+        const char* id;
+        const char* label;
+        QStringList keywords;
+        const char* preset;  // none: no animation
+    };
+    const std::vector<Row> rows = {
+        {"text.default.heading", "Heading", {"title"}, nullptr},
+        {"text.default.subheading", "Subheading", {"subtitle"}, nullptr},
+        {"text.default.body", "Body", {"paragraph", "text box"}, nullptr},
+        {"text.animated.typewriter", "Typewriter", {"typing", "text"}, "typewriter"},
+        {"text.animated.letter-rise", "Letter rise", {"letters", "text", "rise"}, "letter-rise"},
+        {"text.animated.word-fade", "Word fade", {"words", "fade", "text"}, "word-fade"},
+        {"text.animated.line-slide", "Line slide", {"lines", "slide", "text"}, "line-slide"},
+        {"text.animated.letter-pop", "Letter pop", {"letters", "pop", "text"}, "letter-pop"},
+        {"text.animated.count-up", "Count up", {"counter", "number", "stats"}, "count-up"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const LibraryItem* item = findLibraryItem(r.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->label, r.label);
+        EXPECT_EQ(item->keywords, r.keywords);
+        EXPECT_FALSE(item->group.has_value());
+        EXPECT_EQ(item->presetId.value_or("(none)"), r.preset ? QString(r.preset) : QString("(none)"));
+        EXPECT_EQ(build(r.id, canvasOf(1080, 1080)).type, model::LayerType::Text);
+    }
+    EXPECT_FALSE(findLibraryItem("text.default.body")->preview.has_value());
 }
 
 TEST_F(LibraryCatalogueTest, TextStyleExtrasBecomeFillStrokeAndShadow) {
@@ -462,6 +651,159 @@ TEST_F(LibraryCatalogueTest, LinesCarryTheirHeadsAndDashes) {
 
 // ---------------------------------------------------------------- path shapes
 
+// Every shape, line, decoration and sticker: the name on its tile, the
+// group it is listed under, the words the search finds it by and, for a
+// decoration, its proportions and drawing.
+TEST_F(LibraryCatalogueTest, EveryGraphicItemHasItsLabelGroupAndWords) {
+    struct Row {
+        const char* id;
+        const char* label;
+        const char* group;  // none: listed without one
+        QStringList keywords;
+        double aspect;     // decorations only
+        const char* path;  // decorations only
+    };
+    const std::vector<Row> rows = {
+        {"shape.square", "Square", "Basic", {"rectangle", "box"}, 0, nullptr},
+        {"shape.rounded-square", "Rounded square", "Basic", {"rectangle", "round", "box"}, 0, nullptr},
+        {"shape.circle", "Circle", "Basic", {"ellipse", "round"}, 0, nullptr},
+        {"shape.triangle", "Triangle", "Basic", {"polygon"}, 0, nullptr},
+        {"shape.diamond", "Diamond", "Basic", {"polygon", "rhombus"}, 0, nullptr},
+        {"shape.pentagon", "Pentagon", "Basic", {"polygon"}, 0, nullptr},
+        {"shape.hexagon", "Hexagon", "Basic", {"polygon"}, 0, nullptr},
+        {"shape.octagon", "Octagon", "Basic", {"polygon"}, 0, nullptr},
+        {"shape.star", "Star", "Basic", {"five point", "star", "spark"}, 0, nullptr},
+        {"shape.star-4", "4-point star", "Basic", {"star", "sparkle", "spark"}, 0, nullptr},
+        {"shape.burst", "Burst", "Basic", {"star", "sun", "sunburst", "explosion"}, 0, nullptr},
+        {"shape.heart", "Heart", "Symbols", {"love", "romance", "valentine"}, 0, nullptr},
+        {"shape.cloud", "Cloud", "Symbols", {"weather", "sky", "puffy"}, 0, nullptr},
+        {"shape.crescent-moon", "Crescent moon", "Symbols", {"night", "space", "moon"}, 0, nullptr},
+        {"shape.drop", "Drop", "Symbols", {"water", "tear", "liquid"}, 0, nullptr},
+        {"shape.lightning-bolt", "Lightning bolt", "Symbols", {"electric", "energy", "flash"}, 0, nullptr},
+        {"shape.leaf", "Leaf", "Symbols", {"nature", "plant", "eco", "green"}, 0, nullptr},
+        {"shape.cross", "Cross", "Geometric", {"plus", "medical", "add"}, 0, nullptr},
+        {"shape.plus", "Plus", "Geometric", {"cross", "add", "math"}, 0, nullptr},
+        {"shape.x-cross", "X", "Geometric", {"cross", "close", "multiply", "no"}, 0, nullptr},
+        {"shape.ring", "Ring", "Geometric", {"donut", "circle", "hole", "o"}, 0, nullptr},
+        {"shape.pill", "Pill", "Geometric", {"capsule", "rounded", "button"}, 0, nullptr},
+        {"shape.kite", "Kite", "Geometric", {"diamond", "quadrilateral"}, 0, nullptr},
+        {"shape.right-triangle", "Right triangle", "Geometric", {"triangle", "corner"}, 0, nullptr},
+        {"shape.rounded-triangle", "Rounded triangle", "Geometric", {"triangle", "soft", "play"}, 0, nullptr},
+        {"shape.half-circle", "Half circle", "Geometric", {"semicircle", "round"}, 0, nullptr},
+        {"shape.quarter-circle", "Quarter circle", "Geometric", {"pie", "corner", "round"}, 0, nullptr},
+        {"shape.parallelogram", "Parallelogram", "Geometric", {"slanted", "quadrilateral"}, 0, nullptr},
+        {"shape.trapezoid", "Trapezoid", "Geometric", {"quadrilateral", "geometry"}, 0, nullptr},
+        {"shape.arch", "Arch", "Geometric", {"door", "window", "rainbow"}, 0, nullptr},
+        {"shape.square-frame", "Square frame", "Frames", {"border", "box", "outline"}, 0, nullptr},
+        {"shape.rounded-frame", "Rounded frame", "Frames", {"border", "box", "outline", "rounded"}, 0, nullptr},
+        {"shape.circle-frame", "Circle frame", "Frames", {"border", "round", "outline", "ring"}, 0, nullptr},
+        {"shape.photo-frame", "Photo frame", "Frames", {"picture", "snapshot"}, 0, nullptr},
+        {"shape.arch-frame", "Arch frame", "Frames", {"window", "door", "border"}, 0, nullptr},
+        {"shape.ticket", "Ticket", "Frames", {"coupon", "voucher", "pass", "event"}, 0, nullptr},
+        {"shape.speech-bubble", "Speech bubble", "Callouts", {"chat", "message", "rounded"}, 0, nullptr},
+        {"shape.speech-bubble-round", "Speech bubble round", "Callouts", {"chat", "message", "circle"}, 0, nullptr},
+        {"shape.thought-bubble", "Thought bubble", "Callouts", {"chat", "think", "cloud"}, 0, nullptr},
+        {"shape.callout-left", "Callout left", "Callouts", {"speech", "chat", "message", "tooltip"}, 0, nullptr},
+        {"shape.callout-right", "Callout right", "Callouts", {"speech", "chat", "message", "tooltip"}, 0, nullptr},
+        {"shape.callout-top", "Callout top", "Callouts", {"speech", "tooltip", "label"}, 0, nullptr},
+        {"shape.callout-square", "Square callout", "Callouts", {"speech", "comic", "chat"}, 0, nullptr},
+        {"shape.shout-bubble", "Shout bubble", "Callouts", {"comic", "loud", "exclaim", "burst", "wow"}, 0, nullptr},
+        {"shape.chevron", "Chevron", "Arrows", {"arrow", "angle", "down"}, 0, nullptr},
+        {"shape.block-arrow-right", "Block arrow right", "Arrows", {"arrow", "direction"}, 0, nullptr},
+        {"shape.block-arrow-left", "Block arrow left", "Arrows", {"arrow", "direction", "back"}, 0, nullptr},
+        {"shape.block-arrow-up", "Block arrow up", "Arrows", {"arrow", "direction"}, 0, nullptr},
+        {"shape.block-arrow-down", "Block arrow down", "Arrows", {"arrow", "direction"}, 0, nullptr},
+        {"shape.double-block-arrow", "Double arrow", "Arrows", {"arrow", "both", "left right", "swap"}, 0, nullptr},
+        {"shape.pentagon-arrow", "Pointer", "Arrows", {"arrow", "label", "tag", "step"}, 0, nullptr},
+        {"shape.chevron-arrow", "Process step", "Arrows", {"arrow", "chevron", "step", "process"}, 0, nullptr},
+        {"shape.curved-arrow", "Curved arrow", "Arrows", {"arrow", "turn", "curve", "redo"}, 0, nullptr},
+        {"shape.shield", "Shield", "Badges & stamps", {"crest", "protect", "badge"}, 0, nullptr},
+        {"shape.badge", "Badge", "Badges & stamps", {"award", "seal", "rosette"}, 0, nullptr},
+        {"shape.ribbon-banner", "Ribbon banner", "Badges & stamps", {"award", "flag", "label"}, 0, nullptr},
+        {"shape.seal", "Seal", "Badges & stamps", {"badge", "scalloped", "award", "quality"}, 0, nullptr},
+        {"shape.starburst-badge", "Starburst badge", "Badges & stamps", {"badge", "sale", "new", "sticker", "burst"}, 0, nullptr},
+        {"shape.stamp", "Stamp", "Badges & stamps", {"postage", "mail", "perforated"}, 0, nullptr},
+        {"shape.bookmark", "Bookmark", "Badges & stamps", {"save", "ribbon", "tag"}, 0, nullptr},
+        {"shape.price-tag", "Price tag", "Badges & stamps", {"tag", "label", "sale", "shop"}, 0, nullptr},
+        {"shape.flag-ribbon", "Flag ribbon", "Badges & stamps", {"banner", "label", "ribbon"}, 0, nullptr},
+        {"shape.blob-1", "Blob 1", "Organic", {"organic", "abstract", "amoeba"}, 0, nullptr},
+        {"shape.blob-2", "Blob 2", "Organic", {"organic", "abstract", "amoeba"}, 0, nullptr},
+        {"shape.blob-3", "Blob 3", "Organic", {"organic", "abstract", "amoeba"}, 0, nullptr},
+        {"shape.blob-4", "Blob 4", "Organic", {"organic", "abstract", "round"}, 0, nullptr},
+        {"shape.blob-5", "Blob 5", "Organic", {"organic", "abstract", "amoeba"}, 0, nullptr},
+        {"shape.pebble", "Pebble", "Organic", {"stone", "organic", "round", "soft"}, 0, nullptr},
+        {"shape.wave-band", "Wave band", "Organic", {"wave", "water", "flow", "stripe"}, 0, nullptr},
+        {"line.line", "Line", nullptr, {"straight", "stroke"}, 0, nullptr},
+        {"line.dashed", "Dashed line", nullptr, {"dash", "dotted", "stroke"}, 0, nullptr},
+        {"line.arrow", "Arrow", nullptr, {"right", "direction"}, 0, nullptr},
+        {"line.double-arrow", "Double arrow", nullptr, {"two headed", "direction"}, 0, nullptr},
+        {"line.open-arrow", "Open arrow", nullptr, {"line", "right", "chevron"}, 0, nullptr},
+        {"line.dot-line", "Dot line", nullptr, {"dotted", "dots", "line"}, 0, nullptr},
+        {"decor.swoosh", "Swoosh underline", "Underlines", {"underline", "swash", "brush", "decoration", "doodle"}, 0.22, "M4 80 C30 20 70 10 96 40"},
+        {"decor.double-underline", "Double underline", "Underlines", {"underline", "emphasis", "two", "decoration", "doodle"}, 0.25, "M4 30 C35 10 65 10 96 25 M10 85 C38 65 62 65 90 80"},
+        {"decor.squiggle", "Squiggle", "Underlines", {"wave", "wiggle", "underline", "decoration", "doodle"}, 0.3, "M4 50 C15 5 25 5 35 50 C45 95 55 95 65 50 C75 5 85 5 96 50"},
+        {"decor.zigzag", "Zigzag", "Underlines", {"zig zag", "underline", "jagged", "decoration", "doodle"}, 0.25, "M4 90 L19 10 L34 90 L49 10 L64 90 L79 10 L96 90"},
+        {"decor.wavy-line", "Wavy line", "Underlines", {"wave", "water", "divider", "decoration", "doodle"}, 0.2, "M4 50 Q14 10 24 50 Q34 90 44 50 Q54 10 64 50 Q74 90 84 50 Q90 26 96 40"},
+        {"decor.loop-underline", "Loop underline", "Underlines", {"underline", "loop", "swirl", "decoration", "doodle"}, 0.35, "M4 60 C30 60 40 20 54 30 C68 40 50 70 44 54 C38 36 70 50 96 50"},
+        {"decor.circled", "Circle highlight", "Accents", {"circle", "highlight", "emphasis", "ring", "decoration", "doodle"}, 0.6, "M14 55 C10 20 80 6 92 40 C100 70 40 98 14 76 C4 66 12 40 40 22"},
+        {"decor.sparkle-lines", "Sparkle", "Accents", {"sparkle", "twinkle", "shine", "star", "decoration", "doodle"}, 1, "M50 4 L50 36 M50 64 L50 96 M4 50 L36 50 M64 50 L96 50"},
+        {"decor.shine", "Shine", "Accents", {"sun", "rays", "burst", "light", "decoration", "doodle"}, 1, "M50 4 L50 24 M50 76 L50 96 M4 50 L24 50 M76 50 L96 50 M17 17 L31 31 M69 69 L83 83 M83 17 L69 31 M31 69 L17 83"},
+        {"decor.emphasis-marks", "Emphasis marks", "Accents", {"surprise", "pop", "lines", "accent", "decoration", "doodle"}, 0.6, "M18 20 L34 70 M50 4 L50 62 M82 20 L66 70"},
+        {"decor.speed-lines", "Speed lines", "Accents", {"motion", "fast", "lines", "whoosh", "decoration", "doodle"}, 0.45, "M4 14 L70 14 M20 50 L96 50 M4 86 L60 86"},
+        {"decor.divider", "Diamond divider", "Accents", {"divider", "separator", "line", "ornament", "decoration", "doodle"}, 0.15, "M4 50 L38 50 M62 50 L96 50 M50 30 L60 50 L50 70 L40 50 Z"},
+        {"decor.corners", "Corner marks", "Accents", {"frame", "focus", "corners", "viewfinder", "decoration", "doodle"}, 0.75, "M4 30 L4 4 L30 4 M70 4 L96 4 L96 30 M96 70 L96 96 L70 96 M30 96 L4 96 L4 70"},
+        {"decor.curved-arrow", "Curved arrow", "Arrows", {"arrow", "hand drawn", "point", "curve", "decoration", "doodle"}, 0.7, "M6 92 C24 22 56 10 88 22 M70 6 L90 22 L74 42"},
+        {"decor.loop-arrow", "Loop arrow", "Arrows", {"arrow", "loop", "hand drawn", "swirl", "decoration", "doodle"}, 0.6, "M4 80 C26 80 36 20 52 34 C66 46 48 70 42 52 C36 32 66 22 92 28 M80 14 L94 28 L82 42"},
+        {"decor.straight-arrow", "Sketch arrow", "Arrows", {"arrow", "hand drawn", "right", "decoration", "doodle"}, 0.35, "M4 52 C30 48 60 50 92 50 M72 14 L94 50 L72 86"},
+        {"decor.scribble", "Scribble", "Doodles", {"scribble", "messy", "hand drawn", "decoration", "doodle"}, 0.45, "M6 70 C20 10 26 96 40 40 C50 6 56 94 70 36 C78 14 86 70 96 46"},
+        {"decor.brace", "Curly brace", "Doodles", {"bracket", "brace", "group", "decoration", "doodle"}, 2.5, "M70 4 C40 4 50 46 30 50 C50 54 40 96 70 96"},
+        {"decor.check", "Check mark", "Doodles", {"check", "tick", "done", "yes", "decoration", "doodle"}, 0.8, "M6 52 L36 90 L94 8"},
+        {"decor.cross-out", "Cross out", "Doodles", {"x", "no", "wrong", "cross", "decoration", "doodle"}, 1, "M8 8 L92 92 M92 8 L8 92"},
+        {"decor.heart-doodle", "Heart doodle", "Doodles", {"heart", "love", "hand drawn", "decoration", "doodle"}, 0.9, "M50 94 C20 72 4 50 10 26 C16 6 42 6 50 30 C58 6 84 6 90 26 C96 50 80 72 54 92"},
+        {"decor.star-doodle", "Star doodle", "Doodles", {"star", "hand drawn", "favorite", "decoration", "doodle"}, 0.95, "M50 4 L61 36 L96 37 L68 58 L78 94 L50 72 L22 94 L32 58 L4 37 L39 36 L50 4"},
+        {"decor.spiral", "Spiral", "Doodles", {"spiral", "swirl", "hypnotic", "decoration", "doodle"}, 1, "M52 50 C58 44 64 52 60 58 C54 66 40 62 42 50 C44 36 62 34 70 46 C80 62 62 80 44 76 C22 70 18 42 32 28 C46 14 76 16 90 36"},
+        {"sticker.wow", "WOW bubble", nullptr, {"wow", "comic", "speech", "shout", "pop", "sticker"}, 0, nullptr},
+        {"sticker.new-burst", "NEW burst", nullptr, {"new", "badge", "starburst", "launch", "sticker"}, 0, nullptr},
+        {"sticker.price-tag", "Price tag", nullptr, {"price", "tag", "sale", "shop", "deal", "sticker"}, 0, nullptr},
+        {"sticker.sale-ribbon", "SALE ribbon", nullptr, {"sale", "ribbon", "banner", "discount", "sticker"}, 0, nullptr},
+        {"sticker.heart-badge", "Heart badge", nullptr, {"heart", "love", "like", "favorite", "sticker"}, 0, nullptr},
+        {"sticker.live", "LIVE pill", nullptr, {"live", "stream", "broadcast", "on air", "sticker"}, 0, nullptr},
+        {"sticker.thumbs-up", "Thumbs up", nullptr, {"like", "approve", "good", "yes", "sticker"}, 0, nullptr},
+        {"sticker.smiley", "Smiley", nullptr, {"smile", "happy", "face", "emoji", "sticker"}, 0, nullptr},
+        {"sticker.swipe-up", "Swipe up", nullptr, {"swipe", "story", "link", "up", "more", "sticker"}, 0, nullptr},
+        {"sticker.five-stars", "Five stars", nullptr, {"rating", "review", "stars", "5 stars", "sticker"}, 0, nullptr},
+        {"sticker.hot", "Hot", nullptr, {"hot", "fire", "trending", "flame", "sticker"}, 0, nullptr},
+        {"sticker.limited", "Limited edition", nullptr, {"limited", "edition", "exclusive", "seal", "badge", "sticker"}, 0, nullptr},
+        {"sticker.sparkles", "Sparkles", nullptr, {"sparkle", "shine", "magic", "stars", "new", "sticker"}, 0, nullptr},
+        {"sticker.done", "Done check", nullptr, {"check", "done", "complete", "yes", "success", "sticker"}, 0, nullptr},
+        {"sticker.click-here", "Click here", nullptr, {"click", "arrow", "button", "here", "cta", "sticker"}, 0, nullptr},
+        {"sticker.omg", "OMG bubble", nullptr, {"omg", "wow", "think", "bubble", "comic", "sticker"}, 0, nullptr},
+    };
+    size_t graphic = 0;
+    for (const char* section : {"shapes", "lines", "decor", "stickers"})
+        graphic += libraryItemsOfSection(section).size();
+    ASSERT_EQ(rows.size(), graphic);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const LibraryItem* item = findLibraryItem(r.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->label, QString::fromUtf8(r.label));
+        if (r.group) EXPECT_EQ(item->group.value_or("(none)"), QString::fromUtf8(r.group));
+        else EXPECT_FALSE(item->group.has_value());
+        // The photo frame has one more word of its own choosing.
+        if (QString(r.id) == "shape.photo-frame") EXPECT_EQ(item->keywords.mid(0, r.keywords.size()), r.keywords);
+        else EXPECT_EQ(item->keywords, r.keywords);
+        if (r.path) {
+            ASSERT_TRUE(item->preview.has_value());
+            EXPECT_EQ(item->preview->kind, "path");
+            EXPECT_TRUE(item->preview->stroke);
+            EXPECT_EQ(item->preview->pathAspect, r.aspect);
+            EXPECT_EQ(item->preview->path, r.path);
+            EXPECT_EQ(build(r.id, canvasOf(1080, 1080)).path, r.path);
+        }
+    }
+}
+
 TEST_F(LibraryCatalogueTest, FiftyEightPathShapesInDisplayOrder) {
     const QStringList expected = {
         "heart", "cloud", "crescent-moon", "drop", "lightning-bolt", "leaf", "cross", "plus", "x-cross", "ring",
@@ -508,6 +850,45 @@ TEST_F(LibraryCatalogueTest, RingIsACircleWithAReversedInnerCircle) {
               "M50 4 C75.41 4 96 24.59 96 50 C96 75.41 75.41 96 50 96 C24.59 96 4 75.41 4 50 C4 24.59 24.59 4 50 4 Z "
               "M50 24 C35.64 24 24 35.64 24 50 C24 64.36 35.64 76 50 76 C64.36 76 76 64.36 76 50 C76 35.64 64.36 24 50 "
               "24 Z");
+}
+
+// Holes are drawn as holes: each shape is drawn red over white across a
+// 200 x 200 canvas (2 px per unit of its 0..100 box).
+TEST_F(LibraryCatalogueTest, ShapesWithHolesAreDrawnWithTheirHoles) {
+    struct Case {
+        const char* id;
+        QPoint filled;  // in the 0..100 box
+        QPoint hole;
+    };
+    const std::vector<Case> cases = {
+        {"shape.ring", {50, 14}, {50, 50}},          {"shape.price-tag", {60, 50}, {28, 50}},
+        {"shape.square-frame", {10, 50}, {50, 50}},  {"shape.circle-frame", {50, 9}, {50, 50}},
+        {"shape.rounded-frame", {10, 50}, {50, 50}}, {"shape.photo-frame", {12, 50}, {50, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Layer l = build(c.id, canvasOf(200, 200));
+        l.x = 0;
+        l.y = 0;
+        l.width = 200;
+        l.height = 200;
+        l.rotation = 0;
+        l.fill = model::Fill::solid("#ff0000");
+        l.stroke.enabled = false;
+        l.shadow.enabled = false;
+        const auto project = model::createProject([&](model::Project& p) {
+            p.canvas = canvasOf(200, 200);
+            p.frames = {model::createFrame([&](model::Frame& f) {
+                f.background = model::Fill::solid("#ffffff");
+                f.layers = {model::freeze(l)};
+            })};
+        });
+        engine::ProjectCompositor compositor;
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        engine::renderProjectImage(compositor, *project, 0, image, {});
+        EXPECT_EQ(image.pixelColor(c.filled * 2), QColor(255, 0, 0));
+        EXPECT_EQ(image.pixelColor(c.hole * 2), QColor(255, 255, 255));
+    }
 }
 
 TEST_F(LibraryCatalogueTest, RuleBuiltShapesBeginWithTheirComputedPoints) {

@@ -89,6 +89,28 @@ TEST_F(IconBrowserTest, ShowsLoadingUntilTheSetsArriveThenThePopularIcons) {
     EXPECT_EQ(tiles(browser).size(), 32);
 }
 
+// The icons a person sees before searching, in their order, for both styles.
+TEST_F(IconBrowserTest, PopularIconsAreTheChosenThirtyTwoOfEachStyle) {
+    const QStringList outline{"Heart",        "Star",     "Sparkles",  "Zap",   "Check",         "CircleCheck",
+                              "ArrowRight",   "ArrowUpRight", "Play",  "Music", "Camera",        "Sun",
+                              "Moon",         "Flame",    "Rocket",    "Gift",  "ShoppingCart",  "Tag",
+                              "ThumbsUp",     "Smile",    "MessageCircle", "Bell", "Mail",       "Phone",
+                              "MapPin",       "Calendar", "Clock",     "Trophy", "Crown",        "Coffee",
+                              "Leaf",         "Globe"};
+    const QStringList filled{"Heart",      "Star",       "Sparkle",  "Lightning", "Check",      "CheckCircle",
+                             "ArrowRight", "ArrowUpRight", "Play",   "MusicNote", "Camera",     "Sun",
+                             "Moon",       "Fire",       "Rocket",   "Gift",      "ShoppingCart", "Tag",
+                             "ThumbsUp",   "Smiley",     "ChatCircle", "Bell",    "Envelope",   "Phone",
+                             "MapPin",     "Calendar",   "Clock",    "Trophy",    "Crown",      "Coffee",
+                             "Leaf",       "Globe"};
+    waitForSets();
+    IconBrowser browser;
+    EXPECT_EQ(browser.shownIcons(), outline);
+    browser.setIconStyle("fill");
+    waitForSets();
+    EXPECT_EQ(browser.shownIcons(), filled);
+}
+
 TEST_F(IconBrowserTest, ControlsCarryTheirNames) {
     IconBrowser browser;
     waitForSets();

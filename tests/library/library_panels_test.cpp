@@ -23,7 +23,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
@@ -210,6 +213,38 @@ TEST_F(LibraryPanelsTest, PressingAndMovingATileDragsItsIdInsteadOfClicking) {
     EXPECT_TRUE(inserted.isEmpty());
 }
 
+TEST_F(LibraryPanelsTest, IconTilesDragTheirIconItem) {
+    QStringList dragged;
+    LibraryDragSource::setDragRunner([&](QDrag& drag, Qt::DropActions) {
+        dragged << QString::fromUtf8(drag.mimeData()->data(libraryItemDragType));
+    });
+    const auto drag = [](QWidget* source) {
+        const QPoint at = source->rect().center();
+        QTest::mousePress(source, Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 30)), source->mapToGlobal(QPointF(at + QPoint(0, 30))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(source, &move);
+        QTest::mouseRelease(source, Qt::LeftButton, {}, at + QPoint(0, 30));
+    };
+    auto panel = show<ElementsPanel>();
+    QWidget* featured = byName<QWidget>(panel->body(), "Add heart icon");
+    ASSERT_NE(featured, nullptr);
+    drag(featured);
+    // The icon browser's tiles carry the style they show.
+    QTest::mouseClick(panel->shownSection("Icons")->seeAllButton(), Qt::LeftButton);
+    auto* browser = panel->body()->findChild<IconBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    browser->setIconStyle("fill");
+    engine::loadFilledIcons().waitForFinished();
+    QTRY_VERIFY(browser->isReady());
+    QTRY_VERIFY(byName<QWidget>(browser, "Add Heart icon"));
+    QWidget* filled = byName<QWidget>(browser, "Add Heart icon");
+    drag(filled);
+    LibraryDragSource::setDragRunner({});
+    EXPECT_EQ(dragged, (QStringList{"icon:Heart", "icon-fill:Heart"}));
+    EXPECT_TRUE(inserted.isEmpty());
+}
+
 TEST_F(LibraryPanelsTest, EveryPicturePreviewIsCompiledIn) {
     for (const LibraryItem& item : allLibraryItems()) {
         if (!item.preview || item.preview->kind != "image") continue;
@@ -324,6 +359,40 @@ TEST_F(LibraryPanelsTest, TheIconsSectionIsTheIconBrowserWithAddButtons) {
     ASSERT_NE(heart, nullptr);
     QTest::mouseClick(heart, Qt::LeftButton);
     EXPECT_EQ(inserted, QStringList{"icon:Heart"});
+
+    // The browser takes the rest of the tab's height and scrolls its icons
+    // itself, rather than sitting short inside the tab's own scrolling.
+    browser->setSearchText("arrow");
+    settle();
+    settle();
+    const int bottom = browser->mapTo(panel.get(), QPoint(0, browser->height())).y();
+    EXPECT_GE(bottom, panel->height() - 24);
+    auto* inner = browser->findChild<QScrollArea*>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_GT(inner->verticalScrollBar()->maximum(), 0);
+}
+
+// What a person reads on the controls: names, placeholders and tooltips.
+TEST_F(LibraryPanelsTest, ControlsCarryTheirTexts) {
+    const auto tipOf = [](QWidget* w) -> QString {
+        auto* tip = w ? w->findChild<Tooltip*>() : nullptr;
+        return tip ? tip->text() : QStringLiteral("(none)");
+    };
+    auto elements = show<ElementsPanel>();
+    EXPECT_EQ(tipOf(elements->penButton()), "Draw your own shape or line (P)");
+    EXPECT_EQ(elements->searchField()->accessibleName(), "Search elements");
+    EXPECT_EQ(elements->searchField()->placeholderText(), "Search elements");
+    QAbstractButton* seeAll = elements->shownSection("Shapes")->seeAllButton();
+    EXPECT_EQ(seeAll->accessibleName(), "See all");
+    EXPECT_EQ(seeAll->text(), QString::fromUtf8("See all →"));
+    EXPECT_EQ(tipOf(byName(elements->body(), "Add heart icon")), "add heart icon");
+
+    auto text = show<TextPanel>();
+    EXPECT_EQ(tipOf(byName(text->body(), "Add a text box")), "Add body text");
+    EXPECT_EQ(tipOf(byName(text->body(), "Add Subheading")), "add subheading");
+    QTest::mouseClick(text->shownSection("Font pairings")->seeAllButton(), Qt::LeftButton);
+    EXPECT_NE(byName(text->body(), "Text"), nullptr);  // the way back
+    EXPECT_EQ(tipOf(byName(text->body(), "Add Headline & subhead")), "add headline & subhead");
 }
 
 TEST_F(LibraryPanelsTest, PenSwitchesTheToolAndFollowsIt) {
@@ -375,6 +444,31 @@ TEST_F(LibraryPanelsTest, TheTextTabOffersTextBoxesCaptionsAndTheCatalogues) {
     EXPECT_EQ(panel->body()->findChildren<LibraryTile*>().size(), 12);
 }
 
+// A preview drawn in a big heavy font (the animated texts' words) leaves
+// the label under it in the tile's own small font.
+TEST_F(LibraryPanelsTest, APreviewLeavesTheLabelsFontAlone) {
+    const LibraryItem& item = *findLibraryItem("text.animated.typewriter");
+    LibraryTile plain(item, {});
+    plain.setPreviewPainter([](QPainter&, const QRectF&, const QColor&) {});
+    LibraryTile heavy(item, {});
+    heavy.setPreviewPainter([](QPainter& p, const QRectF&, const QColor& ink) {
+        QFont f = p.font();
+        f.setPixelSize(60);
+        f.setWeight(QFont::Black);
+        p.setFont(f);
+        p.setPen(ink);
+    });
+    for (LibraryTile* tile : {&plain, &heavy}) {
+        tile->resize(130, 150);
+        tile->show();
+    }
+    settle();
+    const QImage a = plain.grab().toImage();
+    const QImage b = heavy.grab().toImage();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(a, b);
+}
+
 TEST_F(LibraryPanelsTest, AnimatedTextsShowTheirPreviewWords) {
     const std::vector<std::pair<QString, QString>> words = {
         {"text.animated.typewriter", QString::fromUtf8("TYPE…")}, {"text.animated.letter-rise", "RISE"},
@@ -402,6 +496,12 @@ TEST_F(LibraryPanelsTest, TheRailChoosesTheLeftPanelSection) {
     EXPECT_EQ(accessibleNames<QAbstractButton>(nav.tabStrip()),
               (QStringList{"Templates", "Layers", "Text", "Elements", "Media", "Brand"}));
     EXPECT_EQ(made, (QStringList{"templates", "layers", "text", "elements", "media", "brand"}));
+    for (const LeftPanelSection& section : leftPanelSections()) {
+        auto* tip = nav.tab(section.value)->findChild<Tooltip*>();
+        ASSERT_NE(tip, nullptr) << section.value.toStdString();
+        EXPECT_EQ(tip->text(), section.label);
+        EXPECT_EQ(tip->side(), Side::Right);
+    }
     EXPECT_TRUE(nav.tab("layers")->isChecked());
     EXPECT_EQ(panel.currentSection()->objectName(), "layers");
 
@@ -415,6 +515,25 @@ TEST_F(LibraryPanelsTest, TheRailChoosesTheLeftPanelSection) {
     ui.setLeftTab("media");
     EXPECT_TRUE(nav.tab("media")->isChecked());
     EXPECT_EQ(panel.currentSection()->objectName(), "media");
+    EXPECT_EQ(nav.property("role").toString(), "navigation");
+    EXPECT_EQ(nav.tabStrip()->property("role").toString(), "tablist");
+    EXPECT_EQ(panel.property("role").toString(), "region");
+
+    // The keyboard moves along the strip, round from either end.
+    struct Step {
+        Qt::Key key;
+        const char* chosen;
+    };
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    nav.tab("media")->setFocus(Qt::TabFocusReason);
+    for (const Step& step : {Step{Qt::Key_Down, "brand"}, Step{Qt::Key_Down, "templates"}, Step{Qt::Key_Up, "brand"},
+                             Step{Qt::Key_Home, "templates"}, Step{Qt::Key_End, "brand"}, Step{Qt::Key_Up, "media"}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(ui.state().leftTab, step.chosen);
+        EXPECT_EQ(QApplication::focusWidget(), nav.tab(step.chosen));
+        EXPECT_EQ(panel.currentSection()->objectName(), step.chosen);
+    }
 }
 
 // ---------------------------------------------------------------- in the editor
@@ -451,6 +570,23 @@ TEST_F(LibraryEditorTest, ATileClickedInTheEditorAddsItsLayerAsOneStep) {
     EXPECT_FALSE(elements->isVisibleTo(left));
 }
 
+// The left panel's tabs in the whole editor, at its own width.
+TEST_F(LibraryEditorTest, ScreenshotsOfTheLeftPanelTabsInTheEditor) {
+    if (!test_support::screenshotsWanted()) GTEST_SKIP() << "TOVASCO_SCREENSHOTS is not set";
+    engine::installTextMeasurer();
+    make();
+    auto* rail = find("Editor sections");
+    ASSERT_NE(rail, nullptr);
+    for (const char* tab : {"Templates", "Text", "Elements", "Brand"}) {
+        QTest::mouseClick(byName(rail, tab), Qt::LeftButton);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        test_support::saveScreenshot(window.get(), QStringLiteral("library-editor-%1").arg(QString(tab).toLower()));
+    }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(LibraryPanelsTest, ScreenshotsOfTheElementsAndTextTabs) {
@@ -471,11 +607,39 @@ TEST_F(LibraryPanelsTest, ScreenshotsOfTheElementsAndTextTabs) {
         elements->openSectionView("shapes");
         settle();
         test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-shapes-%1").arg(theme));
+        for (const char* section : {"decor", "stickers", "lines"}) {
+            elements->openSectionView(section);
+            settle();
+            test_support::saveScreenshot(elements.get(),
+                                         QStringLiteral("library-elements-%1-%2").arg(section, theme));
+        }
+        elements->resize(300, 900);
+        elements->openSectionView("icons");
+        engine::loadOutlineIconCategories().waitForFinished();
+        settle();
+        settle();
+        test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-icons-%1").arg(theme));
+        elements->body()->findChild<IconBrowser*>()->setSearchText("arrow");
+        settle();
+        settle();
+        test_support::saveScreenshot(elements.get(), QStringLiteral("library-elements-icons-search-%1").arg(theme));
         auto text = show<TextPanel>();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-%1").arg(theme));
+        // The left panel at its narrowest: the small text tiles keep their words.
+        text->resize(224, 600);
+        settle();
+        test_support::saveScreenshot(text.get(), QStringLiteral("library-text-narrow-%1").arg(theme));
+        text->resize(300, 900);
+        settle();
         text->openSectionView("text-style");
         settle();
         test_support::saveScreenshot(text.get(), QStringLiteral("library-text-styles-%1").arg(theme));
+        text->openSectionView("text-pairing");
+        settle();
+        test_support::saveScreenshot(text.get(), QStringLiteral("library-text-pairings-%1").arg(theme));
+        text->openSectionView("text-animated");
+        settle();
+        test_support::saveScreenshot(text.get(), QStringLiteral("library-text-animated-%1").arg(theme));
         QWidget lines;
         auto* row = new QHBoxLayout(&lines);
         for (const LibraryItem* item : libraryItemsOfSection("lines")) row->addWidget(new LibraryTile(*item, {}));

@@ -112,6 +112,72 @@ void saveSheet(const QImage& sheet, const QString& name) {
 
 }  // namespace
 
+// The index as a person meets it on the tiles, the chips and the search:
+// every entry's name, size, canvas, category, family, badge, length and tags,
+// in order.
+TEST(ShippedTemplates, TheIndexListsEveryTemplateAsDesigned) {
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* size;
+        int width;
+        int height;
+        const char* category;
+        const char* family;  // none: no family
+        bool animated;
+        double durationMs;
+        QStringList tags;
+    };
+    const std::vector<Row> rows = {
+        {"social-intro", "Social post intro", "Square", 1080, 1080, "Social media", nullptr, false, 3000, {"social", "intro", "square"}},
+        {"story-promo", "Story promo", "Story", 1080, 1920, "Social media", nullptr, false, 3000, {"story", "promo", "sale"}},
+        {"quote-card", "Quote card", "Square", 1080, 1080, "Text", nullptr, false, 3000, {"quote", "social", "square"}},
+        {"event-announcement", "Event announcement", "Portrait", 1080, 1350, "Social media", nullptr, false, 3000, {"event", "announcement"}},
+        {"product-launch", "Product launch", "Square", 1080, 1080, "Social media", nullptr, false, 3000, {"product", "launch"}},
+        {"sale-countdown", "Sale countdown", "Story", 1080, 1920, "Social media", nullptr, false, 3000, {"sale", "countdown", "story"}},
+        {"logo-reveal", "Logo reveal", "Square", 1080, 1080, "Video titles", nullptr, false, 3000, {"logo", "reveal", "brand"}},
+        {"tip-carousel", "Tip carousel", "Portrait", 1080, 1350, "Social media", nullptr, false, 9000, {"tips", "carousel"}},
+        {"testimonial", "Testimonial", "Square", 1080, 1080, "Social media", nullptr, false, 3000, {"testimonial", "review"}},
+        {"thank-you", "Thank-you outro", "Landscape", 1920, 1080, "Video titles", nullptr, false, 3000, {"thank-you", "outro", "video"}},
+        {"stack-testimonial", "Testimonial card", "Square", 1080, 1080, "Social media", "Bold Stack", true, 4500, {"testimonial", "review", "quote", "social"}},
+        {"stack-livestream", "Going live", "Story", 1080, 1920, "Social media", "Bold Stack", true, 4000, {"live", "stream", "story", "announcement"}},
+        {"stack-sale", "Flash sale", "Story", 1080, 1920, "Social media", "Bold Stack", true, 4000, {"sale", "discount", "offer", "story"}},
+        {"stack-promo", "Product promo", "Landscape", 1920, 1080, "Social media", "Bold Stack", true, 4500, {"product", "promo", "launch", "landscape"}},
+        {"snappy-text-stretch", "Snappy text stretch", "Square", 1080, 1080, "Video titles", "Kinetic Type", true, 3500, {"title", "stretch", "bounce", "intro"}},
+        {"blurry-text-spin", "Blurry text spin", "Square", 1080, 1080, "Video titles", "Kinetic Type", true, 3500, {"title", "blur", "spin", "intro"}},
+        {"lower-third", "Lower third", "Landscape", 1920, 1080, "Video titles", "Kinetic Type", true, 5000, {"lower third", "name", "interview", "video"}},
+        {"logo-pop", "Logo pop", "Square", 1080, 1080, "Video titles", "Kinetic Type", true, 3000, {"logo", "brand", "reveal", "intro"}},
+        {"word-fade-quote", "Word by word quote", "Portrait", 1080, 1350, "Text", "Quiet Words", true, 5000, {"quote", "words", "calm", "portrait"}},
+        {"typewriter-caption", "Typewriter caption", "Story", 1080, 1920, "Text", "Quiet Words", true, 5000, {"caption", "typewriter", "story", "text"}},
+        {"letter-rise-headline", "Letter rise headline", "Landscape", 1920, 1080, "Text", "Quiet Words", true, 4000, {"headline", "letters", "underline", "landscape"}},
+        {"floating-shapes", "Floating shapes", "Square", 1080, 1080, "Backgrounds", "Soft Loops", true, 6000, {"background", "loop", "shapes", "calm"}},
+        {"countdown", "Countdown", "Square", 1080, 1080, "Social media", "Pulse", true, 6000, {"countdown", "timer", "counter", "launch"}},
+        {"ripple", "Ripple", "Square", 1080, 1080, "Social media", "Pulse", true, 4000, {"ripple", "live", "rings", "pulse"}},
+        {"glass-card", "Glass card", "Portrait", 1080, 1350, "Social media", "Pulse", true, 4500, {"glass", "frosted", "card", "tips"}},
+        {"gradient-sunset", "Sunset gradient loop", "Square", 1080, 1080, "Backgrounds", "Gradient Loops", true, 8000, {"gradient", "background", "loop", "warm"}},
+        {"gradient-aurora", "Aurora gradient loop", "Story", 1080, 1920, "Backgrounds", "Gradient Loops", true, 6000, {"gradient", "background", "loop", "story", "cool"}},
+        {"product-push-in", "Product push-in", "Landscape", 1920, 1080, "Video titles", "Studio", true, 5000, {"product", "camera", "push in", "landscape"}},
+        {"double-exposure", "Double exposure", "Portrait", 1080, 1350, "Video titles", "Studio", true, 5000, {"blend", "photo", "double exposure", "portrait"}},
+        {"brand-intro", "Brand intro", "Square", 1080, 1080, "Video titles", "Studio", true, 3500, {"logo", "brand", "intro", "reveal"}},
+    };
+    ASSERT_EQ(shipped().size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const TemplateEntry& e = shipped()[i];
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(e.id, r.id);
+        EXPECT_EQ(e.name, QString::fromUtf8(r.name));
+        EXPECT_EQ(e.size, r.size);
+        EXPECT_EQ(e.width, r.width);
+        EXPECT_EQ(e.height, r.height);
+        EXPECT_EQ(e.category, r.category);
+        EXPECT_EQ(e.family, r.family ? std::optional<QString>(r.family) : std::nullopt);
+        EXPECT_EQ(e.animated, r.animated);
+        EXPECT_EQ(e.durationMs, std::optional<double>(r.durationMs));
+        EXPECT_EQ(e.tags, r.tags);
+    }
+}
+
 TEST(ShippedTemplates, EachFileIsAProjectOfItsEntry) {
     ASSERT_EQ(shipped().size(), 30u);
     for (const TemplateEntry& entry : shipped()) {

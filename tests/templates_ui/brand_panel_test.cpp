@@ -18,6 +18,7 @@
 #include "shell/editor_fixture.h"
 #include "shell/primitives/popover.h"
 #include "shell/primitives/theme.h"
+#include "shell/primitives/tooltip.h"
 #include "support/screenshots.h"
 #include "text/font_engine.h"
 
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace tovasco;
@@ -148,6 +150,18 @@ TEST(BrandTexts, HeadingsHintsAndTheProjectsColors) {
 TEST_F(BrandPanelTest, ColorsAreTypedAddedOnceAndLimited) {
     auto panel = show();
     EXPECT_TRUE(kit().loaded());
+    EXPECT_EQ(panel->accessibleName(), "Brand kit");
+    QStringList texts;
+    for (QLabel* l : panel->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("Your brand kit is kept on this computer and works in every project. Fonts and logos "
+                               "are copied into a project when you use them."));
+    const auto tipOf = [&](const char* button) -> QString {
+        QAbstractButton* b = byName(panel.get(), button);
+        auto* tip = b ? b->findChild<Tooltip*>() : nullptr;
+        return tip ? tip->text() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(tipOf("Add font"), "Add brand font file");
+    EXPECT_EQ(tipOf("Add logo"), "Add brand logo file");
     EXPECT_EQ(panel->heading("Brand colors")->text(), "Colors · 0/24");
     bool emptyNote = false;
     for (QLabel* l : panel->findChildren<QLabel*>()) emptyNote |= l->text() == "No brand colors yet.";
@@ -252,6 +266,9 @@ TEST_F(BrandPanelTest, TheProjectsColorsCanJoinTheKit) {
     auto panel = show();
     auto* offer = byName(panel.get(), "Add #ff0000 to brand colors");
     ASSERT_NE(offer, nullptr);
+    EXPECT_NE(byName<QWidget>(panel.get(), "From this project"), nullptr);
+    ASSERT_NE(offer->findChild<Tooltip*>(), nullptr);
+    EXPECT_EQ(offer->findChild<Tooltip*>()->text(), "Add #ff0000");
     QTest::mouseClick(offer, Qt::LeftButton);
     settle();
     EXPECT_TRUE(kit().kit().colors.contains("#ff0000"));
@@ -301,7 +318,11 @@ TEST_F(BrandPanelTest, FontsAreChosenUsedOnTextAndRemoved) {
     panel->addFontFile(fontAnswers.front());
     expectToast(ToastKind::Error, "Couldn't add the font", QString("A brand kit holds up to 8 fonts."));
 
-    QTest::mouseClick(byName(panel.get(), "Remove brand font Acme Mono"), Qt::LeftButton);
+    QAbstractButton* remove = byName(panel.get(), "Remove brand font Acme Mono");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(remove->findChild<Tooltip*>(), nullptr);
+    EXPECT_EQ(remove->findChild<Tooltip*>()->text(), "Remove from brand kit");
+    QTest::mouseClick(remove, Qt::LeftButton);
     settle();
     EXPECT_EQ(byName<QWidget>(panel.get(), "Acme Mono"), nullptr);
     EXPECT_EQ(panel->heading("Brand fonts")->text(), "Fonts · 7/8");
@@ -342,6 +363,81 @@ TEST_F(BrandPanelTest, LogosAreChosenShownAndPlacedFromOneCopy) {
     EXPECT_EQ(editor->assets().assets().size(), 1u);
 }
 
+TEST_F(BrandPanelTest, AFontOrLogoThatCantBeImportedSaysWhyAndChangesNothing) {
+    // The kit checks names and sizes; the bytes are read when they are used.
+    kit().addBrandFont({"Damaged.ttf", "", QByteArray("not a font at all"), {}});
+    kit().addBrandLogo({"Damaged.png", "", QByteArray("not a picture"), {}});
+    auto panel = show();
+    const auto text = add(model::createTextLayer(canvas()));
+    model::selectLayers(editor->ui(), {text->id});
+    const model::ProjectPtr before = editor->project().project();
+
+    QWidget* row = byName<QWidget>(panel.get(), "Damaged");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(byName(row, "Use"), Qt::LeftButton);
+    ASSERT_NE(lastToast(), nullptr);
+    EXPECT_EQ(lastToast()->kind, ToastKind::Error);
+    EXPECT_EQ(lastToast()->title, "Couldn't use the font");
+    EXPECT_EQ(lastToast()->description, QString("Damaged couldn't be read as a font."));
+    EXPECT_EQ(editor->project().project(), before);
+    EXPECT_TRUE(editor->assets().fontAssets().empty());
+
+    const size_t toasts = toastCount();
+    QTest::mouseClick(byName(panel.get(), "Add logo Damaged to the canvas"), Qt::LeftButton);
+    ASSERT_EQ(toastCount(), toasts + 1);
+    EXPECT_EQ(lastToast()->kind, ToastKind::Error);
+    EXPECT_EQ(lastToast()->title, "Couldn't add the logo");
+    EXPECT_EQ(lastToast()->description, QString("Damaged.png couldn't be opened as an image."));
+    EXPECT_EQ(editor->project().project(), before);
+    EXPECT_TRUE(editor->assets().assets().empty());
+}
+
+// A store that refuses every write from now on, as a full disk would.
+void refuseWrites(const QString& database) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        const std::string sql = std::string("CREATE TRIGGER refuse_") + event + " BEFORE " + event +
+                                " ON keyval BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+}
+
+TEST_F(BrandPanelTest, AChangeThatCantBeSavedSaysSo) {
+    auto panel = show();
+    kit().addBrandColor("#aabbcc");
+    kit().addBrandFont({"Acme Sans.ttf", "", dejaVu(), {}});
+    settle();
+    refuseWrites(editor->context().keyval().path());
+
+    struct Case {
+        const char* button;
+    };
+    for (const Case& c : {Case{"Remove brand color #aabbcc"}, Case{"Remove brand font Acme Sans"}}) {
+        SCOPED_TRACE(c.button);
+        const size_t before = toastCount();
+        QAbstractButton* remove = byName(panel.get(), c.button);
+        ASSERT_NE(remove, nullptr);
+        remove->click();
+        settle();
+        ASSERT_EQ(toastCount(), before + 1);
+        EXPECT_EQ(lastToast()->kind, ToastKind::Error);
+        EXPECT_EQ(lastToast()->title, "Couldn't save the brand kit");
+        EXPECT_EQ(lastToast()->description, QString("The brand kit couldn't be written to this computer's storage."));
+    }
+    // The kit shows the change all the same.
+    EXPECT_TRUE(kit().kit().colors.isEmpty());
+    EXPECT_EQ(byName(panel.get(), "Use brand color #aabbcc"), nullptr);
+    EXPECT_EQ(byName<QWidget>(panel.get(), "Acme Sans"), nullptr);
+
+    // Adding says so under its own title.
+    panel->addColor("#112233");
+    settle();
+    EXPECT_EQ(lastToast()->title, "Couldn't add the color");
+    EXPECT_EQ(lastToast()->description, QString("The brand kit couldn't be written to this computer's storage."));
+}
+
 TEST_F(BrandPanelTest, TheInspectorsColorFieldsOfferTheBrandColors) {
     kit().addBrandColor("#e11d48");
     auto* properties = find<properties::Inspector>("Properties");
@@ -375,6 +471,13 @@ TEST_F(BrandPanelTest, Screenshots) {
         QTRY_VERIFY(panel->hasLogoPicture(kit().kit().logos[1].id));
         settle();
         test_support::saveScreenshot(panel.get(), QStringLiteral("brand-kit-%1").arg(theme));
+        // The left panel at its narrowest.
+        const QSize full = panel->size();
+        panel->resize(224, full.height());
+        settle();
+        test_support::saveScreenshot(panel.get(), QStringLiteral("brand-kit-narrow-%1").arg(theme));
+        panel->resize(full);
+        settle();
         // The keyboard on a swatch and on a logo shows their remove buttons.
         byName(panel.get(), "Use brand color #0ea5e9")->setFocus(Qt::TabFocusReason);
         settle();

@@ -140,6 +140,10 @@ TEST_F(TemplatesPanelTest, TheSquareCanvasListsFourteenWithEveryCategoryChip) {
     EXPECT_EQ(quote->caption(), "Square · 1080×1080");
     EXPECT_FALSE(quote->showsSizeBadge());
 
+    EXPECT_EQ(panel->sizeToggle()->accessibleName(), "Template size");
+    EXPECT_EQ(panel->categoryChips()->accessibleName(), "Template category");
+    EXPECT_EQ(panel->searchField()->accessibleName(), "Search templates");
+
     QTest::mouseClick(panel->categoryChip("Text"), Qt::LeftButton);
     EXPECT_EQ(tileIds(*panel), QStringList({"quote-card"}));
     EXPECT_TRUE(panel->categoryChip("Text")->isChecked());
@@ -153,6 +157,28 @@ TEST_F(TemplatesPanelTest, TheSquareCanvasListsFourteenWithEveryCategoryChip) {
     EXPECT_EQ(tileIds(*panel), QStringList({"floating-shapes", "gradient-sunset"}));
     QTest::mouseClick(panel->categoryChip("all"), Qt::LeftButton);
     EXPECT_EQ(panel->tiles().size(), 14);
+}
+
+TEST_F(TemplatesPanelTest, CategoryChipsWrapOntoNewRowsWithoutLosingOne) {
+    openCanvas(1080, 1080);
+    auto panel = show();
+    // From the widest left panel to the narrowest: every chip stays in view.
+    for (int width : {432, 300, 224, 300}) {
+        SCOPED_TRACE(width);
+        panel->resize(width, 900);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QWidget* chips = panel->categoryChips();
+        ASSERT_NE(chips, nullptr);
+        for (const char* value : {"all", "Social media", "Video titles", "Text", "Backgrounds"}) {
+            QAbstractButton* chip = panel->categoryChip(value);
+            ASSERT_NE(chip, nullptr) << value;
+            EXPECT_TRUE(chips->rect().contains(chip->geometry())) << value;
+            // Nor does the row run under the list below it.
+            const QRect onPanel(chip->mapTo(panel.get(), QPoint(0, 0)), chip->size());
+            const QRect list(panel->tile("social-intro")->mapTo(panel.get(), QPoint(0, 0)), QSize(1, 1));
+            EXPECT_LT(onPanel.bottom(), list.top()) << value;
+        }
+    }
 }
 
 TEST_F(TemplatesPanelTest, ALoneSizeSaysSoUntilAllSizesAreListed) {
@@ -418,6 +444,11 @@ TEST_F(TemplatesPanelTest, Screenshots) {
         panel->tile("story-promo")->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         test_support::saveScreenshot(panel.get(), QStringLiteral("templates-all-sizes-%1").arg(theme));
+        // The left panel at its narrowest.
+        panel->resize(224, 700);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        test_support::saveScreenshot(panel.get(), QStringLiteral("templates-narrow-%1").arg(theme));
+        panel->resize(300, 900);
         openCanvas(1440, 1080);
         QTest::mouseClick(panel->sizeToggle()->item("this"), Qt::LeftButton);
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -116,6 +116,8 @@ IconBrowser::IconBrowser(IconBrowserOptions options, QWidget* parent)
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
     gridLayout_->setSpacing(4);
+    // Rows keep their height at the top when the browser is taller than its icons.
+    gridLayout_->setAlignment(Qt::AlignTop);
     scroll_->setContent(grid_);
     root->addWidget(scroll_, 1);
     // Takes the height the grid leaves while there is no grid, so the

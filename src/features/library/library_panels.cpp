@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -254,17 +255,20 @@ LibraryPanelHooks libraryPanelHooks(Editor& editor) {
 
 LeftPanelNav::LeftPanelNav(model::EditorUiStore& ui, QWidget* parent) : QWidget(parent), ui_(ui) {
     setSlot(this, "left-panel-nav");
+    setProperty("role", "navigation");
     setAccessibleName(QStringLiteral("Editor sections"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 8, 2, 8);
     strip_ = new QWidget;
     setSlot(strip_, "left-panel-tabs");
+    strip_->setProperty("role", "tablist");
     strip_->setAccessibleName(QStringLiteral("Left panel sections"));
     auto* tabs = new QVBoxLayout(strip_);
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(4);
     for (const LeftPanelSection& s : leftPanelSections()) {
         auto* tab = new RailTab(s, strip_);
+        tab->installEventFilter(this);
         tabs->addWidget(tab, 0, Qt::AlignHCenter);
         const QString value = s.value;
         connect(tab, &QAbstractButton::clicked, this, [this, value] {
@@ -287,6 +291,25 @@ void LeftPanelNav::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(width() - 1, 0, 1, height()), t.border);
 }
 
+bool LeftPanelNav::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End)
+        return QWidget::eventFilter(watched, event);
+    const int count = int(tabs_.size());
+    int at = 0;
+    while (at < count && tabs_[size_t(at)].second != watched) ++at;
+    if (at == count) return QWidget::eventFilter(watched, event);
+    if (key == Qt::Key_Up) at = (at + count - 1) % count;
+    else if (key == Qt::Key_Down) at = (at + 1) % count;
+    else if (key == Qt::Key_Home) at = 0;
+    else at = count - 1;
+    const auto& [value, tab] = tabs_[size_t(at)];
+    tab->setFocus(Qt::TabFocusReason);
+    ui_.setLeftTab(value);
+    return true;
+}
+
 QAbstractButton* LeftPanelNav::tab(const QString& value) const {
     for (const auto& [v, t] : tabs_)
         if (v == value) return t;
@@ -301,6 +324,7 @@ LeftPanel::LeftPanel(model::EditorUiStore& ui, const std::function<QWidget*(cons
                      QWidget* parent)
     : QWidget(parent), ui_(ui) {
     setSlot(this, "left-panel");
+    setProperty("role", "region");
     setAccessibleName(QStringLiteral("Left panel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -439,7 +463,8 @@ void ElementsPanel::rebuild() {
     if (section_) buildSectionView(column);
     else if (!librarySearchWords(search_).isEmpty()) buildSearch(column);
     else buildOverview(column);
-    column->addStretch(1);
+    // The icon browser scrolls its own icons and takes the height left.
+    if (section_ != kIcons) column->addStretch(1);
 }
 
 void ElementsPanel::buildOverview(QVBoxLayout* column) {
@@ -505,7 +530,10 @@ void ElementsPanel::buildSectionView(QVBoxLayout* column) {
             tile->setFixedHeight(44);
             return tile;
         };
-        column->addWidget(new IconBrowser(options));
+        auto* browser = new IconBrowser(options);
+        // Lined up with the panel's own title and search field.
+        browser->layout()->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(browser, 1);
         return;
     }
     const auto items = libraryItemsOfSection(section);

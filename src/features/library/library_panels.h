@@ -65,6 +65,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Up and Down (Home and End) choose the tab above or below, as in any
+    // vertical tab strip.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sync();

@@ -34,6 +34,9 @@ namespace {
 
 constexpr int kPad = 6;
 constexpr int kLabelHeight = 18;
+// A small tile: its glyph over its label, so a word like "Subheading" fits a
+// third of a narrow panel.
+constexpr int kCompactHeight = 50;
 
 QColor tileColor(bool hovered) {
     const ThemeVariables& t = currentTheme();
@@ -276,7 +279,7 @@ double LibraryTile::previewRatio() const {
 }
 
 int LibraryTile::heightForWidth(int width) const {
-    if (compact_) return 40;
+    if (compact_) return kCompactHeight;
     return int(std::round((width - 2 * kPad) * previewRatio())) + 2 * kPad + kLabelHeight;
 }
 
@@ -309,11 +312,13 @@ void TileButton::focusInEvent(QFocusEvent* event) {
 }
 
 QSize LibraryTile::sizeHint() const {
-    if (compact_) return {100, 40};
+    if (compact_) return {80, kCompactHeight};
     return {88, heightForWidth(88)};
 }
 
-QSize LibraryTile::minimumSizeHint() const { return compact_ ? QSize(60, 40) : QSize(56, heightForWidth(56)); }
+QSize LibraryTile::minimumSizeHint() const {
+    return compact_ ? QSize(56, kCompactHeight) : QSize(56, heightForWidth(56));
+}
 
 void LibraryTile::paintEvent(QPaintEvent*) {
     const ThemeVariables& t = currentTheme();
@@ -324,8 +329,13 @@ void LibraryTile::paintEvent(QPaintEvent*) {
     p.setFont(f);
     QRectF preview, label;
     if (compact_) {
-        preview = QRectF(kPad, height() / 2.0 - 8, 16, 16);
-        label = QRectF(preview.right() + 4, 0, width() - preview.right() - 4 - kPad, height());
+        preview = QRectF(width() / 2.0 - 8, 8, 16, 16);
+        label = QRectF(2, preview.bottom() + 2, width() - 4, kLabelHeight);
+        // A narrow panel takes the label down a size or two before cutting it.
+        while (f.pixelSize() > 9 && p.fontMetrics().horizontalAdvance(item_.label) > label.width()) {
+            f.setPixelSize(f.pixelSize() - 1);
+            p.setFont(f);
+        }
     } else {
         const double w = width() - 2 * kPad;
         preview = QRectF(kPad, kPad, w, std::round(w * previewRatio()));
@@ -339,12 +349,15 @@ void LibraryTile::paintEvent(QPaintEvent*) {
         p.save();
         p.setClipPath(clip);
     }
-    if (previewPainter_) previewPainter_(p, preview, t.foreground);
-    else paintLibraryPreview(p, item_, picture || compact_ ? preview : preview.adjusted(4, 4, -4, -4), t.foreground);
+    if (previewPainter_) {
+        // Whatever font or pen the preview takes, the label keeps its own.
+        p.save();
+        previewPainter_(p, preview, t.foreground);
+        p.restore();
+    } else paintLibraryPreview(p, item_, picture || compact_ ? preview : preview.adjusted(4, 4, -4, -4), t.foreground);
     if (picture) p.restore();
     p.setPen(compact_ ? t.foreground : t.mutedForeground);
-    const Qt::Alignment align = compact_ ? Qt::AlignVCenter | Qt::AlignLeft : Qt::AlignCenter;
-    p.drawText(label, align, p.fontMetrics().elidedText(item_.label, Qt::ElideRight, int(label.width())));
+    p.drawText(label, Qt::AlignCenter, p.fontMetrics().elidedText(item_.label, Qt::ElideRight, int(label.width())));
 }
 
 // ---------------------------------------------------------------- icon tile

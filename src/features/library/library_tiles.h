@@ -96,7 +96,7 @@ public:
     void setPreviewPainter(PreviewPainter painter);
     // Height of the preview over the width: 0.5 for wide pictures, else 1.
     double previewRatio() const;
-    // A small tile: preview and label side by side in one row.
+    // A small tile: a glyph over the label, one row high.
     void setCompact(bool compact);
 
     QSize sizeHint() const override;

@@ -570,9 +570,10 @@ bool BrandKitPanel::change(const QString& title, const std::function<void()>& ru
         return true;
     } catch (const engine::BrandKitError& e) {
         toasts_.error(title, e.sentence());
-    } catch (const engine::StorageError& e) {
-        // The kit already shows the change; it couldn't be kept.
-        toasts_.error(title, QString::fromUtf8(e.what()));
+    } catch (const engine::StorageError&) {
+        // The kit already shows the change; it couldn't be kept. The storage's
+        // own text is for developers ("storage: cannot commit: …").
+        toasts_.error(title, QStringLiteral("The brand kit couldn't be written to this computer's storage."));
     }
     return false;
 }

@@ -76,7 +76,11 @@ public:
         setSlot(this, "template-category-chips");
         setProperty("role", "group");
         setAccessibleName(QStringLiteral("Template category"));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Not fixed: a fixed height would keep the rows of the first width
+        // and cut off the chips that wrap onto a new row when it narrows.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
     Button* addChip(const QString& value, const QString& text) {
         auto* chip = new Button(text, ButtonVariant::Outline, ButtonSize::Xs, this);
@@ -100,7 +104,7 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override { return {240, place(240, false)}; }
+    QSize sizeHint() const override { return {240, place(width() > 0 ? width() : 240, false)}; }
     QSize minimumSizeHint() const override { return {80, place(width() > 0 ? width() : 240, false)}; }
 
 protected:
@@ -112,7 +116,8 @@ private:
         constexpr int gap = 6;
         int x = 0, y = 0, rowHeight = 0;
         for (const auto& [value, chip] : chips_) {
-            const QSize size = chip->sizeHint();
+            // A button's least size can be more than its hint.
+            const QSize size = chip->sizeHint().expandedTo(chip->minimumSize());
             if (x > 0 && x + size.width() > width) {
                 x = 0;
                 y += rowHeight + gap;
