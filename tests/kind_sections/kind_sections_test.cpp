@@ -149,6 +149,24 @@ protected:
         v->poster.fill(Qt::green);
         editor->assets().addVideo(v);
     }
+    // Chooses a file holding `bytes` (not a picture nor a video) for the
+    // section's Replace button: the refusal is reported and nothing changes.
+    void expectReplaceRefused(const QString& layerId, const QString& fileName, const QString& chooserTitle) {
+        const QString broken = path(fileName);
+        {
+            QFile f(broken);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a picture nor a video");
+        }
+        chosen = {broken};
+        const Layer before = layer(layerId);
+        click("Replace");
+        EXPECT_EQ(chooserTitles.value(0), chooserTitle);
+        QTRY_VERIFY(!editor->toasts().toasts().empty());
+        EXPECT_EQ(editor->toasts().toasts().back().title, "Couldn't import a file");
+        EXPECT_EQ(editor->toasts().toasts().back().kind, ui::ToastKind::Error);
+        EXPECT_EQ(layer(layerId), before);
+    }
     static void loadIcons() {
         QFuture<engine::OutlineIconSetPtr> outline = engine::loadOutlineIcons();
         QFuture<engine::FilledIconSetPtr> filled = engine::loadFilledIcons();
@@ -369,20 +387,7 @@ TEST_F(KindSectionsTest, ReplacingAnImage) {
     settle();
 
     // A file that can't be imported is reported and changes nothing.
-    const QString broken = path("broken.png");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a picture");
-    }
-    chosen = {broken};
-    const Layer before = layer(id);
-    click("Replace");
-    EXPECT_EQ(chooserTitles.value(0), "Choose a replacement image");
-    QTRY_VERIFY(!editor->toasts().toasts().empty());
-    EXPECT_EQ(editor->toasts().toasts().back().title, "Couldn't import a file");
-    EXPECT_EQ(editor->toasts().toasts().back().kind, ui::ToastKind::Error);
-    EXPECT_EQ(layer(id), before);
+    expectReplaceRefused(id, "broken.png", "Choose a replacement image");
 
     // A wide picture keeps the width and the vertical centre.
     const QString wide = path("wide.png");
@@ -391,7 +396,7 @@ TEST_F(KindSectionsTest, ReplacingAnImage) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(tovasco::test_support::pictureBytes(400, 100));
     }
-    chosen = {wide, broken};
+    chosen = {wide, path("broken.png")};
     click("Replace");
     QTRY_VERIFY(layer(id).assetId != "img-1");
     EXPECT_EQ(layer(id).width, 200);
@@ -460,19 +465,7 @@ TEST_F(KindSectionsTest, ReplacingAVideo) {
     settle();
 
     // A file that can't be opened as a video is reported and changes nothing.
-    const QString broken = path("broken.mp4");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a video");
-    }
-    chosen = {broken};
-    const Layer before = layer(id);
-    click("Replace");
-    EXPECT_EQ(chooserTitles.value(0), "Choose a replacement video");
-    QTRY_VERIFY(!editor->toasts().toasts().empty());
-    EXPECT_EQ(editor->toasts().toasts().back().title, "Couldn't import a file");
-    EXPECT_EQ(layer(id), before);
+    expectReplaceRefused(id, "broken.mp4", "Choose a replacement video");
 
     // A square video keeps the width and the vertical centre, and starts over.
     fixtures::VideoRecipe recipe;
@@ -484,7 +477,7 @@ TEST_F(KindSectionsTest, ReplacingAVideo) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(fixtures::makeVideo(recipe));
     }
-    chosen = {square, broken};
+    chosen = {square, path("broken.mp4")};
     click("Replace");
     QTRY_VERIFY(layer(id).assetId != "vid-1");
     EXPECT_EQ(layer(id).width, 200);
