@@ -1,5 +1,6 @@
 #include "host/windows.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,6 +22,16 @@ void centerOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
+namespace {
+
+// Screen readers see the card as a status line.
+QAccessibleInterface* splashAccessible(const QString&, QObject* object) {
+    if (auto* splash = qobject_cast<SplashWindow*>(object)) return new QAccessibleWidget(splash, QAccessible::StatusBar);
+    return nullptr;
+}
+
+}  // namespace
+
 SplashWindow::SplashWindow(const WindowConfig& config, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
     setObjectName(config.label);
@@ -29,7 +40,14 @@ SplashWindow::SplashWindow(const WindowConfig& config, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(config.dragDropEnabled);
     setFixedSize(config.width, config.height);
-    setAccessibleName(config.title);
+    // The card is a status: screen readers hear each step politely.
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(splashAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
+    setAccessibleName(QStringLiteral("Tovasco Motion is starting"));
+    setAccessibleDescription(step_);
     if (config.centered) centerOnScreen(*this);
     phase_.start();
     // The progress stripe slides while the card is up.
@@ -42,6 +60,7 @@ SplashWindow::SplashWindow(const WindowConfig& config, QWidget* parent)
 void SplashWindow::setStep(const QString& text) {
     if (step_ == text) return;
     step_ = text;
+    setAccessibleDescription(step_);
     update();
 }
 

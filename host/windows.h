@@ -30,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString step_;
+    QString step_ = QStringLiteral("Starting…");  // until the editor sends its first step
     bool painted_ = false;
     QElapsedTimer phase_;
     QSvgRenderer mark_{QStringLiteral(":/tovasco/motion-icon.svg")};  // read once, drawn every frame

@@ -1,6 +1,9 @@
+#include "host/config.h"
 #include "host/fakes.h"
+#include "host/windows.h"
 #include "shell/startup.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 using namespace std::chrono;
@@ -201,4 +204,22 @@ TEST(Startup, OutsideTheDesktopThereIsNoHandOverAndNoUpdateCheck) {
     EXPECT_TRUE(run.entries.filter("take").isEmpty());
     EXPECT_TRUE(run.entries.filter("update check").isEmpty());
     EXPECT_FALSE(run.openFiles);
+}
+
+// The splash card reads "Starting…" until the editor sends its first step,
+// and screen readers hear it as a status whose text is the current step.
+TEST(SplashCard, StartsWithStartingAndAnnouncesEachStep) {
+    host::SplashWindow splash(host::generated_context().config.splash);
+    EXPECT_EQ(splash.step(), "Starting…");
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(&splash);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->role(), QAccessible::StatusBar);
+    EXPECT_EQ(card->text(QAccessible::Name), "Tovasco Motion is starting");
+    EXPECT_EQ(card->text(QAccessible::Description), "Starting…");
+    for (const QString& step : {kStepLoadingFonts, kStepLookingForUnsavedWork, kStepOpeningLastProject}) {
+        splash.setStep(step);
+        EXPECT_EQ(splash.step(), step);
+        EXPECT_EQ(card->text(QAccessible::Description), step);
+    }
+    EXPECT_EQ(splash.windowTitle(), "Tovasco Motion");
 }
