@@ -348,11 +348,10 @@ LicensesDialog::LicensesDialog(QWidget* parent) : DialogContent(parent) {
 void LicensesDialog::load() {
     QFile file(source_);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (text_->toPlainText().isEmpty()) {
-            status_->setText(QStringLiteral("The license list couldn't be loaded."));
-            status_->setVisible(true);
-            text_->setVisible(false);
-        }
+        // Opening the dialog again tries again.
+        status_->setText(QStringLiteral("The license list couldn't be loaded."));
+        status_->setVisible(true);
+        text_->setVisible(false);
         return;
     }
     text_->setPlainText(QString::fromUtf8(file.readAll()));

@@ -75,11 +75,21 @@ TEST_F(EditorFixture, LicensesShowTheNoticesOfWhatShips) {
         EXPECT_TRUE(text.contains(part, Qt::CaseInsensitive)) << part;
     EXPECT_NE(find<QPlainTextEdit>("License text"), nullptr);
 
-    dialog->setSource(path("missing.txt"));
+    // A read that fails says so; opening the dialog again tries again.
+    const QString source = path("notices.txt");
+    dialog->setSource(source);
     e.dialogs().setDialogOpen("licenses", false);
-    // A failed read keeps what the last one showed.
     e.openDialog("licenses");
-    EXPECT_EQ(dialog->shownText(), text);
+    EXPECT_EQ(dialog->shownText(), "The license list couldn't be loaded.");
+    EXPECT_EQ(find<QPlainTextEdit>("License text"), nullptr) << "no stale list beside the message";
+    {
+        QFile notices(source);
+        ASSERT_TRUE(notices.open(QIODevice::WriteOnly));
+        notices.write("Qt: LGPL-3.0\n");
+    }
+    e.dialogs().setDialogOpen("licenses", false);
+    e.openDialog("licenses");
+    EXPECT_EQ(dialog->shownText(), "Qt: LGPL-3.0\n");
 
     LicensesDialog fresh;
     fresh.setSource(path("missing.txt"));
