@@ -14,6 +14,7 @@
 #include "host/windows.h"
 
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -52,6 +53,15 @@ TEST_F(EditorFixture, OpeningAnAppDialogClosesTheOtherOne) {
     e.openDialog("about");
     QCoreApplication::processEvents();
     EXPECT_EQ(visibleDialog("Preferences"), nullptr);
+    // About: the version, and a copyright line a person can select.
+    QStringList texts;
+    bool selectable = false;
+    for (QLabel* label : visibleDialog(kProductName)->findChildren<QLabel*>()) {
+        texts << label->text();
+        selectable = selectable || (label->text().startsWith("©") && (label->textInteractionFlags() & Qt::TextSelectableByMouse));
+    }
+    EXPECT_TRUE(texts.contains("Version 1.0.2")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(selectable);
     auto* link = find<QPushButton>("Open-source licenses");
     ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton);
