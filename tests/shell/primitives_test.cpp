@@ -665,6 +665,35 @@ TEST_F(Primitives, EveryPartCarriesItsSlotName) {
     EXPECT_EQ(slotOf(select.scrollDownButton()), "select-scroll-down-button");
 }
 
+// By default the list opens with the chosen item over the trigger; as a
+// popper it opens 4 px below the trigger, centred on it.
+TEST_F(Primitives, SelectListOpensWithTheChosenItemOverTheTriggerOrBelowIt) {
+    QWidget window;
+    window.resize(600, 600);
+    auto* select = new Select(&window);
+    select->setGeometry(200, 280, 160, 28);
+    for (const char* name : {"Square", "Portrait", "Story", "Landscape", "Custom"}) select->addItem(name, name);
+    select->setValue("Story");
+    window.show();
+    const QRect trigger(select->mapToGlobal(QPoint(0, 0)), select->size());
+
+    select->showPopup();
+    QWidget* popup = select->view()->window();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+    const QRect item = select->view()->visualRect(select->model()->index(2, 0));
+    const QRect chosen(select->view()->viewport()->mapToGlobal(item.topLeft()), item.size());
+    EXPECT_NEAR(chosen.center().y(), trigger.center().y(), 2);
+    EXPECT_EQ(popup->geometry().left(), trigger.left());
+    select->hidePopup();
+
+    select->setPosition(SelectPosition::Popper);
+    select->showPopup();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+    EXPECT_EQ(popup->geometry().top(), trigger.bottom() + 1 + 4);
+    EXPECT_NEAR(popup->geometry().center().x(), trigger.center().x(), 1);
+    select->hidePopup();
+}
+
 TEST_F(Primitives, LongSelectListFitsTheWindowWithScrollArrowsAtItsEnds) {
     QWidget window;
     window.resize(400, 300);
