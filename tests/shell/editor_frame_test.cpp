@@ -538,6 +538,8 @@ TEST_F(EditorFixture, ScreenshotsOfTheEditorInBothThemes) {
         splash.setWindowTitle(kProductName);
         splash.setStep(kStepLookingForUnsavedWork);
         splash.grab().save(folder + "/splash.png");
+        splash.setReducedMotion(true);
+        splash.grab().save(folder + "/splash-reduced-motion.png");
     }
     Editor& e = make();
     e.toasts().success("Project saved");
