@@ -153,7 +153,8 @@ PreferencesDialog::PreferencesDialog(Editor& editor, QWidget* parent) : DialogCo
 
     size_ = new Select;
     size_->setAccessibleName(QStringLiteral("New project size"));
-    for (const auto& p : model::canvasPresets()) size_->addItem(presetLabel(p), p.id);
+    // The list shows each preset's size; the closed select only its name.
+    for (const auto& p : model::canvasPresets()) size_->addItem(presetLabel(p), p.id, p.label);
     size_->addItem(QStringLiteral("Custom"), QStringLiteral("custom"));
     size_->setMinimumWidth(220);
     connect(size_, &Select::valueChanged, this, [this](const QString& v) {

@@ -115,11 +115,13 @@ TEST_F(EditorFixture, PreferenceNumberFieldsLimitAndRoundWhatIsTyped) {
     auto* size = find<Select>("New project size");
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->currentText(), "Square · 1080 × 1080");
+    EXPECT_EQ(size->valueLabel()->text(), "Square") << "the closed select shows the preset's name";
     EXPECT_EQ(find<QLineEdit>("New project width"), nullptr) << "the custom size shows only for Custom";
     size->setCurrentIndex(size->count() - 1);
     Q_EMIT size->valueChanged("custom");
     QCoreApplication::processEvents();
     EXPECT_FALSE(e.preferences().preferences().newProject.presetId.has_value());
+    EXPECT_EQ(size->valueLabel()->text(), "Custom");
 
     struct Case {
         const char* field;
@@ -161,6 +163,7 @@ TEST_F(EditorFixture, PreferenceNumberFieldsLimitAndRoundWhatIsTyped) {
     const auto& np = e.preferences().preferences().newProject;
     EXPECT_EQ(np.presetId, model::canvasPresets()[2].id);
     EXPECT_EQ(np.width, model::canvasPresets()[2].width);
+    EXPECT_EQ(size->valueLabel()->text(), model::canvasPresets()[2].label);
     EXPECT_EQ(find<QLineEdit>("New project width"), nullptr);
 }
 
