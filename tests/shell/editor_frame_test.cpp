@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -474,6 +475,28 @@ TEST_F(EditorFixture, SaveOpenAndRecentFilesThroughTheFlows) {
     EXPECT_FALSE(e.confirmCloseWindow());
     soon([&] { e.prompts().answerPrompt(QStringLiteral("discard")); });
     EXPECT_TRUE(e.confirmCloseWindow());
+}
+
+// A new project makes the editor screen anew (no panel keeps the old one's
+// state) under the same root: toasts and the start-up state survive it.
+TEST_F(EditorFixture, ANewProjectMakesTheScreenAnewButKeepsTheRoot) {
+    Editor& e = make();
+    AppRoot* appRoot = root();
+    QPointer<QWidget> before = appRoot->editorRoot();
+    ASSERT_NE(before, nullptr);
+    e.toasts().info(QStringLiteral("Still here"));
+    e.newProject();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root(), appRoot);
+    EXPECT_EQ(before, nullptr) << "the old screen is gone";
+    ASSERT_NE(appRoot->editorRoot(), nullptr);
+    EXPECT_TRUE(appRoot->editorRoot()->isVisible());
+    bool kept = false;
+    for (const auto& t : e.toasts().toasts()) kept = kept || t.title == "Still here";
+    EXPECT_TRUE(kept);
+    EXPECT_NE(find("Still here"), nullptr) << "the toast is still on screen";
+    EXPECT_NE(find<QWidget>("Top bar"), nullptr);
 }
 
 TEST_F(EditorFixture, TheFirstAnimationTipShowsOncePerRun) {
