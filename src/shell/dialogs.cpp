@@ -50,6 +50,7 @@ QWidget* preferenceRow(const QString& label, QLabel** hintOut, const QString& hi
     title->setFont(f);
     texts->addWidget(title);
     auto* hintLabel = new QLabel(hint);
+    hintLabel->setTextFormat(Qt::PlainText);  // the export folder's path, as it is named
     hintLabel->setProperty("muted", true);
     hintLabel->setWordWrap(true);
     QPalette pal = hintLabel->palette();

@@ -13,6 +13,7 @@
 #include "host/config.h"
 #include "host/windows.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -497,6 +498,47 @@ TEST_F(EditorFixture, ANewProjectMakesTheScreenAnewButKeepsTheRoot) {
     EXPECT_TRUE(kept);
     EXPECT_NE(find("Still here"), nullptr) << "the toast is still on screen";
     EXPECT_NE(find<QWidget>("Top bar"), nullptr);
+}
+
+// Names that come from files, folders and the host read as written: a "<"
+// in them is never taken for markup.
+TEST_F(EditorFixture, NamesWithMarkupCharactersShowAsWritten) {
+    Editor& e = make();
+    const auto shownAs = [](QLabel* label) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    const auto labelWithText = [](QWidget* in, const QString& text) -> QLabel* {
+        for (QLabel* label : in->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible()) return label;
+        return nullptr;
+    };
+
+    const QString sentence = QStringLiteral("<b>Promo</b> <img src=\"x.png\">.tovmo no longer exists.");
+    e.toasts().error(QStringLiteral("Couldn't open <i>project</i>"), sentence);
+    QCoreApplication::processEvents();
+    for (const QString& text : {QStringLiteral("Couldn't open <i>project</i>"), sentence}) {
+        QLabel* label = labelWithText(window.get(), text);
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        EXPECT_EQ(shownAs(label), text);
+    }
+
+    e.openDialog("preferences");
+    dialogs->folderAnswers.push_back(path("<h1>exports</h1>"));
+    QTest::mouseClick(find<QPushButton>("Choose…"), Qt::LeftButton);
+    QLabel* folder = labelWithText(visibleDialog("Preferences"), path("<h1>exports</h1>"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(shownAs(folder), path("<h1>exports</h1>"));
+    e.dialogs().setDialogOpen("preferences", false);
+
+    const QString title = QStringLiteral("Save changes to “<u>Sale</u>”?");
+    soon([&] {
+        QDialog* dialog = visibleDialog(title);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(shownAs(static_cast<DialogContent*>(dialog)->title()), title);
+        e.prompts().answerPrompt(QStringLiteral("cancel"));
+    });
+    e.prompts().askUnsavedChanges(QStringLiteral("<u>Sale</u>"));
 }
 
 TEST_F(EditorFixture, TheFirstAnimationTipShowsOncePerRun) {

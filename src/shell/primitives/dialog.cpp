@@ -13,12 +13,14 @@ namespace tovasco::ui {
 
 DialogTitle::DialogTitle(const QString& text, QWidget* parent, const QString& slot) : QLabel(text, parent) {
     setSlot(this, slot);
+    setTextFormat(Qt::PlainText);  // names in titles read as written, "<" included
     setWordWrap(true);
 }
 
 DialogDescription::DialogDescription(const QString& text, QWidget* parent, const QString& slot)
     : QLabel(text, parent) {
     setSlot(this, slot);
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }
 
