@@ -1,6 +1,7 @@
 #include "shell/primitives/primitives.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -483,6 +484,20 @@ TEST_F(Primitives, SliderThumbsFollowTheValueList) {
 }
 
 // ---------------------------------------------------------------- menus
+
+// A menu item reads as written: an "&" in a file's or a layer's name is no
+// shortcut mark (Qt would drop it and underline the next letter).
+TEST_F(Primitives, MenuItemsShowAnAmpersandAsWritten) {
+    DropdownMenuContent menu;
+    QAction* item = menu.addItem("Black & white", "Ctrl+B");
+    menu.addSubMenu("Fonts & colours");
+    EXPECT_EQ(MenuContent::textOf(item), "Black & white");
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name).section(u'\t', 0, 0), "Black & white");
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "Fonts & colours");
+}
 
 TEST_F(Primitives, MenusMarkTheirParts) {
     DropdownMenuContent menu;
