@@ -122,6 +122,10 @@ QFont cardFont(const QFont& base, int px, int weight = QFont::Normal) {
 
 }  // namespace
 
+void setTitleAsWritten(QWidget& window, const QString& title) {
+    window.setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
 SplashStripe splashStripe(const QRectF& bar, double elapsedMs, bool reducedMotion) {
     if (reducedMotion) return {bar, 0.6};
     const double width = bar.width() * 0.4;
@@ -326,7 +330,7 @@ bool WidgetWindows::hide(const QString& label) {
 bool WidgetWindows::setTitle(const QString& label, const QString& title) {
     QWidget* w = widget(label);
     if (!w) return false;
-    w->setWindowTitle(title);
+    setTitleAsWritten(*w, title);
     return true;
 }
 

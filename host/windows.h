@@ -78,6 +78,9 @@ private:
 
 // Centres a window on the primary screen.
 void centerOnScreen(QWidget& window);
+// Sets a window's title as written: Qt would take a "[*]" in a project's name
+// for its unsaved-changes mark and drop it.
+void setTitleAsWritten(QWidget& window, const QString& title);
 
 // The host's window operations on the real windows.
 class WidgetWindows final : public WindowControl {

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 using namespace tovasco;
 using namespace tovasco::ui;
@@ -398,6 +399,16 @@ TEST_F(EditorFixture, WindowTitleFollowsTheNameTheFileAndUnsavedChanges) {
     e.assets().add(image);
     EXPECT_TRUE(e.isDirty());
     EXPECT_EQ(window->windowTitle(), "*Launch - Tovasco Motion");
+
+    // The title the window system shows keeps a name as written.
+    e.project().apply([](model::Project& p) { p.name = "Sale [*] 2"; });
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->title(), "*Launch - Tovasco Motion") << "the file's name comes first";
+    soon([&] { e.prompts().answerPrompt(QStringLiteral("discard")); });
+    e.newProject();
+    QCoreApplication::processEvents();
+    e.project().apply([](model::Project& p) { p.name = "Sale [*] 2"; });
+    EXPECT_EQ(window->windowHandle()->title(), "*Sale [*] 2 - Tovasco Motion");
 }
 
 namespace {
