@@ -170,6 +170,20 @@ TEST_F(EditorFixture, PreferenceNumberFieldsLimitAndRoundWhatIsTyped) {
     EXPECT_EQ(find<QLineEdit>("New project width"), nullptr);
 }
 
+// A stored preset that no longer exists reads as a custom size.
+TEST_F(EditorFixture, AnUnknownStoredPresetShowsAsCustom) {
+    Editor& e = make();
+    e.preferences().update({{"newProject", {{"presetId", "retired-size"}, {"width", 700}, {"height", 500}, {"frameSeconds", 3}}}});
+    e.openDialog("preferences");
+    auto* size = find<Select>("New project size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->value(), "custom");
+    EXPECT_EQ(size->valueLabel()->text(), "Custom");
+    auto* width = find<QLineEdit>("New project width");
+    ASSERT_NE(width, nullptr) << "the custom size row shows";
+    EXPECT_EQ(width->text(), "700");
+}
+
 TEST_F(EditorFixture, PreferencesRowsApplyAtOnceAndRestoreDefaultsKeepsTheTheme) {
     Editor& e = make();
     e.openDialog("preferences");
