@@ -170,6 +170,26 @@ TEST_F(EditorFixture, PreferenceNumberFieldsLimitAndRoundWhatIsTyped) {
     EXPECT_EQ(find<QLineEdit>("New project width"), nullptr);
 }
 
+// Every row of Preferences with its label and hint, as a person reads them.
+TEST_F(EditorFixture, PreferencesRowsCarryTheirLabelsAndHints) {
+    Editor& e = make();
+    e.preferences().update({{"newProject", {{"width", 700}, {"height", 500}, {"frameSeconds", 3}}}});
+    e.openDialog("preferences");
+    QDialog* dialog = visibleDialog("Preferences");
+    ASSERT_NE(dialog, nullptr);
+    QStringList shown;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible()) shown << label->text();
+    for (const char* text :
+         {"Changes apply right away and are kept for next time.", "Theme", "When the app starts",
+          "Open a blank project, or pick up the last one.", "New project size", "Custom size", "16 to 4096 px", "×",
+          "New frame length", "Seconds", "Autosave", "How soon a recovery copy is written after a change.",
+          "Export folder", "Ask every time"})
+        EXPECT_TRUE(shown.contains(text)) << text;
+    for (const char* button : {"Light", "Dark", "System", "Blank project", "Last session", "Choose…", "Restore defaults", "Done"})
+        EXPECT_NE(find<QPushButton>(button, dialog), nullptr) << button;
+}
+
 // A stored preset that no longer exists reads as a custom size.
 TEST_F(EditorFixture, AnUnknownStoredPresetShowsAsCustom) {
     Editor& e = make();
