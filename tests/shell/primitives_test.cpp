@@ -104,6 +104,15 @@ TEST_F(Primitives, ButtonLabelsShowAnAmpersandAsWritten) {
     // Qt reads a single "&" as the mark of a keyboard shortcut and hides it.
     EXPECT_EQ(look.text(), "Black && white");
     EXPECT_TRUE(QKeySequence::mnemonic(look.text()).isEmpty());
+    // Tabs and toggles too: no hidden "&" and no Alt+letter they would take.
+    Tabs tabs;
+    QPushButton* tab = tabs.addTab("fonts", "Fonts &colours", new QWidget);
+    ToggleGroup group(ToggleGroup::Single);
+    ToggleGroupItem* toggle = group.addItem("bw", "Black &white");
+    for (QPushButton* b : {static_cast<QPushButton*>(tab), static_cast<QPushButton*>(toggle)}) {
+        EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
+        EXPECT_EQ(QString(b->text()).replace("&&", "&"), b == tab ? "Fonts &colours" : "Black &white");
+    }
 }
 
 TEST_F(Primitives, ButtonVariantsAndDisabledLook) {
