@@ -576,14 +576,16 @@ TEST_F(EditorFixture, NamesWithMarkupCharactersShowAsWritten) {
     EXPECT_EQ(shownAs(folder), path("<h1>exports</h1>"));
     e.dialogs().setDialogOpen("preferences", false);
 
-    const QString title = QStringLiteral("Save changes to “<u>Sale</u>”?");
+    const QString title = QStringLiteral("Save changes to “<u>Sale</u> [*]”?");
     soon([&] {
         QDialog* dialog = visibleDialog(title);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(shownAs(static_cast<DialogContent*>(dialog)->title()), title);
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        EXPECT_EQ(dialog->windowHandle()->title(), title);
         e.prompts().answerPrompt(QStringLiteral("cancel"));
     });
-    e.prompts().askUnsavedChanges(QStringLiteral("<u>Sale</u>"));
+    e.prompts().askUnsavedChanges(QStringLiteral("<u>Sale</u> [*]"));
 }
 
 TEST_F(EditorFixture, TheFirstAnimationTipShowsOncePerRun) {

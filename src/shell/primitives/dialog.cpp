@@ -177,7 +177,8 @@ DialogDescription* DialogContent::description() {
 
 void DialogContent::setTitle(const QString& text) {
     title()->setText(text);
-    setWindowTitle(text);
+    // As written: Qt would take a "[*]" in a project's name for its own mark.
+    setWindowTitle(QString(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 void DialogContent::setDescription(const QString& text) {
