@@ -1,7 +1,12 @@
 #include "host/windows.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QtMath>
 #include <cmath>
@@ -21,6 +26,37 @@ void centerOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
+namespace {
+
+// Screen readers see the card as a status line.
+QAccessibleInterface* splashAccessible(const QString&, QObject* object) {
+    if (auto* splash = qobject_cast<SplashWindow*>(object)) return new QAccessibleWidget(splash, QAccessible::StatusBar);
+    return nullptr;
+}
+
+// The desktop's "animations" switch (GNOME's enable-animations through the
+// settings portal; what browsers read as prefers-reduced-motion), asked
+// without blocking: the stripe stops when the answer comes.
+void followDesktopMotionSetting(SplashWindow* splash) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 1000), splash);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, splash, [splash](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+        QVariant value = reply.arguments().first();
+        while (value.userType() == qMetaTypeId<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
+        if (value.userType() == QMetaType::Bool && !value.toBool()) splash->setReducedMotion(true);
+    });
+}
+
+}  // namespace
+
 SplashWindow::SplashWindow(const WindowConfig& config, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
     setObjectName(config.label);
@@ -29,19 +65,36 @@ SplashWindow::SplashWindow(const WindowConfig& config, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(config.dragDropEnabled);
     setFixedSize(config.width, config.height);
-    setAccessibleName(config.title);
+    // The card is a status: screen readers hear each step politely.
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(splashAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
+    setAccessibleName(QStringLiteral("Tovasco Motion is starting"));
+    setAccessibleDescription(step_);
     if (config.centered) centerOnScreen(*this);
     phase_.start();
     // The progress stripe slides while the card is up.
-    auto* frames = new QTimer(this);
-    frames->setInterval(16);
-    connect(frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    frames->start();
+    frames_ = new QTimer(this);
+    frames_->setInterval(16);
+    connect(frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    frames_->start();
+    followDesktopMotionSetting(this);
+}
+
+void SplashWindow::setReducedMotion(bool reduced) {
+    if (reducedMotion_ == reduced) return;
+    reducedMotion_ = reduced;
+    if (reduced) frames_->stop();
+    else frames_->start();
+    update();
 }
 
 void SplashWindow::setStep(const QString& text) {
     if (step_ == text) return;
     step_ = text;
+    setAccessibleDescription(step_);
     update();
 }
 
@@ -68,6 +121,17 @@ QFont cardFont(const QFont& base, int px, int weight = QFont::Normal) {
 }
 
 }  // namespace
+
+void setTitleAsWritten(QWidget& window, const QString& title) {
+    window.setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
+SplashStripe splashStripe(const QRectF& bar, double elapsedMs, bool reducedMotion) {
+    if (reducedMotion) return {bar, 0.6};
+    const double width = bar.width() * 0.4;
+    const double t = easeInOut(std::fmod(std::max(0.0, elapsedMs) / 1200.0, 1.0));
+    return {QRectF(bar.left() + width * (-1.0 + 3.6 * t), bar.top(), width, bar.height()), 1};
+}
 
 void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -159,16 +223,15 @@ void SplashWindow::paintEvent(QPaintEvent*) {
     QPainterPath track;
     track.addRoundedRect(bar, 2, 2);
     p.fillPath(track, QColor(148, 163, 184, 64));
-    const double stripe = bar.width() * 0.4;
-    const double t = easeInOut(std::fmod(phase_.elapsed() / 1200.0, 1.0));
-    const double x = bar.left() + stripe * (-1.0 + 3.6 * t);
-    QLinearGradient stripeFill(QPointF(x, 0), QPointF(x + stripe, 0));
+    const SplashStripe stripe = splashStripe(bar, double(phase_.elapsed()), reducedMotion_);
+    QLinearGradient stripeFill(QPointF(stripe.rect.left(), 0), QPointF(stripe.rect.right(), 0));
     stripeFill.setColorAt(0, QColor("#0066ff"));
     stripeFill.setColorAt(1, QColor("#d9f21b"));
     p.save();
     p.setClipPath(track, Qt::IntersectClip);
+    p.setOpacity(stripe.opacity);
     QPainterPath moving;
-    moving.addRoundedRect(QRectF(x, bar.top(), stripe, bar.height()), 2, 2);
+    moving.addRoundedRect(stripe.rect, 2, 2);
     p.fillPath(moving, stripeFill);
     p.restore();
 
@@ -267,7 +330,7 @@ bool WidgetWindows::hide(const QString& label) {
 bool WidgetWindows::setTitle(const QString& label, const QString& title) {
     QWidget* w = widget(label);
     if (!w) return false;
-    w->setWindowTitle(title);
+    setTitleAsWritten(*w, title);
     return true;
 }
 

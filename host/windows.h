@@ -9,15 +9,28 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QWidget>
 
 namespace tovasco::host {
+
+// The progress stripe of the splash card at `elapsedMs`: 40 % of the bar,
+// sliding from -100 % to +260 % of its own width every 1.2 s; with reduced
+// motion it stands still over the whole bar at 60 % opacity.
+struct SplashStripe {
+    QRectF rect;
+    double opacity = 1;
+};
+SplashStripe splashStripe(const QRectF& bar, double elapsedMs, bool reducedMotion);
 
 class SplashWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit SplashWindow(const WindowConfig& config, QWidget* parent = nullptr);
     QString step() const { return step_; }
+    // The desktop asks for fewer animations: the stripe stands still.
+    void setReducedMotion(bool reduced);
+    bool reducedMotion() const { return reducedMotion_; }
 
 public Q_SLOTS:
     void setStep(const QString& text);
@@ -30,8 +43,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString step_;
+    QString step_ = QStringLiteral("Starting…");  // until the editor sends its first step
     bool painted_ = false;
+    bool reducedMotion_ = false;
+    QTimer* frames_ = nullptr;
     QElapsedTimer phase_;
     QSvgRenderer mark_{QStringLiteral(":/tovasco/motion-icon.svg")};  // read once, drawn every frame
 };
@@ -63,6 +78,9 @@ private:
 
 // Centres a window on the primary screen.
 void centerOnScreen(QWidget& window);
+// Sets a window's title as written: Qt would take a "[*]" in a project's name
+// for its unsaved-changes mark and drop it.
+void setTitleAsWritten(QWidget& window, const QString& title);
 
 // The host's window operations on the real windows.
 class WidgetWindows final : public WindowControl {

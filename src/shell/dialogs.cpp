@@ -50,6 +50,7 @@ QWidget* preferenceRow(const QString& label, QLabel** hintOut, const QString& hi
     title->setFont(f);
     texts->addWidget(title);
     auto* hintLabel = new QLabel(hint);
+    hintLabel->setTextFormat(Qt::PlainText);  // the export folder's path, as it is named
     hintLabel->setProperty("muted", true);
     hintLabel->setWordWrap(true);
     QPalette pal = hintLabel->palette();
@@ -153,7 +154,8 @@ PreferencesDialog::PreferencesDialog(Editor& editor, QWidget* parent) : DialogCo
 
     size_ = new Select;
     size_->setAccessibleName(QStringLiteral("New project size"));
-    for (const auto& p : model::canvasPresets()) size_->addItem(presetLabel(p), p.id);
+    // The list shows each preset's size; the closed select only its name.
+    for (const auto& p : model::canvasPresets()) size_->addItem(presetLabel(p), p.id, p.label);
     size_->addItem(QStringLiteral("Custom"), QStringLiteral("custom"));
     size_->setMinimumWidth(220);
     connect(size_, &Select::valueChanged, this, [this](const QString& v) {
@@ -348,11 +350,10 @@ LicensesDialog::LicensesDialog(QWidget* parent) : DialogContent(parent) {
 void LicensesDialog::load() {
     QFile file(source_);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (text_->toPlainText().isEmpty()) {
-            status_->setText(QStringLiteral("The license list couldn't be loaded."));
-            status_->setVisible(true);
-            text_->setVisible(false);
-        }
+        // Opening the dialog again tries again.
+        status_->setText(QStringLiteral("The license list couldn't be loaded."));
+        status_->setVisible(true);
+        text_->setVisible(false);
         return;
     }
     text_->setPlainText(QString::fromUtf8(file.readAll()));

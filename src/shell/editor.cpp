@@ -12,6 +12,7 @@
 #include "files/prompts.h"
 #include "files/storage.h"
 #include "host/updater.h"
+#include "host/windows.h"
 #include "media/asset_store.h"
 #include "media/audio_engine.h"
 #include "media/audio_scheduler.h"
@@ -231,14 +232,14 @@ void Editor::updateTitle() {
     const QString next = formatWindowTitle(windowTitleName(context_->projectFile().ref(), present->name), edited);
     if (next == title_) return;
     title_ = next;
-    if (window_) window_->setWindowTitle(title_);
+    if (window_) host::setTitleAsWritten(*window_, title_);
     if (options_.services.setTitle) options_.services.setTitle(title_);
     titleChanged.emit(title_);
 }
 
 void Editor::setWindow(QWidget* window) {
     window_ = window;
-    if (window_) window_->setWindowTitle(title_);
+    if (window_) host::setTitleAsWritten(*window_, title_);
 }
 
 void Editor::pageHidden() {

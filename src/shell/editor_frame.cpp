@@ -310,7 +310,9 @@ void Toaster::rebuild() {
         row->addWidget(new ToastIcon(toast.kind), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
+        // File names and the host's sentences show as written, never as markup.
         auto* title = new QLabel(toast.title);
+        title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
         QFont tf = title->font();
         tf.setPixelSize(13);
@@ -322,6 +324,7 @@ void Toaster::rebuild() {
         texts->addWidget(title);
         if (toast.description) {
             auto* d = new QLabel(*toast.description);
+            d->setTextFormat(Qt::PlainText);
             d->setWordWrap(true);
             QFont df = d->font();
             df.setPixelSize(12);

@@ -156,6 +156,7 @@ void KeyboardShortcutsDialog::showMatches() {
     if (shown_.empty()) {
         empty_ = new QLabel(QStringLiteral("No shortcut matches “%1”.").arg(query));
         empty_->setObjectName(QStringLiteral("shortcuts-empty"));
+        empty_->setTextFormat(Qt::PlainText);  // the query as typed
         empty_->setAlignment(Qt::AlignCenter);
         empty_->setWordWrap(true);
         empty_->setFont(pixelFont(font(), 13));

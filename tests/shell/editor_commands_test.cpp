@@ -62,6 +62,46 @@ TEST_F(EditorCommands, SelectionDrivesTheEditCommands) {
     EXPECT_EQ(layers().size(), 1u);
 }
 
+// Delete, Duplicate and Escape act on a selected sound clip before the layers.
+TEST_F(EditorCommands, ASelectedClipTakesDeleteDuplicateAndEscapeBeforeTheLayers) {
+    make();
+    const QString a = addRect();
+    editor->project().apply([](model::Project& p) {
+        model::AudioClip clip;
+        clip.id = "music";
+        clip.assetId = "song";
+        clip.durationMs = 1500;
+        p.audioClips = {clip};
+    });
+    // Choosing a clip lets go of the layers; the commands still must not touch them.
+    editor->ui().setSelection({a});
+    editor->ui().selectAudioClip(QStringLiteral("music"));
+    const auto clips = [this] { return editor->project().project()->audioClips.size(); };
+    EXPECT_TRUE(enabled("delete"));
+
+    run("duplicate");
+    EXPECT_EQ(clips(), 2u);
+    EXPECT_EQ(layers().size(), 1u) << "the layer is not duplicated";
+    editor->ui().selectAudioClip(QStringLiteral("music"));
+    run("delete");
+    EXPECT_EQ(clips(), 1u);
+    EXPECT_EQ(layers().size(), 1u) << "the layer stays";
+
+    editor->ui().selectAudioClip(editor->project().project()->audioClips[0].id);
+    run("escape");
+    EXPECT_FALSE(editor->ui().state().selectedAudioClipId.has_value());
+    EXPECT_EQ(clips(), 1u);
+    editor->ui().setSelection({a});
+    run("escape");
+    EXPECT_TRUE(editor->ui().state().selectedLayerIds.empty());
+
+    // Without a clip, Delete takes the layer.
+    editor->ui().setSelection({a});
+    run("delete");
+    EXPECT_TRUE(layers().empty());
+    EXPECT_EQ(clips(), 1u);
+}
+
 TEST_F(EditorCommands, NudgeMovesBySteps) {
     make();
     const QString a = addRect();

@@ -13,11 +13,15 @@
 #include "host/config.h"
 #include "host/windows.h"
 
+#include <QAccessible>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 using namespace tovasco;
 using namespace tovasco::ui;
@@ -52,6 +56,15 @@ TEST_F(EditorFixture, OpeningAnAppDialogClosesTheOtherOne) {
     e.openDialog("about");
     QCoreApplication::processEvents();
     EXPECT_EQ(visibleDialog("Preferences"), nullptr);
+    // About: the version, and a copyright line a person can select.
+    QStringList texts;
+    bool selectable = false;
+    for (QLabel* label : visibleDialog(kProductName)->findChildren<QLabel*>()) {
+        texts << label->text();
+        selectable = selectable || (label->text().startsWith("©") && (label->textInteractionFlags() & Qt::TextSelectableByMouse));
+    }
+    EXPECT_TRUE(texts.contains("Version 1.0.2")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(selectable);
     auto* link = find<QPushButton>("Open-source licenses");
     ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton);
@@ -75,11 +88,21 @@ TEST_F(EditorFixture, LicensesShowTheNoticesOfWhatShips) {
         EXPECT_TRUE(text.contains(part, Qt::CaseInsensitive)) << part;
     EXPECT_NE(find<QPlainTextEdit>("License text"), nullptr);
 
-    dialog->setSource(path("missing.txt"));
+    // A read that fails says so; opening the dialog again tries again.
+    const QString source = path("notices.txt");
+    dialog->setSource(source);
     e.dialogs().setDialogOpen("licenses", false);
-    // A failed read keeps what the last one showed.
     e.openDialog("licenses");
-    EXPECT_EQ(dialog->shownText(), text);
+    EXPECT_EQ(dialog->shownText(), "The license list couldn't be loaded.");
+    EXPECT_EQ(find<QPlainTextEdit>("License text"), nullptr) << "no stale list beside the message";
+    {
+        QFile notices(source);
+        ASSERT_TRUE(notices.open(QIODevice::WriteOnly));
+        notices.write("Qt: LGPL-3.0\n");
+    }
+    e.dialogs().setDialogOpen("licenses", false);
+    e.openDialog("licenses");
+    EXPECT_EQ(dialog->shownText(), "Qt: LGPL-3.0\n");
 
     LicensesDialog fresh;
     fresh.setSource(path("missing.txt"));
@@ -95,11 +118,13 @@ TEST_F(EditorFixture, PreferenceNumberFieldsLimitAndRoundWhatIsTyped) {
     auto* size = find<Select>("New project size");
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->currentText(), "Square · 1080 × 1080");
+    EXPECT_EQ(size->valueLabel()->text(), "Square") << "the closed select shows the preset's name";
     EXPECT_EQ(find<QLineEdit>("New project width"), nullptr) << "the custom size shows only for Custom";
     size->setCurrentIndex(size->count() - 1);
     Q_EMIT size->valueChanged("custom");
     QCoreApplication::processEvents();
     EXPECT_FALSE(e.preferences().preferences().newProject.presetId.has_value());
+    EXPECT_EQ(size->valueLabel()->text(), "Custom");
 
     struct Case {
         const char* field;
@@ -141,7 +166,42 @@ TEST_F(EditorFixture, PreferenceNumberFieldsLimitAndRoundWhatIsTyped) {
     const auto& np = e.preferences().preferences().newProject;
     EXPECT_EQ(np.presetId, model::canvasPresets()[2].id);
     EXPECT_EQ(np.width, model::canvasPresets()[2].width);
+    EXPECT_EQ(size->valueLabel()->text(), model::canvasPresets()[2].label);
     EXPECT_EQ(find<QLineEdit>("New project width"), nullptr);
+}
+
+// Every row of Preferences with its label and hint, as a person reads them.
+TEST_F(EditorFixture, PreferencesRowsCarryTheirLabelsAndHints) {
+    Editor& e = make();
+    e.preferences().update({{"newProject", {{"width", 700}, {"height", 500}, {"frameSeconds", 3}}}});
+    e.openDialog("preferences");
+    QDialog* dialog = visibleDialog("Preferences");
+    ASSERT_NE(dialog, nullptr);
+    QStringList shown;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible()) shown << label->text();
+    for (const char* text :
+         {"Changes apply right away and are kept for next time.", "Theme", "When the app starts",
+          "Open a blank project, or pick up the last one.", "New project size", "Custom size", "16 to 4096 px", "×",
+          "New frame length", "Seconds", "Autosave", "How soon a recovery copy is written after a change.",
+          "Export folder", "Ask every time"})
+        EXPECT_TRUE(shown.contains(text)) << text;
+    for (const char* button : {"Light", "Dark", "System", "Blank project", "Last session", "Choose…", "Restore defaults", "Done"})
+        EXPECT_NE(find<QPushButton>(button, dialog), nullptr) << button;
+}
+
+// A stored preset that no longer exists reads as a custom size.
+TEST_F(EditorFixture, AnUnknownStoredPresetShowsAsCustom) {
+    Editor& e = make();
+    e.preferences().update({{"newProject", {{"presetId", "retired-size"}, {"width", 700}, {"height", 500}, {"frameSeconds", 3}}}});
+    e.openDialog("preferences");
+    auto* size = find<Select>("New project size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->value(), "custom");
+    EXPECT_EQ(size->valueLabel()->text(), "Custom");
+    auto* width = find<QLineEdit>("New project width");
+    ASSERT_NE(width, nullptr) << "the custom size row shows";
+    EXPECT_EQ(width->text(), "700");
 }
 
 TEST_F(EditorFixture, PreferencesRowsApplyAtOnceAndRestoreDefaultsKeepsTheTheme) {
@@ -373,6 +433,16 @@ TEST_F(EditorFixture, WindowTitleFollowsTheNameTheFileAndUnsavedChanges) {
     e.assets().add(image);
     EXPECT_TRUE(e.isDirty());
     EXPECT_EQ(window->windowTitle(), "*Launch - Tovasco Motion");
+
+    // The title the window system shows keeps a name as written.
+    e.project().apply([](model::Project& p) { p.name = "Sale [*] 2"; });
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->title(), "*Launch - Tovasco Motion") << "the file's name comes first";
+    soon([&] { e.prompts().answerPrompt(QStringLiteral("discard")); });
+    e.newProject();
+    QCoreApplication::processEvents();
+    e.project().apply([](model::Project& p) { p.name = "Sale [*] 2"; });
+    EXPECT_EQ(window->windowHandle()->title(), "*Sale [*] 2 - Tovasco Motion");
 }
 
 namespace {
@@ -453,6 +523,71 @@ TEST_F(EditorFixture, SaveOpenAndRecentFilesThroughTheFlows) {
     EXPECT_TRUE(e.confirmCloseWindow());
 }
 
+// A new project makes the editor screen anew (no panel keeps the old one's
+// state) under the same root: toasts and the start-up state survive it.
+TEST_F(EditorFixture, ANewProjectMakesTheScreenAnewButKeepsTheRoot) {
+    Editor& e = make();
+    AppRoot* appRoot = root();
+    QPointer<QWidget> before = appRoot->editorRoot();
+    ASSERT_NE(before, nullptr);
+    e.toasts().info(QStringLiteral("Still here"));
+    e.newProject();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root(), appRoot);
+    EXPECT_EQ(before, nullptr) << "the old screen is gone";
+    ASSERT_NE(appRoot->editorRoot(), nullptr);
+    EXPECT_TRUE(appRoot->editorRoot()->isVisible());
+    bool kept = false;
+    for (const auto& t : e.toasts().toasts()) kept = kept || t.title == "Still here";
+    EXPECT_TRUE(kept);
+    EXPECT_NE(find("Still here"), nullptr) << "the toast is still on screen";
+    EXPECT_NE(find<QWidget>("Top bar"), nullptr);
+}
+
+// Names that come from files, folders and the host read as written: a "<"
+// in them is never taken for markup.
+TEST_F(EditorFixture, NamesWithMarkupCharactersShowAsWritten) {
+    Editor& e = make();
+    const auto shownAs = [](QLabel* label) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    const auto labelWithText = [](QWidget* in, const QString& text) -> QLabel* {
+        for (QLabel* label : in->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible()) return label;
+        return nullptr;
+    };
+
+    const QString sentence = QStringLiteral("<b>Promo</b> <img src=\"x.png\">.tovmo no longer exists.");
+    e.toasts().error(QStringLiteral("Couldn't open <i>project</i>"), sentence);
+    QCoreApplication::processEvents();
+    for (const QString& text : {QStringLiteral("Couldn't open <i>project</i>"), sentence}) {
+        QLabel* label = labelWithText(window.get(), text);
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        EXPECT_EQ(shownAs(label), text);
+    }
+
+    e.openDialog("preferences");
+    dialogs->folderAnswers.push_back(path("<h1>exports</h1>"));
+    QTest::mouseClick(find<QPushButton>("Choose…"), Qt::LeftButton);
+    QLabel* folder = labelWithText(visibleDialog("Preferences"), path("<h1>exports</h1>"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(shownAs(folder), path("<h1>exports</h1>"));
+    e.dialogs().setDialogOpen("preferences", false);
+
+    const QString title = QStringLiteral("Save changes to “<u>Sale</u> [*]”?");
+    soon([&] {
+        QDialog* dialog = visibleDialog(title);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(shownAs(static_cast<DialogContent*>(dialog)->title()), title);
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        EXPECT_EQ(dialog->windowHandle()->title(), title);
+        e.prompts().answerPrompt(QStringLiteral("cancel"));
+    });
+    e.prompts().askUnsavedChanges(QStringLiteral("<u>Sale</u> [*]"));
+}
+
 TEST_F(EditorFixture, TheFirstAnimationTipShowsOncePerRun) {
     Editor& e = make();
     auto tips = [&] {
@@ -518,6 +653,8 @@ TEST_F(EditorFixture, ScreenshotsOfTheEditorInBothThemes) {
         splash.setWindowTitle(kProductName);
         splash.setStep(kStepLookingForUnsavedWork);
         splash.grab().save(folder + "/splash.png");
+        splash.setReducedMotion(true);
+        splash.grab().save(folder + "/splash-reduced-motion.png");
     }
     Editor& e = make();
     e.toasts().success("Project saved");

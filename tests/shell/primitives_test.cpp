@@ -1,6 +1,7 @@
 #include "shell/primitives/primitives.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -103,6 +104,15 @@ TEST_F(Primitives, ButtonLabelsShowAnAmpersandAsWritten) {
     // Qt reads a single "&" as the mark of a keyboard shortcut and hides it.
     EXPECT_EQ(look.text(), "Black && white");
     EXPECT_TRUE(QKeySequence::mnemonic(look.text()).isEmpty());
+    // Tabs and toggles too: no hidden "&" and no Alt+letter they would take.
+    Tabs tabs;
+    QPushButton* tab = tabs.addTab("fonts", "Fonts &colours", new QWidget);
+    ToggleGroup group(ToggleGroup::Single);
+    ToggleGroupItem* toggle = group.addItem("bw", "Black &white");
+    for (QPushButton* b : {static_cast<QPushButton*>(tab), static_cast<QPushButton*>(toggle)}) {
+        EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
+        EXPECT_EQ(QString(b->text()).replace("&&", "&"), b == tab ? "Fonts &colours" : "Black &white");
+    }
 }
 
 TEST_F(Primitives, ButtonVariantsAndDisabledLook) {
@@ -484,6 +494,20 @@ TEST_F(Primitives, SliderThumbsFollowTheValueList) {
 
 // ---------------------------------------------------------------- menus
 
+// A menu item reads as written: an "&" in a file's or a layer's name is no
+// shortcut mark (Qt would drop it and underline the next letter).
+TEST_F(Primitives, MenuItemsShowAnAmpersandAsWritten) {
+    DropdownMenuContent menu;
+    QAction* item = menu.addItem("Black & white", "Ctrl+B");
+    menu.addSubMenu("Fonts & colours");
+    EXPECT_EQ(MenuContent::textOf(item), "Black & white");
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name).section(u'\t', 0, 0), "Black & white");
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "Fonts & colours");
+}
+
 TEST_F(Primitives, MenusMarkTheirParts) {
     DropdownMenuContent menu;
     QAction* save = menu.addItem("Save", "Ctrl+S");
@@ -663,6 +687,35 @@ TEST_F(Primitives, EveryPartCarriesItsSlotName) {
     ASSERT_NE(select.scrollDownButton(), nullptr);
     EXPECT_EQ(slotOf(select.scrollUpButton()), "select-scroll-up-button");
     EXPECT_EQ(slotOf(select.scrollDownButton()), "select-scroll-down-button");
+}
+
+// By default the list opens with the chosen item over the trigger; as a
+// popper it opens 4 px below the trigger, centred on it.
+TEST_F(Primitives, SelectListOpensWithTheChosenItemOverTheTriggerOrBelowIt) {
+    QWidget window;
+    window.resize(600, 600);
+    auto* select = new Select(&window);
+    select->setGeometry(200, 280, 160, 28);
+    for (const char* name : {"Square", "Portrait", "Story", "Landscape", "Custom"}) select->addItem(name, name);
+    select->setValue("Story");
+    window.show();
+    const QRect trigger(select->mapToGlobal(QPoint(0, 0)), select->size());
+
+    select->showPopup();
+    QWidget* popup = select->view()->window();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+    const QRect item = select->view()->visualRect(select->model()->index(2, 0));
+    const QRect chosen(select->view()->viewport()->mapToGlobal(item.topLeft()), item.size());
+    EXPECT_NEAR(chosen.center().y(), trigger.center().y(), 2);
+    EXPECT_EQ(popup->geometry().left(), trigger.left());
+    select->hidePopup();
+
+    select->setPosition(SelectPosition::Popper);
+    select->showPopup();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+    EXPECT_EQ(popup->geometry().top(), trigger.bottom() + 1 + 4);
+    EXPECT_NEAR(popup->geometry().center().x(), trigger.center().x(), 1);
+    select->hidePopup();
 }
 
 TEST_F(Primitives, LongSelectListFitsTheWindowWithScrollArrowsAtItsEnds) {

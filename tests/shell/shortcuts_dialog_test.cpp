@@ -8,6 +8,7 @@
 #include "shell/shortcuts_dialog.h"
 #include "support/screenshots.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -88,6 +89,11 @@ TEST_F(ShortcutsDialog, OpensWithItsKeyAndSearchesAsYouType) {
     auto* empty = dialog->findChild<QLabel*>("shortcuts-empty");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisibleTo(dialog));
+    // Markup characters in the query read as typed.
+    typeQuery(dialog, "<b>zz");
+    auto* emptyLabel = dialog->findChild<QLabel*>("shortcuts-empty");
+    ASSERT_NE(emptyLabel, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(emptyLabel)->text(QAccessible::Name), "No shortcut matches “<b>zz”.");
 
     // Its own key does nothing while it is open; Escape closes it, and it
     // opens again with the search cleared.

@@ -1,6 +1,9 @@
+#include "host/config.h"
 #include "host/fakes.h"
+#include "host/windows.h"
 #include "shell/startup.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 using namespace std::chrono;
@@ -201,4 +204,46 @@ TEST(Startup, OutsideTheDesktopThereIsNoHandOverAndNoUpdateCheck) {
     EXPECT_TRUE(run.entries.filter("take").isEmpty());
     EXPECT_TRUE(run.entries.filter("update check").isEmpty());
     EXPECT_FALSE(run.openFiles);
+}
+
+// The splash card reads "Starting…" until the editor sends its first step,
+// and screen readers hear it as a status whose text is the current step.
+TEST(SplashCard, StartsWithStartingAndAnnouncesEachStep) {
+    host::SplashWindow splash(host::generated_context().config.splash);
+    EXPECT_EQ(splash.step(), "Starting…");
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(&splash);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->role(), QAccessible::StatusBar);
+    EXPECT_EQ(card->text(QAccessible::Name), "Tovasco Motion is starting");
+    EXPECT_EQ(card->text(QAccessible::Description), "Starting…");
+    for (const QString& step : {kStepLoadingFonts, kStepLookingForUnsavedWork, kStepOpeningLastProject}) {
+        splash.setStep(step);
+        EXPECT_EQ(splash.step(), step);
+        EXPECT_EQ(card->text(QAccessible::Description), step);
+    }
+    EXPECT_EQ(splash.windowTitle(), "Tovasco Motion");
+}
+
+// The stripe slides from -100 % to +260 % of its width every 1.2 s; with
+// reduced motion it stands still over the whole bar, at 60 % opacity.
+TEST(SplashCard, StripeSlidesOrStandsStillForReducedMotion) {
+    const QRectF bar(28, 300, 300, 3);
+    struct Case {
+        double ms;
+        double left;
+    };
+    for (const Case& c : {Case{0, 28 - 120}, Case{600, 28 + 120 * 0.8}, Case{1199.999, 28 + 120 * 2.6}, Case{1200, 28 - 120}}) {
+        const host::SplashStripe s = host::splashStripe(bar, c.ms, false);
+        EXPECT_NEAR(s.rect.left(), c.left, 0.01) << c.ms;
+        EXPECT_DOUBLE_EQ(s.rect.width(), 120);
+        EXPECT_EQ(s.rect.top(), 300);
+        EXPECT_EQ(s.rect.height(), 3);
+        EXPECT_EQ(s.opacity, 1);
+    }
+    for (double ms : {0.0, 400.0, 5000.0}) {
+        const host::SplashStripe s = host::splashStripe(bar, ms, true);
+        EXPECT_EQ(s.rect, bar) << ms;
+        EXPECT_DOUBLE_EQ(s.opacity, 0.6);
+    }
+
 }

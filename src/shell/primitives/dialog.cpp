@@ -13,12 +13,14 @@ namespace tovasco::ui {
 
 DialogTitle::DialogTitle(const QString& text, QWidget* parent, const QString& slot) : QLabel(text, parent) {
     setSlot(this, slot);
+    setTextFormat(Qt::PlainText);  // names in titles read as written, "<" included
     setWordWrap(true);
 }
 
 DialogDescription::DialogDescription(const QString& text, QWidget* parent, const QString& slot)
     : QLabel(text, parent) {
     setSlot(this, slot);
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }
 
@@ -175,7 +177,8 @@ DialogDescription* DialogContent::description() {
 
 void DialogContent::setTitle(const QString& text) {
     title()->setText(text);
-    setWindowTitle(text);
+    // As written: Qt would take a "[*]" in a project's name for its own mark.
+    setWindowTitle(QString(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 void DialogContent::setDescription(const QString& text) {

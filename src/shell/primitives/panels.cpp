@@ -128,6 +128,7 @@ PanelHeader::PanelHeader(const QString& title, QWidget* parent) : QWidget(parent
     row->setSpacing(4);
     title_ = new QLabel(title, this);
     setSlot(title_, "panel-header-title");
+    title_->setTextFormat(Qt::PlainText);
     title_->setAccessibleDescription("heading level 2");
     row->addWidget(title_, 1);
     actions_ = new QHBoxLayout();
@@ -155,10 +156,12 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& d
     box_->addWidget(media_, 0, Qt::AlignHCenter);
     title_ = new QLabel(title, this);
     setSlot(title_, "empty-state-title");
+    title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
     box_->addWidget(title_, 0, Qt::AlignHCenter);
     description_ = new QLabel(description, this);
     setSlot(description_, "empty-state-description");
+    description_->setTextFormat(Qt::PlainText);
     description_->setAlignment(Qt::AlignCenter);
     description_->setWordWrap(true);
     description_->setMaximumWidth(288);

@@ -14,6 +14,7 @@ constexpr int kOffset = 4;  // gap between the anchor and the panel
 
 PopoverTitle::PopoverTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setSlot(this, "popover-title");
+    setTextFormat(Qt::PlainText);
 }
 
 PopoverContent::PopoverContent(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {

@@ -103,7 +103,8 @@ void Select::syncValue() {
     // The trigger's text size ("sm" is smaller) comes from the style sheet.
     if (value_->font() != font()) value_->setFont(font());
     const bool none = currentIndex() < 0;
-    const QString text = none ? placeholderText() : currentText();
+    const QString chosen = none ? QString() : itemData(currentIndex(), ChosenTextRole).toString();
+    const QString text = none ? placeholderText() : chosen.isEmpty() ? currentText() : chosen;
     const QRect box = rect().adjusted(kValueLeft, 0, -kValueRight, 0);
     value_->setGeometry(box);
     const QString shown = value_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, box.width()));
@@ -131,11 +132,15 @@ void Select::changeEvent(QEvent* event) {
         syncValue();
 }
 
-void Select::addItem(const QString& label, const QVariant& data) {
+void Select::addItem(const QString& label, const QVariant& data, const QString& chosenText) {
     QComboBox::addItem(label, data);
     const int row = count() - 1;
     setItemData(row, "select-item", SlotRole);
     if (!group_.isEmpty()) setItemData(row, group_, GroupRole);
+    if (!chosenText.isEmpty()) {
+        setItemData(row, chosenText, ChosenTextRole);
+        if (row == currentIndex()) syncValue();
+    }
     syncChecks();
 }
 

@@ -21,11 +21,14 @@ public:
     // "select-separator") and the group label an item belongs to.
     static constexpr int SlotRole = Qt::UserRole + 40;
     static constexpr int GroupRole = Qt::UserRole + 41;
+    // What the closed trigger shows when the item is chosen, if not its label.
+    static constexpr int ChosenTextRole = Qt::UserRole + 42;
 
     explicit Select(QWidget* parent = nullptr);
 
-    // An item with its label and value (the item's data; value() gives it as text).
-    void addItem(const QString& label, const QVariant& value = QVariant());
+    // An item with its label and value (the item's data; value() gives it as
+    // text); `chosenText`, when given, is what the closed trigger shows for it.
+    void addItem(const QString& label, const QVariant& value = QVariant(), const QString& chosenText = QString());
     // Starts a group: its label (none when empty) and the items added after
     // it. Returns the object that stands for the group ("select-group").
     QObject* addGroup(const QString& label = QString());
@@ -48,7 +51,7 @@ public:
     // Whether the item at `index` shows the check mark (it is the chosen one).
     bool isItemChecked(int index) const;
 
-    // The chosen item's label (or the placeholder, muted) in the trigger.
+    // The chosen item's label or chosen text (or the placeholder, muted) in the trigger.
     QLabel* valueLabel() const { return value_; }
     // The arrows at the ends of a list too long for the window (made by Qt
     // with the list; none when the style has none).

@@ -27,7 +27,8 @@ Tabs::Tabs(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
 }
 
 QPushButton* Tabs::addTab(const QString& value, const QString& label, QWidget* content) {
-    auto* trigger = new QPushButton(label, list_);
+    // Labels are shown as written: an "&" is no shortcut mark.
+    auto* trigger = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), list_);
     trigger->setAccessibleName(label);
     setSlot(trigger, "tabs-trigger");
     trigger->setProperty("variant", variant_ == TabsListVariant::Line ? "line" : "default");

@@ -57,7 +57,9 @@ TooltipContent::TooltipContent(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setSpacing(6);
     text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
     key_ = new QLabel(this);
+    key_->setTextFormat(Qt::PlainText);
     setSlot(key_, "kbd");
     key_->hide();
     row->addWidget(text_);
