@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QVBoxLayout>
@@ -65,6 +67,37 @@ TEST_F(Primitives, ThemePutsItsColoursOnTheApplication) {
     EXPECT_NE(lightTheme().background, darkTheme().background);
     applyTheme("sepia");
     EXPECT_EQ(currentTheme().name, "dark");
+}
+
+// A check box's square stands out from the background in both themes, and a
+// ticked one is filled with the primary colour.
+TEST_F(Primitives, CheckBoxesShowTheirBoxInBothThemes) {
+    for (const QString name : {"light", "dark"}) {
+        applyTheme(name);
+        const ThemeVariables& t = themeVariables(name);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto* box = new QCheckBox("Loop", &page);
+        box->adjustSize();
+        page.resize(box->sizeHint() + QSize(8, 8));
+        box->move(4, 4);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(4, 4);
+        const QImage empty = page.grab().toImage();
+        int strongest = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                strongest = std::max(strongest, std::abs(qGray(empty.pixel(x, y)) - qGray(t.background.rgb())));
+        EXPECT_GT(strongest, 60) << name.toStdString() << ": the empty box's outline";
+        box->setChecked(true);
+        const QImage ticked = page.grab().toImage();
+        int filled = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (ticked.pixelColor(x, y) == t.primary) ++filled;
+        EXPECT_GT(filled, r.width() * r.height() / 4) << name.toStdString() << ": the ticked box is filled";
+    }
 }
 
 // ---------------------------------------------------------------- button

@@ -2,12 +2,18 @@
 
 #include "text/font_engine.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace tovasco::ui {
 
@@ -24,6 +30,51 @@ QColor withAlpha(QColor c, int alpha) {
     c.setAlpha(alpha);
     return c;
 }
+
+// Fusion with the theme's check boxes: Fusion outlines the box in a shade
+// of the window colour, which all but disappears on the dark background.
+class ThemeStyle : public QProxyStyle {
+public:
+    ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const ThemeVariables& t = currentTheme();
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & (State_On | State_NoChange);
+        const int side = std::min(option->rect.width(), option->rect.height());
+        QRectF box(0, 0, side - 1, side - 1);
+        box.moveCenter(QRectF(option->rect).center());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!enabled) painter->setOpacity(0.5);
+        const bool focused = (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+        painter->setPen(QPen(focused ? t.ring : on ? t.primary : t.mutedForeground, 1));
+        painter->setBrush(on ? t.primary : t.background);
+        painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        if (on) {
+            QPen mark(t.primaryForeground, std::max(1.5, side / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter->setPen(mark);
+            painter->setBrush(Qt::NoBrush);
+            const double w = box.width();
+            const QPointF o = box.topLeft();
+            if (option->state & State_NoChange) {
+                painter->drawLine(o + QPointF(w * 0.28, w * 0.5), o + QPointF(w * 0.72, w * 0.5));
+            } else {
+                QPainterPath tick;
+                tick.moveTo(o + QPointF(w * 0.26, w * 0.52));
+                tick.lineTo(o + QPointF(w * 0.43, w * 0.69));
+                tick.lineTo(o + QPointF(w * 0.75, w * 0.34));
+                painter->drawPath(tick);
+            }
+        }
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -241,8 +292,10 @@ void applyTheme(const QString& effective) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
     registerInterfaceFonts();
-    if (QApplication::style()->name().compare(u"fusion", Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (!app->property("themeStyle").toBool()) {
+        QApplication::setStyle(new ThemeStyle);
+        app->setProperty("themeStyle", true);
+    }
 
     QPalette p;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
