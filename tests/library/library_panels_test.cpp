@@ -281,7 +281,11 @@ TEST_F(LibraryPanelsTest, SearchListsEachSectionThenTheIcons) {
     auto panel = show<ElementsPanel>();
     QTest::keyClicks(panel->searchField(), "arrow");
     EXPECT_EQ(panel->searchText(), "arrow");
-    ASSERT_NE(engine::getOutlineIcons() == nullptr, panel->loadingRow() == nullptr);
+    // Until the panel hears that the icons are read it shows the loading row
+    // (they may be read on their thread just before it hears of it).
+    if (!panel->loadingRow()) {
+        EXPECT_NE(engine::getOutlineIcons(), nullptr) << "no loading row while the icons load";
+    }
     waitForOutlineIcons();
     EXPECT_EQ(panel->loadingRow(), nullptr);
     EXPECT_EQ(panel->shownSections(),
