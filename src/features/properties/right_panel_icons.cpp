@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tovasco::ui {
 
@@ -28,12 +29,10 @@ void repaintWhenLoaded() {
 
 class OutlineIconEngine final : public QIconEngine {
 public:
-    explicit OutlineIconEngine(QString name) : name_(std::move(name)) {}
+    OutlineIconEngine(QString name, std::optional<QColor> color) : name_(std::move(name)), color_(std::move(color)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        const QPalette palette = QApplication::palette();
-        const QColor color = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::WindowText)
-                                                     : palette.color(QPalette::Active, QPalette::WindowText);
+        const QColor color = colorFor(mode);
         const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const int pixels = std::max(1, int(std::ceil(std::max(rect.width(), rect.height()) * ratio)));
         const QImage image = engine::iconImageAtSize(name_, color.name(QColor::HexRgb), 2, "outline", pixels);
@@ -43,6 +42,7 @@ public:
         }
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        if (color_ && mode == QIcon::Disabled) painter->setOpacity(painter->opacity() * 0.5);
         painter->drawImage(QRectF(rect), image);
         painter->restore();
     }
@@ -55,16 +55,28 @@ public:
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new OutlineIconEngine(name_); }
+    QIconEngine* clone() const override { return new OutlineIconEngine(name_, color_); }
     QString key() const override { return QStringLiteral("tovasco-outline"); }
     QString iconName() override { return name_; }
 
 private:
+    // Asked for at paint time, so the palette's colours follow the theme.
+    QColor colorFor(QIcon::Mode mode) const {
+        const QPalette palette = QApplication::palette();
+        if (color_) return color_->isValid() ? *color_ : palette.color(QPalette::WindowText);
+        return mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::WindowText)
+                                       : palette.color(QPalette::Active, QPalette::WindowText);
+    }
+
     QString name_;
+    // Set for an icon in a colour of its own (faded when disabled).
+    std::optional<QColor> color_;
 };
 
 }  // namespace
 
-QIcon outlineIcon(const QString& name) { return QIcon(new OutlineIconEngine(name)); }
+QIcon outlineIcon(const QString& name) { return QIcon(new OutlineIconEngine(name, std::nullopt)); }
+
+QIcon outlineIcon(const QString& name, const QColor& color) { return QIcon(new OutlineIconEngine(name, color)); }
 
 }  // namespace tovasco::ui

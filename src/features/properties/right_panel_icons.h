@@ -4,6 +4,7 @@
 // While the icon set is still loading they paint nothing and the widgets are
 // repainted once it has loaded.
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -11,5 +12,8 @@ namespace tovasco::ui {
 
 // `name` is the icon set's PascalCase name ("ArrowUpRight").
 QIcon outlineIcon(const QString& name);
+// The same icon in a colour of its own, painted at half opacity when disabled.
+// An invalid colour stands for the palette's text colour.
+QIcon outlineIcon(const QString& name, const QColor& color);
 
 }  // namespace tovasco::ui
