@@ -31,16 +31,6 @@ QLabel* passive(QLabel* label) {
     return label;
 }
 
-QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    l->addWidget(new properties::Caption(caption, box));
-    l->addWidget(control);
-    return box;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- shell
@@ -185,6 +175,16 @@ void scrollIntoView(QWidget* widget) {
                 return;
             }
     });
+}
+
+QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    l->addWidget(new properties::Caption(caption, box));
+    l->addWidget(control);
+    return box;
 }
 
 // ---------------------------------------------------------------- timing

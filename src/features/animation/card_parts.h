@@ -91,6 +91,9 @@ void relayout(QWidget* widget);
 // Scrolls the nearest scroll area that holds the widget just enough to show it.
 void scrollIntoView(QWidget* widget);
 
+// A caption over a control, in a box of its own.
+QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent);
+
 // ---------------------------------------------------------------- timing
 
 class TimingFields : public QWidget {

@@ -23,20 +23,6 @@ namespace tovasco::ui::animation {
 
 using model::AnimationBlock;
 
-namespace {
-
-QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    l->addWidget(new properties::Caption(caption, box));
-    l->addWidget(control);
-    return box;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- PresetSettingsEditor
 
 PresetSettingsEditor::PresetSettingsEditor(const QString& label, Editor& editor, const QString& layerId,
