@@ -48,29 +48,11 @@ AudioClipInspector::AudioClipInspector(Editor& editor, QString clipId, QWidget* 
     QVBoxLayout* box = section_->body();
     box->setSpacing(12);
 
-    auto* header = new QHBoxLayout();
-    header->setSpacing(8);
-    auto* back = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm, this);
-    back->setIcon(outlineIcon(QStringLiteral("ChevronLeft")));
-    back->setAccessibleName(QStringLiteral("Back to properties"));
-    new Tooltip(back, QStringLiteral("Back to properties"));
-    connect(back, &QPushButton::clicked, this, [this] { editor_.ui().selectAudioClip(std::nullopt); });
-    header->addWidget(back, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(0);
-    name_ = new QLabel(this);
-    name_->setTextFormat(Qt::PlainText);
-    QFont nameFont = name_->font();
-    nameFont.setPixelSize(14);
-    nameFont.setWeight(QFont::DemiBold);
-    name_->setFont(nameFont);
-    titles->addWidget(name_);
-    lane_ = new QLabel(this);
-    lane_->setWordWrap(true);
-    lane_->setForegroundRole(QPalette::PlaceholderText);
-    titles->addWidget(lane_);
-    header->addLayout(titles, 1);
-    box->addLayout(header);
+    const properties::BackHeader header =
+        properties::makeBackHeader(this, [this] { editor_.ui().selectAudioClip(std::nullopt); });
+    name_ = header.title;
+    lane_ = header.subtitle;
+    box->addLayout(header.row);
 
     auto* times = new QHBoxLayout();
     times->setSpacing(8);

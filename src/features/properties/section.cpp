@@ -1,10 +1,13 @@
 #include "features/properties/section.h"
 
 #include "features/properties/color_logic.h"
+#include "features/properties/right_panel_icons.h"
 #include "files/storage.h"
+#include "shell/primitives/button.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
+#include "shell/primitives/tooltip.h"
 
 #include <QAccessible>
 #include <QGridLayout>
@@ -30,6 +33,33 @@ SectionHeaderButton::SectionHeaderButton(const QString& title, QWidget* parent) 
     setAccessibleName(title);
     // Shrinks to its minimum beside the header's actions.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+BackHeader makeBackHeader(QWidget* owner, std::function<void()> back) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    auto* button = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm, owner);
+    button->setIcon(outlineIcon(QStringLiteral("ChevronLeft")));
+    button->setAccessibleName(QStringLiteral("Back to properties"));
+    new Tooltip(button, QStringLiteral("Back to properties"));
+    QObject::connect(button, &QPushButton::clicked, owner, std::move(back));
+    row->addWidget(button, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(0);
+    auto* title = new QLabel(owner);
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(14);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    titles->addWidget(title);
+    auto* subtitle = new QLabel(owner);
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setWordWrap(true);
+    subtitle->setForegroundRole(QPalette::PlaceholderText);
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
+    return {row, title, subtitle};
 }
 
 void SectionHeaderButton::setExpanded(bool expanded) {

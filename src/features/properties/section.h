@@ -26,6 +26,15 @@ namespace tovasco::ui::properties {
 // "tovasco-properties-section:" and the title in lower case.
 QString sectionStorageKey(const QString& title);
 
+// The header of a panel shown in place of the properties: a "Back to
+// properties" button that calls `back`, a title and a muted line under it.
+struct BackHeader {
+    QHBoxLayout* row;
+    QLabel* title;
+    QLabel* subtitle;
+};
+BackHeader makeBackHeader(QWidget* owner, std::function<void()> back);
+
 class SectionHeaderButton : public QPushButton {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "features/properties/control_context.h"
 #include "features/properties/number_field.h"
 #include "features/properties/right_panel_icons.h"
+#include "features/properties/section.h"
 #include "features/properties/transition_picker_model.h"
 #include "features/properties/transition_thumbnails.h"
 #include "render/playback_clock.h"
@@ -219,30 +220,11 @@ TransitionPanel::TransitionPanel(Editor& editor, QString frameId, QWidget* paren
     box->setSpacing(12);
 
     // Header.
-    auto* header = new QHBoxLayout();
-    header->setSpacing(8);
-    auto* back = new Button(QString(), ButtonVariant::Ghost, ButtonSize::IconSm, this);
-    back->setIcon(outlineIcon(QStringLiteral("ChevronLeft")));
-    back->setAccessibleName(QStringLiteral("Back to properties"));
-    new Tooltip(back, QStringLiteral("Back to properties"));
-    connect(back, &QPushButton::clicked, this, [this] { editor_.ui().closeTransition(); });
-    header->addWidget(back, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("Transition"), this);
-    setSlot(title, "transition-panel-title");
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    titles->addWidget(title);
-    route_ = new QLabel(this);
-    route_->setTextFormat(Qt::PlainText);
-    route_->setForegroundRole(QPalette::PlaceholderText);
-    route_->setWordWrap(true);
-    titles->addWidget(route_);
-    header->addLayout(titles, 1);
-    box->addLayout(header);
+    const properties::BackHeader header = properties::makeBackHeader(this, [this] { editor_.ui().closeTransition(); });
+    header.title->setText(QStringLiteral("Transition"));
+    setSlot(header.title, "transition-panel-title");
+    route_ = header.subtitle;
+    box->addLayout(header.row);
 
     // Grid of types.
     grid_ = new QWidget(this);
