@@ -46,6 +46,13 @@ T* findNamed(QWidget* root, const QString& name) {
     return nullptr;
 }
 
+// Moves the mouse to `at` (in the widget's own coordinates) with the left button held.
+void moveHeld(QWidget* widget, const QPoint& at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
 class AnimationCards : public tovasco::test::EditorFixture {
 protected:
     void SetUp() override {
@@ -337,14 +344,9 @@ TEST_F(AnimationCards, DraggingAHandleAboveThePlotIsOneStepAtTheTop) {
     const size_t before = undoSteps();
     const QPoint centre = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, centre);
-    QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFrom(plot, QPoint(60, 100))),
-                     handle->mapToGlobal(handle->mapFrom(plot, QPoint(60, 100))), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &move);
+    moveHeld(handle, handle->mapFrom(plot, QPoint(60, 100)));
     const QPoint above = handle->mapFrom(plot, QPoint(120, -60));
-    QMouseEvent move2(QEvent::MouseMove, QPointF(above), handle->mapToGlobal(above), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &move2);
+    moveHeld(handle, above);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, above);
     settle();
     const auto points = blockOf(id, block).easing.points;
@@ -366,9 +368,7 @@ TEST_F(AnimationCards, EscapeDuringAHandleDragLeavesNoStep) {
     const size_t before = undoSteps();
     QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
     const QPoint to = handle->mapFrom(plot, QPoint(150, 20));
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &move);
+    moveHeld(handle, to);
     EXPECT_NE(blockOf(id, block).easing.points[0], 0.25);
     QTest::keyClick(handle, Qt::Key_Escape);
     settle();
