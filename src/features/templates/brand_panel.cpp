@@ -217,16 +217,17 @@ private:
     QImage picture_;
 };
 
-QWidget* sectionBlock(const QString& title, const QString& headingText, QLabel** heading) {
+// A section titled `title` under its heading; its layout is a QVBoxLayout.
+QWidget* sectionBlock(const QString& title, const QString& headingText) {
     auto* section = new QWidget;
     setSlot(section, "brand-section");
     section->setAccessibleName(title);
     auto* box = new QVBoxLayout(section);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
-    *heading = librarySectionHeading(headingText);
-    (*heading)->setObjectName(title);
-    box->addWidget(*heading);
+    QLabel* heading = librarySectionHeading(headingText);
+    heading->setObjectName(title);
+    box->addWidget(heading);
     return section;
 }
 
@@ -238,10 +239,6 @@ std::optional<engine::MediaFile> readChosenFile(const QString& path, qint64 limi
 }
 
 constexpr int kLogoPictureSide = 160;
-
-}  // namespace
-
-namespace {
 
 // "Add font" and "Add logo": the chooser asked when clicked (read then, so
 // tests can replace it), the chosen file handed on.
@@ -358,8 +355,7 @@ void BrandKitPanel::rebuild() {
 
 QWidget* BrandKitPanel::buildColors() {
     const engine::BrandKit& kit = kit_.kit();
-    QLabel* head = nullptr;
-    QWidget* block = sectionBlock(QStringLiteral("Brand colors"), brandColorsHeading(int(kit.colors.size())), &head);
+    QWidget* block = sectionBlock(QStringLiteral("Brand colors"), brandColorsHeading(int(kit.colors.size())));
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     if (kit.colors.isEmpty()) {
         if (kit_.loaded()) box->addWidget(smallText(QStringLiteral("No brand colors yet.")));
@@ -464,8 +460,7 @@ void BrandKitPanel::refreshHints() {
 
 QWidget* BrandKitPanel::buildFonts() {
     const engine::BrandKit& kit = kit_.kit();
-    QLabel* head = nullptr;
-    QWidget* block = sectionBlock(QStringLiteral("Brand fonts"), brandFontsHeading(int(kit.fonts.size())), &head);
+    QWidget* block = sectionBlock(QStringLiteral("Brand fonts"), brandFontsHeading(int(kit.fonts.size())));
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     for (const engine::BrandFont& font : kit.fonts) {
         auto* row = new QWidget;
@@ -497,8 +492,7 @@ QWidget* BrandKitPanel::buildFonts() {
 
 QWidget* BrandKitPanel::buildLogos() {
     const engine::BrandKit& kit = kit_.kit();
-    QLabel* head = nullptr;
-    QWidget* block = sectionBlock(QStringLiteral("Brand logos"), brandLogosHeading(int(kit.logos.size())), &head);
+    QWidget* block = sectionBlock(QStringLiteral("Brand logos"), brandLogosHeading(int(kit.logos.size())));
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     if (!kit.logos.empty()) {
         auto* grid = new QGridLayout;
@@ -594,22 +588,24 @@ void BrandKitPanel::removeLogo(const QString& id) {
     change(QStringLiteral("Couldn't save the brand kit"), [&] { kit_.removeBrandLogo(id); });
 }
 
-void BrandKitPanel::addFontFile(const QString& path) {
-    const auto file = readChosenFile(path, engine::maxFontFileBytes);
+void BrandKitPanel::addChosenFile(const QString& path, qint64 limit, const QString& title,
+                                  const std::function<void(const engine::MediaFile&)>& add) {
+    const auto file = readChosenFile(path, limit);
     if (!file) {
-        toasts_.error(QStringLiteral("Couldn't add the font"), QStringLiteral("That file no longer exists."));
+        toasts_.error(title, QStringLiteral("That file no longer exists."));
         return;
     }
-    change(QStringLiteral("Couldn't add the font"), [&] { kit_.addBrandFont(*file); });
+    change(title, [&] { add(*file); });
+}
+
+void BrandKitPanel::addFontFile(const QString& path) {
+    addChosenFile(path, engine::maxFontFileBytes, QStringLiteral("Couldn't add the font"),
+                  [this](const engine::MediaFile& file) { kit_.addBrandFont(file); });
 }
 
 void BrandKitPanel::addLogoFile(const QString& path) {
-    const auto file = readChosenFile(path, engine::maxImageBytes);
-    if (!file) {
-        toasts_.error(QStringLiteral("Couldn't add the logo"), QStringLiteral("That file no longer exists."));
-        return;
-    }
-    change(QStringLiteral("Couldn't add the logo"), [&] { kit_.addBrandLogo(*file); });
+    addChosenFile(path, engine::maxImageBytes, QStringLiteral("Couldn't add the logo"),
+                  [this](const engine::MediaFile& file) { kit_.addBrandLogo(file); });
 }
 
 void BrandKitPanel::useColor(const QString& color) {
