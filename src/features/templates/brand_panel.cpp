@@ -35,20 +35,6 @@ namespace tovasco::ui {
 
 namespace {
 
-QLabel* smallText(const QString& text, bool muted = true) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(12);
-    label->setFont(f);
-    if (muted) {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
-        label->setPalette(pal);
-    }
-    return label;
-}
-
 // A small round button with a cross.
 class RemoveButton : public QAbstractButton {
 public:
@@ -339,7 +325,7 @@ void BrandKitPanel::rebuild() {
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(12, 4, 12, 16);
     column->setSpacing(20);
-    column->addWidget(smallText(brandKitNote()));
+    column->addWidget(libraryNote(brandKitNote()));
     column->addWidget(buildColors());
     column->addWidget(buildFonts());
     column->addWidget(buildLogos());
@@ -358,7 +344,7 @@ QWidget* BrandKitPanel::buildColors() {
     QWidget* block = sectionBlock(QStringLiteral("Brand colors"), brandColorsHeading(int(kit.colors.size())));
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     if (kit.colors.isEmpty()) {
-        if (kit_.loaded()) box->addWidget(smallText(QStringLiteral("No brand colors yet.")));
+        if (kit_.loaded()) box->addWidget(libraryNote(QStringLiteral("No brand colors yet.")));
     } else {
         auto* grid = new QGridLayout;
         grid->setContentsMargins(0, 0, 0, 0);
@@ -415,7 +401,7 @@ QWidget* BrandKitPanel::buildSuggestions() {
     auto* box = new QVBoxLayout(block);
     box->setContentsMargins(0, 4, 0, 0);
     box->setSpacing(6);
-    box->addWidget(smallText(QStringLiteral("From this project")));
+    box->addWidget(libraryNote(QStringLiteral("From this project")));
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);
@@ -469,8 +455,10 @@ QWidget* BrandKitPanel::buildFonts() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(8, 2, 2, 2);
         h->setSpacing(6);
-        auto* name = smallText(font.family, false);
-        name->setWordWrap(false);
+        auto* name = new QLabel(font.family);
+        QFont nameFont = name->font();
+        nameFont.setPixelSize(12);
+        name->setFont(nameFont);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         h->addWidget(name, 1);
         auto* use = new Button(QStringLiteral("Use"), ButtonVariant::Secondary, ButtonSize::Xs);

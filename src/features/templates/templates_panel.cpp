@@ -40,18 +40,6 @@ std::optional<QByteArray> readResource(const QString& path) {
     return file.readAll();
 }
 
-QLabel* mutedText(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(12);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
-    label->setPalette(pal);
-    return label;
-}
-
 // Runs `work` on the pool and hands its result to `done` on the window's
 // thread, unless `owner` has gone by then.
 template <typename Result>
@@ -500,7 +488,7 @@ void TemplatesPanel::rebuild() {
     column->setContentsMargins(12, 4, 12, 16);
     column->setSpacing(0);
     if (loading_ || listing.shown.empty()) {
-        message_ = mutedText(loading_ ? QStringLiteral("Loading templates…") : listing.emptyText);
+        message_ = libraryNote(loading_ ? QStringLiteral("Loading templates…") : listing.emptyText);
         message_->setAccessibleName(message_->text());
         message_->setAlignment(Qt::AlignHCenter);
         column->addSpacing(16);
