@@ -415,13 +415,8 @@ void TemplatesPanel::setSizeFilter(const QString& filter) {
 }
 
 void TemplatesPanel::setCategory(const QString& category) {
-    const QString value = category.isEmpty() ? QStringLiteral("all") : category;
-    if (value == category_) {
-        // Pressing the chosen chip keeps it chosen.
-        rebuild();
-        return;
-    }
-    category_ = value;
+    category_ = category.isEmpty() ? QStringLiteral("all") : category;
+    // Rebuilt even when it is the same: pressing the chosen chip keeps it chosen.
     rebuild();
 }
 
