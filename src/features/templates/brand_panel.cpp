@@ -226,6 +226,15 @@ std::optional<engine::MediaFile> readChosenFile(const QString& path, qint64 limi
 
 constexpr int kLogoPictureSide = 160;
 
+// An open-file dialog over `owner`'s window; nothing when it is cancelled.
+std::function<std::optional<QString>()> fileChooser(QWidget* owner, const QString& title, const QString& filter) {
+    return [owner, title, filter]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(owner->window(), title, QString(), filter);
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+}
+
 // "Add font" and "Add logo": the chooser asked when clicked (read then, so
 // tests can replace it), the chosen file handed on.
 Button* addFileButton(const QString& label, const QString& tooltip,
@@ -254,18 +263,10 @@ BrandKitPanel::BrandKitPanel(engine::EditorContext& context, ToastStore& toasts,
     scroll_ = new ScrollArea;
     column->addWidget(scroll_, 1);
 
-    pickFontFile = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(window(), QStringLiteral("Add brand font file"), QString(),
-                                                          QStringLiteral("Fonts (*.ttf *.otf *.woff *.woff2)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-    };
-    pickLogoFile = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(window(), QStringLiteral("Add brand logo file"), QString(),
-                                                          QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.svg)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-    };
+    pickFontFile = fileChooser(this, QStringLiteral("Add brand font file"),
+                               QStringLiteral("Fonts (*.ttf *.otf *.woff *.woff2)"));
+    pickLogoFile = fileChooser(this, QStringLiteral("Add brand logo file"),
+                               QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.svg)"));
 
     subscriptions_.push_back(kit_.changed.connect([this] { rebuild(); }));
     // The project's colours are counted again only while the tab is on show.
