@@ -5,6 +5,7 @@
 #include "features/properties/color_field.h"
 #include "features/properties/control_context.h"
 #include "features/library/library_tiles.h"
+#include "features/templates/background_work.h"
 #include "features/templates/template_texts.h"
 #include "files/editor_context.h"
 #include "files/storage.h"
@@ -17,7 +18,6 @@
 #include "shell/primitives/tooltip.h"
 #include "shell/toasts.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -29,7 +29,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace tovasco::ui {
 
@@ -518,33 +517,32 @@ void BrandKitPanel::decodeLogos() {
         wanted.emplace_back(logo.id, logo.bytes);
     }
     if (wanted.empty()) return;
-    QPointer<BrandKitPanel> self(this);
-    (void)QtConcurrent::run([self, wanted] {
-        auto pictures = std::make_shared<std::vector<std::pair<QString, QImage>>>();
-        for (const auto& [id, bytes] : wanted) {
-            QImage picture = QImage::fromData(bytes);
-            if (picture.width() > kLogoPictureSide || picture.height() > kLogoPictureSide)
-                picture = picture.scaled(kLogoPictureSide, kLogoPictureSide, Qt::KeepAspectRatio,
-                                         Qt::SmoothTransformation);
-            pictures->emplace_back(id, std::move(picture));
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, pictures] {
-                if (!self) return;
-                for (auto& [id, picture] : *pictures) {
-                    std::erase(self->decoding_, id);
-                    const bool inKit = std::any_of(self->kit_.kit().logos.begin(), self->kit_.kit().logos.end(),
-                                                   [&](const engine::BrandLogo& l) { return l.id == id; });
-                    if (!inKit || picture.isNull()) continue;
-                    self->logoPictures_[id] = picture;
-                    if (self->body_)
-                        if (auto* tile = self->body_->findChild<LogoButton*>(QStringLiteral("logo:") + id))
-                            tile->setPicture(picture);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    using Pictures = std::vector<std::pair<QString, QImage>>;
+    runInBackground<Pictures>(
+        this,
+        [wanted] {
+            Pictures pictures;
+            for (const auto& [id, bytes] : wanted) {
+                QImage picture = QImage::fromData(bytes);
+                if (picture.width() > kLogoPictureSide || picture.height() > kLogoPictureSide)
+                    picture = picture.scaled(kLogoPictureSide, kLogoPictureSide, Qt::KeepAspectRatio,
+                                             Qt::SmoothTransformation);
+                pictures.emplace_back(id, std::move(picture));
+            }
+            return pictures;
+        },
+        [this](Pictures pictures) {
+            for (auto& [id, picture] : pictures) {
+                std::erase(decoding_, id);
+                const bool inKit = std::any_of(kit_.kit().logos.begin(), kit_.kit().logos.end(),
+                                               [&](const engine::BrandLogo& l) { return l.id == id; });
+                if (!inKit || picture.isNull()) continue;
+                logoPictures_[id] = picture;
+                if (body_)
+                    if (auto* tile = body_->findChild<LogoButton*>(QStringLiteral("logo:") + id))
+                        tile->setPicture(picture);
+            }
+        });
 }
 
 bool BrandKitPanel::change(const QString& title, const std::function<void()>& run) {

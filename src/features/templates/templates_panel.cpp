@@ -2,6 +2,7 @@
 
 #include "document/history.h"
 #include "document/ui_state.h"
+#include "features/templates/background_work.h"
 #include "features/templates/template_texts.h"
 #include "files/editor_context.h"
 #include "files/project_schema.h"
@@ -12,7 +13,6 @@
 #include "shell/primitives/toggle_group.h"
 #include "shell/toasts.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -22,7 +22,6 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 // The shipped template files and thumbnails are compiled into this library at
 // build time.
@@ -38,22 +37,6 @@ std::optional<QByteArray> readResource(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
-}
-
-// Runs `work` on the pool and hands its result to `done` on the window's
-// thread, unless `owner` has gone by then.
-template <typename Result>
-void runInBackground(QObject* owner, std::function<Result()> work, std::function<void(Result)> done) {
-    QPointer<QObject> guard(owner);
-    (void)QtConcurrent::run([guard, work = std::move(work), done = std::move(done)] {
-        auto result = std::make_shared<Result>(work());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done, result] {
-                if (guard) done(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 // The category chips: small toggle buttons that wrap onto more rows when
