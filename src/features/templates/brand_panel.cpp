@@ -11,6 +11,7 @@
 #include "files/storage.h"
 #include "media/font_import.h"
 #include "media/media_files.h"
+#include "render/colors.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/panels.h"
 #include "shell/primitives/slot.h"
@@ -139,7 +140,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
         QPainterPath shape;
         shape.addRoundedRect(r, t.radius, t.radius);
-        const QColor color = QColor::fromString(color_.size() == 9 ? "#" + color_.mid(7, 2) + color_.mid(1, 6) : color_);
+        const QColor color = engine::colorFromText(color_);
         if (color.alpha() < 255) {
             p.save();
             p.setClipPath(shape);
