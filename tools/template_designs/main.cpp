@@ -22,15 +22,12 @@
 #include "render/compositor.h"
 #include "render/icon_sets.h"
 #include "render/prepare_render.h"
-#include "text/font_engine.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QHash>
 #include <QSaveFile>
 #include <QtConcurrent>
 #include <cmath>
-#include <cstdio>
 
 using namespace tovasco;
 

@@ -64,18 +64,6 @@ void clearLayout(QWidget*& body, ScrollArea* scroll) {
     scroll->setContent(body);
 }
 
-QLabel* noteLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(12);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
-    label->setPalette(pal);
-    return label;
-}
-
 QLabel* viewTitle(const QString& text) {
     auto* label = new QLabel(text);
     setSlot(label, "library-view-title");
@@ -123,7 +111,7 @@ QWidget* loadingIconsRow() {
     spinner->setFixedSize(16, 16);
     spinner->setAccessibleName(QStringLiteral("Loading icons…"));
     h->addWidget(spinner);
-    h->addWidget(noteLabel(QStringLiteral("Loading icons…")), 1);
+    h->addWidget(libraryNote(QStringLiteral("Loading icons…")), 1);
     return row;
 }
 
@@ -504,7 +492,7 @@ void ElementsPanel::buildSearch(QVBoxLayout* column) {
     if (!icons.isEmpty()) {
         column->addWidget(new LibrarySection(QStringLiteral("Icons"), iconGrid(icons, hooks_.insert, 4, true, false)));
     } else if (found.empty()) {
-        message_ = noteLabel(QStringLiteral("No elements match \u201c") + search_ + QStringLiteral("\u201d."));
+        message_ = libraryNote(QStringLiteral("No elements match \u201c") + search_ + QStringLiteral("\u201d."));
         message_->setAlignment(Qt::AlignCenter);
         setSlot(message_, "library-empty");
         column->addWidget(message_);
@@ -678,7 +666,7 @@ void TextPanel::rebuild() {
         if (importCaptions) importCaptions();
     });
     capColumn->addWidget(import);
-    capColumn->addWidget(noteLabel(QStringLiteral("Add timed captions from an SRT or VTT subtitle file.")));
+    capColumn->addWidget(libraryNote(QStringLiteral("Add timed captions from an SRT or VTT subtitle file.")));
     column->addWidget(new LibrarySection(QStringLiteral("Captions"), captions));
 
     const auto open = [this](const QString& section) { return [this, section] { openSectionView(section); }; };

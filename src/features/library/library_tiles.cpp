@@ -467,6 +467,18 @@ QLabel* librarySectionHeading(const QString& text, QWidget* parent) {
     return label;
 }
 
+QLabel* libraryNote(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(12);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
+    label->setPalette(pal);
+    return label;
+}
+
 LibraryGroupedGrid::LibraryGroupedGrid(const std::vector<const LibraryItem*>& items, const QStringList& order,
                                        LibraryItemAction action, int columns, QWidget* parent)
     : QWidget(parent) {

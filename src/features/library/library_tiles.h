@@ -191,5 +191,7 @@ bool isKeyboardFocus(Qt::FocusReason reason);
 
 // A small heading in the panels' style.
 QLabel* librarySectionHeading(const QString& text, QWidget* parent = nullptr);
+// A note in the panels' style: small muted text that wraps.
+QLabel* libraryNote(const QString& text, QWidget* parent = nullptr);
 
 }  // namespace tovasco::ui

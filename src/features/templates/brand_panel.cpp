@@ -5,11 +5,13 @@
 #include "features/properties/color_field.h"
 #include "features/properties/control_context.h"
 #include "features/library/library_tiles.h"
+#include "features/templates/background_work.h"
 #include "features/templates/template_texts.h"
 #include "files/editor_context.h"
 #include "files/storage.h"
 #include "media/font_import.h"
 #include "media/media_files.h"
+#include "render/colors.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/panels.h"
 #include "shell/primitives/slot.h"
@@ -17,7 +19,6 @@
 #include "shell/primitives/tooltip.h"
 #include "shell/toasts.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -29,25 +30,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace tovasco::ui {
 
 namespace {
-
-QLabel* smallText(const QString& text, bool muted = true) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(12);
-    label->setFont(f);
-    if (muted) {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
-        label->setPalette(pal);
-    }
-    return label;
-}
 
 // A small round button with a cross.
 class RemoveButton : public QAbstractButton {
@@ -154,7 +140,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
         QPainterPath shape;
         shape.addRoundedRect(r, t.radius, t.radius);
-        const QColor color = QColor::fromString(color_.size() == 9 ? "#" + color_.mid(7, 2) + color_.mid(1, 6) : color_);
+        const QColor color = engine::colorFromText(color_);
         if (color.alpha() < 255) {
             p.save();
             p.setClipPath(shape);
@@ -217,16 +203,17 @@ private:
     QImage picture_;
 };
 
-QWidget* sectionBlock(const QString& title, const QString& headingText, QLabel** heading) {
+// A section titled `title` under its heading; its layout is a QVBoxLayout.
+QWidget* sectionBlock(const QString& title, const QString& headingText) {
     auto* section = new QWidget;
     setSlot(section, "brand-section");
     section->setAccessibleName(title);
     auto* box = new QVBoxLayout(section);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
-    *heading = librarySectionHeading(headingText);
-    (*heading)->setObjectName(title);
-    box->addWidget(*heading);
+    QLabel* heading = librarySectionHeading(headingText);
+    heading->setObjectName(title);
+    box->addWidget(heading);
     return section;
 }
 
@@ -239,9 +226,14 @@ std::optional<engine::MediaFile> readChosenFile(const QString& path, qint64 limi
 
 constexpr int kLogoPictureSide = 160;
 
-}  // namespace
-
-namespace {
+// An open-file dialog over `owner`'s window; nothing when it is cancelled.
+std::function<std::optional<QString>()> fileChooser(QWidget* owner, const QString& title, const QString& filter) {
+    return [owner, title, filter]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(owner->window(), title, QString(), filter);
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+}
 
 // "Add font" and "Add logo": the chooser asked when clicked (read then, so
 // tests can replace it), the chosen file handed on.
@@ -271,18 +263,10 @@ BrandKitPanel::BrandKitPanel(engine::EditorContext& context, ToastStore& toasts,
     scroll_ = new ScrollArea;
     column->addWidget(scroll_, 1);
 
-    pickFontFile = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(window(), QStringLiteral("Add brand font file"), QString(),
-                                                          QStringLiteral("Fonts (*.ttf *.otf *.woff *.woff2)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-    };
-    pickLogoFile = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(window(), QStringLiteral("Add brand logo file"), QString(),
-                                                          QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.svg)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-    };
+    pickFontFile = fileChooser(this, QStringLiteral("Add brand font file"),
+                               QStringLiteral("Fonts (*.ttf *.otf *.woff *.woff2)"));
+    pickLogoFile = fileChooser(this, QStringLiteral("Add brand logo file"),
+                               QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.svg)"));
 
     subscriptions_.push_back(kit_.changed.connect([this] { rebuild(); }));
     // The project's colours are counted again only while the tab is on show.
@@ -342,7 +326,7 @@ void BrandKitPanel::rebuild() {
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(12, 4, 12, 16);
     column->setSpacing(20);
-    column->addWidget(smallText(brandKitNote()));
+    column->addWidget(libraryNote(brandKitNote()));
     column->addWidget(buildColors());
     column->addWidget(buildFonts());
     column->addWidget(buildLogos());
@@ -358,11 +342,10 @@ void BrandKitPanel::rebuild() {
 
 QWidget* BrandKitPanel::buildColors() {
     const engine::BrandKit& kit = kit_.kit();
-    QLabel* head = nullptr;
-    QWidget* block = sectionBlock(QStringLiteral("Brand colors"), brandColorsHeading(int(kit.colors.size())), &head);
+    QWidget* block = sectionBlock(QStringLiteral("Brand colors"), brandColorsHeading(int(kit.colors.size())));
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     if (kit.colors.isEmpty()) {
-        if (kit_.loaded()) box->addWidget(smallText(QStringLiteral("No brand colors yet.")));
+        if (kit_.loaded()) box->addWidget(libraryNote(QStringLiteral("No brand colors yet.")));
     } else {
         auto* grid = new QGridLayout;
         grid->setContentsMargins(0, 0, 0, 0);
@@ -419,7 +402,7 @@ QWidget* BrandKitPanel::buildSuggestions() {
     auto* box = new QVBoxLayout(block);
     box->setContentsMargins(0, 4, 0, 0);
     box->setSpacing(6);
-    box->addWidget(smallText(QStringLiteral("From this project")));
+    box->addWidget(libraryNote(QStringLiteral("From this project")));
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);
@@ -464,8 +447,7 @@ void BrandKitPanel::refreshHints() {
 
 QWidget* BrandKitPanel::buildFonts() {
     const engine::BrandKit& kit = kit_.kit();
-    QLabel* head = nullptr;
-    QWidget* block = sectionBlock(QStringLiteral("Brand fonts"), brandFontsHeading(int(kit.fonts.size())), &head);
+    QWidget* block = sectionBlock(QStringLiteral("Brand fonts"), brandFontsHeading(int(kit.fonts.size())));
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     for (const engine::BrandFont& font : kit.fonts) {
         auto* row = new QWidget;
@@ -474,8 +456,10 @@ QWidget* BrandKitPanel::buildFonts() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(8, 2, 2, 2);
         h->setSpacing(6);
-        auto* name = smallText(font.family, false);
-        name->setWordWrap(false);
+        auto* name = new QLabel(font.family);
+        QFont nameFont = name->font();
+        nameFont.setPixelSize(12);
+        name->setFont(nameFont);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         h->addWidget(name, 1);
         auto* use = new Button(QStringLiteral("Use"), ButtonVariant::Secondary, ButtonSize::Xs);
@@ -497,8 +481,7 @@ QWidget* BrandKitPanel::buildFonts() {
 
 QWidget* BrandKitPanel::buildLogos() {
     const engine::BrandKit& kit = kit_.kit();
-    QLabel* head = nullptr;
-    QWidget* block = sectionBlock(QStringLiteral("Brand logos"), brandLogosHeading(int(kit.logos.size())), &head);
+    QWidget* block = sectionBlock(QStringLiteral("Brand logos"), brandLogosHeading(int(kit.logos.size())));
     auto* box = static_cast<QVBoxLayout*>(block->layout());
     if (!kit.logos.empty()) {
         auto* grid = new QGridLayout;
@@ -535,33 +518,32 @@ void BrandKitPanel::decodeLogos() {
         wanted.emplace_back(logo.id, logo.bytes);
     }
     if (wanted.empty()) return;
-    QPointer<BrandKitPanel> self(this);
-    (void)QtConcurrent::run([self, wanted] {
-        auto pictures = std::make_shared<std::vector<std::pair<QString, QImage>>>();
-        for (const auto& [id, bytes] : wanted) {
-            QImage picture = QImage::fromData(bytes);
-            if (picture.width() > kLogoPictureSide || picture.height() > kLogoPictureSide)
-                picture = picture.scaled(kLogoPictureSide, kLogoPictureSide, Qt::KeepAspectRatio,
-                                         Qt::SmoothTransformation);
-            pictures->emplace_back(id, std::move(picture));
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, pictures] {
-                if (!self) return;
-                for (auto& [id, picture] : *pictures) {
-                    std::erase(self->decoding_, id);
-                    const bool inKit = std::any_of(self->kit_.kit().logos.begin(), self->kit_.kit().logos.end(),
-                                                   [&](const engine::BrandLogo& l) { return l.id == id; });
-                    if (!inKit || picture.isNull()) continue;
-                    self->logoPictures_[id] = picture;
-                    if (self->body_)
-                        if (auto* tile = self->body_->findChild<LogoButton*>(QStringLiteral("logo:") + id))
-                            tile->setPicture(picture);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    using Pictures = std::vector<std::pair<QString, QImage>>;
+    runInBackground<Pictures>(
+        this,
+        [wanted] {
+            Pictures pictures;
+            for (const auto& [id, bytes] : wanted) {
+                QImage picture = QImage::fromData(bytes);
+                if (picture.width() > kLogoPictureSide || picture.height() > kLogoPictureSide)
+                    picture = picture.scaled(kLogoPictureSide, kLogoPictureSide, Qt::KeepAspectRatio,
+                                             Qt::SmoothTransformation);
+                pictures.emplace_back(id, std::move(picture));
+            }
+            return pictures;
+        },
+        [this](Pictures pictures) {
+            for (auto& [id, picture] : pictures) {
+                std::erase(decoding_, id);
+                const bool inKit = std::any_of(kit_.kit().logos.begin(), kit_.kit().logos.end(),
+                                               [&](const engine::BrandLogo& l) { return l.id == id; });
+                if (!inKit || picture.isNull()) continue;
+                logoPictures_[id] = picture;
+                if (body_)
+                    if (auto* tile = body_->findChild<LogoButton*>(QStringLiteral("logo:") + id))
+                        tile->setPicture(picture);
+            }
+        });
 }
 
 bool BrandKitPanel::change(const QString& title, const std::function<void()>& run) {
@@ -594,22 +576,24 @@ void BrandKitPanel::removeLogo(const QString& id) {
     change(QStringLiteral("Couldn't save the brand kit"), [&] { kit_.removeBrandLogo(id); });
 }
 
-void BrandKitPanel::addFontFile(const QString& path) {
-    const auto file = readChosenFile(path, engine::maxFontFileBytes);
+void BrandKitPanel::addChosenFile(const QString& path, qint64 limit, const QString& title,
+                                  const std::function<void(const engine::MediaFile&)>& add) {
+    const auto file = readChosenFile(path, limit);
     if (!file) {
-        toasts_.error(QStringLiteral("Couldn't add the font"), QStringLiteral("That file no longer exists."));
+        toasts_.error(title, QStringLiteral("That file no longer exists."));
         return;
     }
-    change(QStringLiteral("Couldn't add the font"), [&] { kit_.addBrandFont(*file); });
+    change(title, [&] { add(*file); });
+}
+
+void BrandKitPanel::addFontFile(const QString& path) {
+    addChosenFile(path, engine::maxFontFileBytes, QStringLiteral("Couldn't add the font"),
+                  [this](const engine::MediaFile& file) { kit_.addBrandFont(file); });
 }
 
 void BrandKitPanel::addLogoFile(const QString& path) {
-    const auto file = readChosenFile(path, engine::maxImageBytes);
-    if (!file) {
-        toasts_.error(QStringLiteral("Couldn't add the logo"), QStringLiteral("That file no longer exists."));
-        return;
-    }
-    change(QStringLiteral("Couldn't add the logo"), [&] { kit_.addBrandLogo(*file); });
+    addChosenFile(path, engine::maxImageBytes, QStringLiteral("Couldn't add the logo"),
+                  [this](const engine::MediaFile& file) { kit_.addBrandLogo(file); });
 }
 
 void BrandKitPanel::useColor(const QString& color) {

@@ -82,6 +82,10 @@ private:
     bool somethingSelected() const;
     // Runs a change of the kit; a refusal or a failed write shows `title`.
     bool change(const QString& title, const std::function<void()>& run);
+    // Reads the chosen file (no more than `limit` bytes) and hands it to `add`
+    // as a change titled `title`.
+    void addChosenFile(const QString& path, qint64 limit, const QString& title,
+                       const std::function<void(const engine::MediaFile&)>& add);
 
     engine::EditorContext& context_;
     engine::BrandKitStore& kit_;

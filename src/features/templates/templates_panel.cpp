@@ -2,6 +2,7 @@
 
 #include "document/history.h"
 #include "document/ui_state.h"
+#include "features/templates/background_work.h"
 #include "features/templates/template_texts.h"
 #include "files/editor_context.h"
 #include "files/project_schema.h"
@@ -12,7 +13,6 @@
 #include "shell/primitives/toggle_group.h"
 #include "shell/toasts.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -22,7 +22,6 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 // The shipped template files and thumbnails are compiled into this library at
 // build time.
@@ -38,34 +37,6 @@ std::optional<QByteArray> readResource(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
-}
-
-QLabel* mutedText(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(12);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, currentTheme().mutedForeground);
-    label->setPalette(pal);
-    return label;
-}
-
-// Runs `work` on the pool and hands its result to `done` on the window's
-// thread, unless `owner` has gone by then.
-template <typename Result>
-void runInBackground(QObject* owner, std::function<Result()> work, std::function<void(Result)> done) {
-    QPointer<QObject> guard(owner);
-    (void)QtConcurrent::run([guard, work = std::move(work), done = std::move(done)] {
-        auto result = std::make_shared<Result>(work());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done, result] {
-                if (guard) done(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 // The category chips: small toggle buttons that wrap onto more rows when
@@ -427,13 +398,8 @@ void TemplatesPanel::setSizeFilter(const QString& filter) {
 }
 
 void TemplatesPanel::setCategory(const QString& category) {
-    const QString value = category.isEmpty() ? QStringLiteral("all") : category;
-    if (value == category_) {
-        // Pressing the chosen chip keeps it chosen.
-        rebuild();
-        return;
-    }
-    category_ = value;
+    category_ = category.isEmpty() ? QStringLiteral("all") : category;
+    // Rebuilt even when it is the same: pressing the chosen chip keeps it chosen.
     rebuild();
 }
 
@@ -500,7 +466,7 @@ void TemplatesPanel::rebuild() {
     column->setContentsMargins(12, 4, 12, 16);
     column->setSpacing(0);
     if (loading_ || listing.shown.empty()) {
-        message_ = mutedText(loading_ ? QStringLiteral("Loading templates…") : listing.emptyText);
+        message_ = libraryNote(loading_ ? QStringLiteral("Loading templates…") : listing.emptyText);
         message_->setAccessibleName(message_->text());
         message_->setAlignment(Qt::AlignHCenter);
         column->addSpacing(16);
