@@ -158,10 +158,6 @@ void TextEditor::close() {
     const bool hadFocus = hasFocus() || (toolbar_ && toolbar_->isAncestorOf(QApplication::focusWidget()));
     hide();
     toolbar_->hide();
-    // A press on the toolbar outside its fields leaves the focus in the text
-    // (Qt would otherwise hand it to the workspace, ending the edit).
-    toolbar_->setFocusPolicy(Qt::ClickFocus);
-    toolbar_->setFocusProxy(this);
     if (hadFocus && workspace_) workspace_->setFocus(Qt::OtherFocusReason);
 }
 
