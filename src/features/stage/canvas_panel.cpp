@@ -122,6 +122,20 @@ model::PlaybackReading readingOf(const engine::PlaybackClock& clock) {
     return {s.timeMs, s.playing, s.scope == engine::PlaybackScope::Project};
 }
 
+// The project or a transition preview plays: crop, point editor and pen step aside.
+bool projectOrTransitionPlaying(Editor& editor) {
+    return model::isProjectPlaying(readingOf(editor.playback())) || editor.context().transitionPreview().isPlaying();
+}
+
+// Takes an overlay off the workspace; it goes once its events are done.
+template <class Overlay>
+void closeOverlay(QPointer<Overlay>& overlay) {
+    if (!overlay) return;
+    overlay->hide();
+    overlay->deleteLater();
+    overlay.clear();
+}
+
 }  // namespace
 
 void renderStage(StageController* stage, const StageSources& src, LayerRenderCache& cache, int inputsVersion) {
@@ -605,9 +619,7 @@ void CanvasPanel::onClockChanged() {
             stage_->setSelection(editor_.ui().state().selectedLayerIds);
         }
     }
-    if (cropLayerId_ && (model::isProjectPlaying(readingOf(editor_.playback())) ||
-                         editor_.context().transitionPreview().isPlaying()))
-        endCrop();
+    if (cropLayerId_ && projectOrTransitionPlaying(editor_)) endCrop();
     updateToolOverlays();
     requestRender();
 }
@@ -691,20 +703,14 @@ void CanvasPanel::requestCrop(const QString& layerId) {
 void CanvasPanel::endCrop() {
     if (!cropLayerId_) return;
     cropLayerId_.reset();
-    if (cropOverlay_) {
-        cropOverlay_->hide();
-        cropOverlay_->deleteLater();
-    }
+    closeOverlay(cropOverlay_);
     Q_EMIT cropEnded();
 }
 
 // ---------------------------------------------------------------- crop, point editor and pen overlays
 
 void CanvasPanel::showCropOverlay(const QString& layerId) {
-    if (cropOverlay_) {
-        cropOverlay_->hide();
-        cropOverlay_->deleteLater();
-    }
+    closeOverlay(cropOverlay_);
     const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());
     const LayerPtr layer = frame ? model::findLayer(frame->layers, layerId) : nullptr;
     if (!layer) return;
@@ -730,27 +736,20 @@ void CanvasPanel::showCropOverlay(const QString& layerId) {
 
 void CanvasPanel::updateToolOverlays() {
     const model::EditorUiState& state = editor_.ui().state();
-    const bool playing = model::isProjectPlaying(readingOf(editor_.playback())) ||
-                         editor_.context().transitionPreview().isPlaying();
-    const auto drop = [](auto& overlay) {
-        if (!overlay) return;
-        overlay->hide();
-        overlay->deleteLater();
-        overlay.clear();
-    };
+    const bool playing = projectOrTransitionPlaying(editor_);
     const model::FramePtr frame = model::getActiveFrame(editor_.project(), editor_.ui());
     LayerPtr path;
     if (frame && state.editingPathId)
         for (const LayerPtr& l : frame->layers)
             if (l && l->id == *state.editingPathId) path = l;
     const bool editPoints = !playing && path && path->type == LayerType::Path;
-    if (!editPoints || (pointEditor_ && pointEditor_->layerId() != path->id)) drop(pointEditor_);
+    if (!editPoints || (pointEditor_ && pointEditor_->layerId() != path->id)) closeOverlay(pointEditor_);
     if (editPoints && !pointEditor_) {
         pointer_->pointerCancel();
         pointEditor_ = new PathPointEditor(editor_.project(), editor_.ui(), path->id, workspace_);
     }
     const bool pen = !playing && state.tool == QLatin1String("pen");
-    if (!pen) drop(penTool_);
+    if (!pen) closeOverlay(penTool_);
     if (pen && !penTool_) {
         pointer_->pointerCancel();
         penTool_ = new PenToolOverlay(editor_.project(), editor_.ui(), workspace_);

@@ -25,10 +25,38 @@ const QColor kMutedText(161, 161, 170);
 
 }  // namespace
 
-// The crop's rectangle: a focusable slider whose value is the crop's size.
-class CropRectangle : public QWidget {
+// A part of the crop a press drags (the rectangle or a corner handle): it
+// reports the drag to the overlay.
+class CropDragPart : public QWidget {
 public:
-    explicit CropRectangle(CropOverlay& overlay) : QWidget(&overlay), overlay_(overlay) {
+    CropDragPart(CropOverlay& overlay, CropOverlay::DragKind kind)
+        : QWidget(&overlay), overlay_(overlay), kind_(kind) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return e->ignore();
+        overlay_.dragStarted(kind_, e->globalPosition());
+        e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { overlay_.dragMoved(e->globalPosition()); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) overlay_.dragEnded();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::UngrabMouse) overlay_.dragEnded();
+        return QWidget::event(e);
+    }
+
+    CropOverlay& overlay_;
+
+private:
+    CropOverlay::DragKind kind_;
+};
+
+// The crop's rectangle: a focusable slider whose value is the crop's size.
+class CropRectangle : public CropDragPart {
+public:
+    explicit CropRectangle(CropOverlay& overlay) : CropDragPart(overlay, CropOverlay::DragKind::Move) {
         setAccessibleName("Visible crop area");
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::SizeAllCursor);
@@ -55,28 +83,14 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return e->ignore();
-        setFocus(Qt::MouseFocusReason);
-        overlay_.dragStarted(CropOverlay::DragKind::Move, e->globalPosition());
-        e->accept();
+        if (e->button() == Qt::LeftButton) setFocus(Qt::MouseFocusReason);
+        CropDragPart::mousePressEvent(e);
     }
-    void mouseMoveEvent(QMouseEvent* e) override { overlay_.dragMoved(e->globalPosition()); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) overlay_.dragEnded();
-    }
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::UngrabMouse) overlay_.dragEnded();
-        return QWidget::event(e);
-    }
-
-private:
-    CropOverlay& overlay_;
 };
 
-class CropHandle : public QWidget {
+class CropHandle : public CropDragPart {
 public:
-    CropHandle(CropOverlay& overlay, CropOverlay::DragKind kind, const QString& name)
-        : QWidget(&overlay), overlay_(overlay), kind_(kind) {
+    CropHandle(CropOverlay& overlay, CropOverlay::DragKind kind, const QString& name) : CropDragPart(overlay, kind) {
         setAccessibleName(name);
         setToolTip(name);
         setFixedSize(kHandleSize, kHandleSize);
@@ -91,23 +105,6 @@ protected:
         p.setPen(QPen(QColor(37, 99, 235), 2));
         p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
     }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return e->ignore();
-        overlay_.dragStarted(kind_, e->globalPosition());
-        e->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override { overlay_.dragMoved(e->globalPosition()); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) overlay_.dragEnded();
-    }
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::UngrabMouse) overlay_.dragEnded();
-        return QWidget::event(e);
-    }
-
-private:
-    CropOverlay& overlay_;
-    CropOverlay::DragKind kind_;
 };
 
 namespace {

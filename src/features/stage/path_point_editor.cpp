@@ -4,7 +4,6 @@
 #include "document/layer_tree.h"
 #include "document/path_geometry.h"
 #include "shell/key_filter.h"
-#include "shell/primitives/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -234,20 +233,7 @@ void PathPointEditor::paintEvent(QPaintEvent*) {
             p.drawRoundedRect(QRectF(a.x() - half, a.y() - half, kPointAnchorSize, kPointAnchorSize), radius, radius);
         }
 
-    // The hint, at the top.
-    const ThemeVariables& theme = currentTheme();
-    QFont f = font();
-    f.setPixelSize(12);
-    p.setFont(f);
-    const QString hint = QString::fromUtf8(kPointEditorHint);
-    const QFontMetrics m(f);
-    const QRectF box(QPointF((width() - m.horizontalAdvance(hint)) / 2.0 - 12, 12),
-                     QSizeF(m.horizontalAdvance(hint) + 24, m.height() + 12));
-    p.setPen(QPen(theme.border, 1));
-    p.setBrush(theme.popover);
-    p.drawRoundedRect(box, theme.radius, theme.radius);
-    p.setPen(theme.popoverForeground);
-    p.drawText(box, Qt::AlignCenter, hint);
+    drawOverlayHint(p, *this, QString::fromUtf8(kPointEditorHint));
 }
 
 }  // namespace tovasco::ui

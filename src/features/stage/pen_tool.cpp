@@ -4,7 +4,6 @@
 #include "document/path_geometry.h"
 #include "features/stage/path_point_logic.h"
 #include "shell/key_filter.h"
-#include "shell/primitives/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -180,19 +179,7 @@ void PenToolOverlay::paintEvent(QPaintEvent*) {
         p.drawEllipse(screen({points[i].x, points[i].y}), r, r);
     }
 
-    const ThemeVariables& theme = currentTheme();
-    QFont f = font();
-    f.setPixelSize(12);
-    p.setFont(f);
-    const QString text = hint();
-    const QFontMetrics m(f);
-    const QRectF box(QPointF((width() - m.horizontalAdvance(text)) / 2.0 - 12, 12),
-                     QSizeF(m.horizontalAdvance(text) + 24, m.height() + 12));
-    p.setPen(QPen(theme.border, 1));
-    p.setBrush(theme.popover);
-    p.drawRoundedRect(box, theme.radius, theme.radius);
-    p.setPen(theme.popoverForeground);
-    p.drawText(box, Qt::AlignCenter, text);
+    drawOverlayHint(p, *this, hint());
 }
 
 }  // namespace tovasco::ui

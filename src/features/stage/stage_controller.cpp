@@ -570,11 +570,7 @@ StageTarget StageController::targetAt(QPointF client) const {
                 }
             }
         }
-        if (const SceneNode* hit = content_->hitTest(clientToArtboard(client))) {
-            t.kind = StageTarget::Kind::Layer;
-            t.node = hit;
-            return t;
-        }
+        if (const StageTarget layer = layerTargetAt(client); layer.kind == StageTarget::Kind::Layer) return layer;
         if (const auto box = transformerBox()) {
             QPolygonF poly;
             for (const QPointF& c : *box) poly << artboardToClient(c);

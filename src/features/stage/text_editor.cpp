@@ -158,10 +158,6 @@ void TextEditor::close() {
     const bool hadFocus = hasFocus() || (toolbar_ && toolbar_->isAncestorOf(QApplication::focusWidget()));
     hide();
     toolbar_->hide();
-    // A press on the toolbar outside its fields leaves the focus in the text
-    // (Qt would otherwise hand it to the workspace, ending the edit).
-    toolbar_->setFocusPolicy(Qt::ClickFocus);
-    toolbar_->setFocusProxy(this);
     if (hadFocus && workspace_) workspace_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -465,8 +461,7 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImHints: return int(Qt::ImhMultiLine);
     case Qt::ImCursorRectangle: {
         if (!node_.layout) return QRect();
-        const int at = preedit_.isEmpty() ? buffer_.caret() : buffer_.selectionStart() + preeditCursor_;
-        const CaretSpot spot = caretSpot(*node_.layout, at);
+        const CaretSpot spot = caretSpot(*node_.layout, shownCaret());
         return boxToWidget_.mapRect(QRectF(spot.x, spot.top, 1, spot.height)).toAlignedRect();
     }
     case Qt::ImSurroundingText: return buffer_.text();
@@ -498,6 +493,10 @@ void TextEditor::paste() {
 }
 
 // ---------------------------------------------------------------- mouse and focus
+
+int TextEditor::shownCaret() const {
+    return preedit_.isEmpty() ? buffer_.caret() : buffer_.selectionStart() + preeditCursor_;
+}
 
 int TextEditor::positionAtWidget(QPointF point) const {
     if (!node_.layout) return 0;
@@ -554,7 +553,6 @@ void TextEditor::paintEvent(QPaintEvent*) {
     p.setTransform(boxToWidget_);
     const ThemeVariables& theme = currentTheme();
 
-    const int shownCaret = preedit_.isEmpty() ? buffer_.caret() : buffer_.selectionStart() + preeditCursor_;
     if (preedit_.isEmpty() && buffer_.hasSelection()) {
         QColor highlight = theme.ring;
         highlight.setAlphaF(hasFocus() ? 0.35 : 0.22);
@@ -577,7 +575,7 @@ void TextEditor::paintEvent(QPaintEvent*) {
             p.fillRect(QRectF(r.left(), r.bottom() - 1.5 / scale, r.width(), 1.5 / scale), caretColor);
     }
     if (hasFocus() && caretShown_ && (!buffer_.hasSelection() || !preedit_.isEmpty())) {
-        const CaretSpot spot = caretSpot(layout, shownCaret);
+        const CaretSpot spot = caretSpot(layout, shownCaret());
         const double w = 1.5 / scale;
         p.fillRect(QRectF(spot.x - w / 2, spot.top, w, spot.height), caretColor);
     }

@@ -96,6 +96,8 @@ private:
     bool ownsWidget(const QWidget* widget) const;
     model::LayerPtr currentLayer(std::vector<model::LayerPtr>* ancestors = nullptr) const;
     int positionAtWidget(QPointF point) const;
+    // Where the caret shows: in the input method's unfinished text while there is some.
+    int shownCaret() const;
     void moveTo(int position, bool extend, bool keepColumn = false);
     void paste();
     void copy() const;

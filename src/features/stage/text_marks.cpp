@@ -17,14 +17,7 @@ using model::TextMark;
 
 // ---------------------------------------------------------------- HTML form
 
-QString escapeHtmlText(const QString& text) {
-    QString out = text;
-    out.replace(u'&', QStringLiteral("&amp;"));
-    out.replace(u'<', QStringLiteral("&lt;"));
-    out.replace(u'>', QStringLiteral("&gt;"));
-    out.replace(u'"', QStringLiteral("&quot;"));
-    return out;
-}
+QString escapeHtmlText(const QString& text) { return text.toHtmlEscaped(); }
 
 namespace {
 
