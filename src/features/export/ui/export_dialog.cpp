@@ -14,6 +14,7 @@
 #include "shell/dialogs.h"
 #include "shell/editor.h"
 #include "shell/primitives/select.h"
+#include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/toggle_group.h"
 
@@ -544,8 +545,7 @@ void ExportDialog::rebuild() {
     if (project_) setDescription(dialogDescription(static_cast<int>(project_->frames.size()), model::projectDurationMs(*project_)));
     // The control with the keyboard focus gets it back in the new form (the
     // spreadsheet panel's included, before it is taken out).
-    QWidget* focusOwner = window()->focusWidget();
-    const QString focusName = focusOwner && form_ && form_->isAncestorOf(focusOwner) ? focusOwner->accessibleName() : QString();
+    const QString focusName = focusedNameWithin(form_);
     // The spreadsheet panel keeps its state: take it out before the old form goes.
     if (sheet_->parent()) {
         sheet_->hide();
@@ -559,12 +559,7 @@ void ExportDialog::rebuild() {
     form_ = buildForm();
     formBox_->addWidget(form_);
     form_->show();
-    if (!focusName.isEmpty())
-        for (QWidget* w : form_->findChildren<QWidget*>())
-            if (w->accessibleName() == focusName && w->focusPolicy() != Qt::NoFocus) {
-                w->setFocus();
-                break;
-            }
+    refocusByName(form_, focusName);
     updateProgress();
     updateFooter();
     fitHeight();
