@@ -817,13 +817,9 @@ ResizeCopyDialog::~ResizeCopyDialog() { pool_.waitForDone(); }
 void ResizeCopyDialog::refresh() { sync(); }
 
 void ResizeCopyDialog::sync() {
-    // The custom row's name carries the typed size; the closed select shows
-    // it again when it changed under it.
-    const int customRow = size_->findData(kCustomCopySize);
-    const QString customLabel = copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight});
-    const bool relabelled = size_->itemText(customRow) != customLabel;
-    size_->setItemText(customRow, customLabel);
-    if (relabelled && size_->currentIndex() == customRow) size_->setCurrentIndex(-1);
+    // The custom row's name carries the typed size.
+    size_->setItemText(size_->findData(kCustomCopySize),
+                       copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight}));
     size_->setValue(choice_.choice);
     customRow_->setVisible(choice_.choice == kCustomCopySize);
     width_->setValue(choice_.customWidth);
