@@ -863,22 +863,25 @@ void ResizeCopyDialog::save() {
     // is no export folder, belongs to the window's thread.
     const std::shared_ptr<engine::AssetStore> records = engine::assetRecordsCopy(editor_.assets());
     const bool saveHere = exportFolderApplies(folder);
-    (void)QtConcurrent::run(&pool_, [project, size, folder, records, ended, saveHere] {
+    const auto saveCopy = [folder](const ResizedCopyArchive& made) {
+        return savedCopyName(saveExportFile(made.archive, made.fileName, folder), made.fileName);
+    };
+    (void)QtConcurrent::run(&pool_, [project, size, records, ended, saveHere, saveCopy] {
         std::shared_ptr<ResizedCopyArchive> made;
         std::optional<QString> savedName;
         std::exception_ptr failure;
         try {
             made = std::make_shared<ResizedCopyArchive>(resizedCopyArchive(project, size, *records));
-            if (saveHere) savedName = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
+            if (saveHere) savedName = saveCopy(*made);
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [ended, made, folder, failure, saveHere, savedName] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [ended, made, saveCopy, failure, saveHere, savedName] {
             if (failure || saveHere) return ended(savedName, failure);
             std::optional<QString> name;
             std::exception_ptr saveFailure;
             try {
-                name = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
+                name = saveCopy(*made);
             } catch (...) {
                 saveFailure = std::current_exception();
             }
