@@ -171,6 +171,17 @@ protected:
         return result.audio.empty() ? nullptr : result.audio.front();
     }
 
+    // A clip of `sound` named `name`, at 0 ms on the first lane.
+    static model::AudioClip soundClip(const QString& id, const engine::AudioAssetPtr& sound, const QString& name,
+                                      double durationMs) {
+        model::AudioClip c;
+        c.id = id;
+        c.assetId = sound->id;
+        c.name = name;
+        c.durationMs = durationMs;
+        return c;
+    }
+
     void framesMode() {
         editor->ui().setTimelineMode("frames");
         QCoreApplication::processEvents();
@@ -472,12 +483,7 @@ TEST_F(TimelinePanelTest, ClipDragBelowTheThirdLaneAndTwoPixelPress) {
     auto sound = importSound("Beat", 2);
     ASSERT_TRUE(sound);
     load([&](model::Project& p) {
-        model::AudioClip c;
-        c.id = "c1";
-        c.assetId = sound->id;
-        c.name = "Beat";
-        c.durationMs = 2000;
-        p.audioClips = {c};
+        p.audioClips = {soundClip("c1", sound, "Beat", 2000)};
     });
     framesMode();
     ui::AudioLanes* lanes = track()->lanes();
@@ -505,12 +511,8 @@ TEST_F(TimelinePanelTest, TrimmingAClipIsOneUndoStepAndEscapeCancels) {
     auto sound = importSound("Loop", 3);
     ASSERT_TRUE(sound);
     load([&](model::Project& p) {
-        model::AudioClip c;
-        c.id = "c1";
-        c.assetId = sound->id;
-        c.name = "Loop";
+        model::AudioClip c = soundClip("c1", sound, "Loop", 2500);
         c.startMs = 500;
-        c.durationMs = 2500;
         p.audioClips = {c};
     });
     framesMode();
@@ -544,12 +546,7 @@ TEST_F(TimelinePanelTest, ALongSoundAtACloseZoomDrawsOnlyTheShownPartOfItsWavefo
     make();
     auto sound = importSound("Voice", 100);
     load([&](model::Project& p) {
-        model::AudioClip a;
-        a.id = "a";
-        a.assetId = sound->id;
-        a.name = "Voice";
-        a.durationMs = 100000;
-        p.audioClips = {a};
+        p.audioClips = {soundClip("a", sound, "Voice", 100000)};
         auto frame = std::make_shared<model::Frame>(*p.frames[0]);
         frame->durationMs = 60000;  // a long frame, so the track spans the sound
         p.frames[0] = frame;
@@ -573,11 +570,7 @@ TEST_F(TimelinePanelTest, ClipNamesShowMutedAndMissing) {
     make();
     auto sound = importSound("Voice", 1);
     load([&](model::Project& p) {
-        model::AudioClip a;
-        a.id = "a";
-        a.assetId = sound->id;
-        a.name = "Voice";
-        a.durationMs = 1000;
+        model::AudioClip a = soundClip("a", sound, "Voice", 1000);
         a.muted = true;
         model::AudioClip gone = a;
         gone.id = "b";
@@ -623,12 +616,8 @@ TEST_F(TimelinePanelTest, AClipThatBecomesSelectedIsScrolledIntoView) {
         auto frame = *p.frames[0];
         frame.durationMs = 10000;
         p.frames[0] = std::make_shared<const model::Frame>(frame);
-        model::AudioClip a;
-        a.id = "late";
-        a.assetId = sound->id;
-        a.name = "Voice";
+        model::AudioClip a = soundClip("late", sound, "Voice", 1000);
         a.startMs = 9000;
-        a.durationMs = 1000;
         p.audioClips = {a};
     });
     framesMode();
@@ -651,12 +640,7 @@ TEST_F(TimelinePanelTest, ClipMenuMutesDuplicatesAndDeletes) {
     make();
     auto sound = importSound("Voice", 1);
     load([&](model::Project& p) {
-        model::AudioClip a;
-        a.id = "a";
-        a.assetId = sound->id;
-        a.name = "Voice";
-        a.durationMs = 1000;
-        p.audioClips = {a};
+        p.audioClips = {soundClip("a", sound, "Voice", 1000)};
     });
     framesMode();
     ui::AudioLanes* lanes = track()->lanes();
@@ -720,11 +704,7 @@ TEST_F(TimelinePanelTest, ThreeSoundFilesDroppedOnALaneGoEndToEnd) {
     // Lanes 0 and 1 in use, so the third shows; drop at 4 s on it.
     auto sound = importSound("Bed", 1);
     editor->project().apply([&](model::Project& p) {
-        model::AudioClip a;
-        a.id = "bed";
-        a.assetId = sound->id;
-        a.name = "Bed";
-        a.durationMs = 1000;
+        model::AudioClip a = soundClip("bed", sound, "Bed", 1000);
         model::AudioClip b = a;
         b.id = "bed2";
         b.lane = 1;

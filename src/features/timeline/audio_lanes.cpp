@@ -3,6 +3,7 @@
 #include "document/audio_clips_store.h"
 #include "document/layer_tree.h"
 #include "features/timeline/frame_tracks.h"
+#include "features/timeline/media_panel.h"
 #include "features/timeline/painted_accessible.h"
 #include "features/timeline/waveform.h"
 #include "media/asset_store.h"
@@ -29,7 +30,6 @@
 #include <QScrollArea>
 #include <QToolTip>
 #include <QPointer>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <map>
@@ -156,9 +156,7 @@ std::vector<model::AudioClip> dropAudioOnLane(Editor& editor, QObject* owner, co
         if (auto clip = commands.addAudioClip(id, playheadMs(editor), std::max(0.0, timeMs), lane)) now.push_back(*clip);
         return now;
     }
-    QStringList paths;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+    const QStringList paths = droppedFilePaths(&data);
     if (paths.isEmpty()) return now;
     // Decoding happens in a store of its own; the sounds join the project's
     // store and the lanes on the window's thread.

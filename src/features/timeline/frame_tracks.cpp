@@ -218,11 +218,11 @@ void FrameTracksTrack::layoutChildren() {
         if (Button* marker = markers_.value(span.frame->id)) {
             const double overlap = marker->property("overlap").toDouble();
             const double endX = xAt(span.endMs);
+            // The bar's own button height would cut the marker to a text line.
+            marker->setMinimumSize(0, 0);
+            marker->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             if (overlap > 0) {
                 const double mw = std::max(12.0, overlap / spanMs() * trackWidth());
-                // The bar's own button height would cut the marker to a text line.
-                marker->setMinimumSize(0, 0);
-                marker->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
                 const QString label = model::transitionLabel(span.frame->transitionOut.type);
                 // The icon, then the label where it fits inside the overlap.
                 const int iconRoom = marker->iconSize().width() + 4;
@@ -230,8 +230,6 @@ void FrameTracksTrack::layoutChildren() {
                 marker->setGeometry(int(std::lround(endX - overlap / spanMs() * trackWidth())), int(rows + 50),
                                     int(std::lround(mw)), 44);
             } else {
-                marker->setMinimumSize(0, 0);
-                marker->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
                 marker->setGeometry(int(std::lround(endX)) - 9, int(rows + 50 + 13), 18, 18);
             }
             marker->setVisible(layout_.showClips);

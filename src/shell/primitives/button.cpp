@@ -61,7 +61,7 @@ Button::Button(const QString& text, QWidget* parent) : Button(text, ButtonVarian
 
 Button::Button(const QString& text, ButtonVariant variant, ButtonSize size, QWidget* parent)
     // Labels are shown as written: an "&" ("Black & white") is no shortcut mark.
-    : QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent) {
+    : QPushButton(labelAsWritten(text), parent) {
     setSlot(this, "button");
     // The look stays when a part gives the button a slot of its own
     // ("dialog-close", "alert-dialog-action").

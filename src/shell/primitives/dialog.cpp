@@ -1,5 +1,6 @@
 #include "shell/primitives/dialog.h"
 
+#include "host/windows.h"
 #include "shell/primitives/glyphs.h"
 #include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
@@ -177,8 +178,7 @@ DialogDescription* DialogContent::description() {
 
 void DialogContent::setTitle(const QString& text) {
     title()->setText(text);
-    // As written: Qt would take a "[*]" in a project's name for its own mark.
-    setWindowTitle(QString(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    host::setTitleAsWritten(*this, text);
 }
 
 void DialogContent::setDescription(const QString& text) {

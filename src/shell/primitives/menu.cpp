@@ -52,15 +52,11 @@ MenuContent::MenuContent(const QString& prefix, QWidget* parent)
     setSeparatorsCollapsible(false);
 }
 
-namespace {
-// Items read as written: an "&" (a file named "Black & white") is no shortcut mark.
-QString asWritten(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
-}  // namespace
-
 QAction* MenuContent::addItem(const QString& text, const QString& shortcut, MenuItemVariant variant, bool inset) {
     const QString label = platformShortcutLabel(shortcut);
     // After a tab, Qt shows the text in the shortcut column without binding a key.
-    QAction* action = addAction(label.isEmpty() ? asWritten(text) : asWritten(text) + '\t' + label);
+    const QString shown = labelAsWritten(text);
+    QAction* action = addAction(label.isEmpty() ? shown : shown + '\t' + label);
     setSlot(action, prefix_ + "-item");
     action->setProperty("variant", variant == MenuItemVariant::Destructive ? "destructive" : "default");
     action->setProperty("shortcutText", label);
@@ -87,7 +83,7 @@ MenuContent* MenuContent::addSubMenu(const QString& text, bool inset) {
     setSlot(sub, prefix_ + "-sub-content");
     setSlot(sub->root(), prefix_ + "-sub");
     sub->root()->setObjectName(prefix_ + "-sub");
-    sub->setTitle(asWritten(text));
+    sub->setTitle(labelAsWritten(text));
     QAction* trigger = addMenu(sub);
     setSlot(trigger, prefix_ + "-sub-trigger");
     trigger->setProperty("itemText", text);

@@ -88,6 +88,10 @@ Select::Select(QWidget* parent) : QComboBox(parent) {
         syncValue();
     });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Q_EMIT valueChanged(value()); });
+    // The chosen item relabelled (its label or chosen text): the trigger shows the new one.
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (currentIndex() >= from.row() && currentIndex() <= to.row()) syncValue();
+    });
     syncValue();
 }
 
@@ -137,10 +141,7 @@ void Select::addItem(const QString& label, const QVariant& data, const QString& 
     const int row = count() - 1;
     setItemData(row, "select-item", SlotRole);
     if (!group_.isEmpty()) setItemData(row, group_, GroupRole);
-    if (!chosenText.isEmpty()) {
-        setItemData(row, chosenText, ChosenTextRole);
-        if (row == currentIndex()) syncValue();
-    }
+    if (!chosenText.isEmpty()) setItemData(row, chosenText, ChosenTextRole);
     syncChecks();
 }
 

@@ -134,4 +134,21 @@ bool isModalOpen() {
     return false;
 }
 
+QString labelAsWritten(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+QString focusedNameWithin(const QWidget* root) {
+    if (!root) return {};
+    const QWidget* owner = root->window()->focusWidget();
+    return owner && root->isAncestorOf(owner) ? owner->accessibleName() : QString();
+}
+
+void refocusByName(QWidget* root, const QString& name) {
+    if (!root || name.isEmpty()) return;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->accessibleName() == name && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus();
+            return;
+        }
+}
+
 }  // namespace tovasco::ui

@@ -40,6 +40,16 @@ QRect keepInsideWindow(const QRect& wanted, const QWidget* anchor,
 // The area keepInsideWindow keeps popups of `anchor` in (global coordinates).
 QRect popupArea(const QWidget* anchor);
 
+// A label as written for a button, tab or menu item: an "&" ("Black & white")
+// is no shortcut mark.
+QString labelAsWritten(const QString& text);
+
+// The accessible name of the control with the keyboard focus when it lies in
+// `root` (empty otherwise), and giving the focus back to the first control
+// of that name in `root`: for a form built again under the person's hands.
+QString focusedNameWithin(const QWidget* root);
+void refocusByName(QWidget* root, const QString& name);
+
 // True while a modal panel is open: a visible "dialog-content" or
 // "alert-dialog-content", or any other application-modal window.
 bool isModalOpen();

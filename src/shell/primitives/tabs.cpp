@@ -27,8 +27,7 @@ Tabs::Tabs(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
 }
 
 QPushButton* Tabs::addTab(const QString& value, const QString& label, QWidget* content) {
-    // Labels are shown as written: an "&" is no shortcut mark.
-    auto* trigger = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), list_);
+    auto* trigger = new QPushButton(labelAsWritten(label), list_);
     trigger->setAccessibleName(label);
     setSlot(trigger, "tabs-trigger");
     trigger->setProperty("variant", variant_ == TabsListVariant::Line ? "line" : "default");

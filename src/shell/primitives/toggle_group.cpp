@@ -7,8 +7,7 @@
 namespace tovasco::ui {
 
 ToggleGroupItem::ToggleGroupItem(const QString& value, const QString& text, QWidget* parent)
-    // Labels are shown as written: an "&" is no shortcut mark.
-    : QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent), value_(value) {
+    : QPushButton(labelAsWritten(text), parent), value_(value) {
     setSlot(this, "toggle-group-item");
     setCheckable(true);
     setAutoDefault(false);

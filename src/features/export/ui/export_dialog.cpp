@@ -14,6 +14,7 @@
 #include "shell/dialogs.h"
 #include "shell/editor.h"
 #include "shell/primitives/select.h"
+#include "shell/primitives/slot.h"
 #include "shell/primitives/theme.h"
 #include "shell/primitives/toggle_group.h"
 
@@ -544,8 +545,7 @@ void ExportDialog::rebuild() {
     if (project_) setDescription(dialogDescription(static_cast<int>(project_->frames.size()), model::projectDurationMs(*project_)));
     // The control with the keyboard focus gets it back in the new form (the
     // spreadsheet panel's included, before it is taken out).
-    QWidget* focusOwner = window()->focusWidget();
-    const QString focusName = focusOwner && form_ && form_->isAncestorOf(focusOwner) ? focusOwner->accessibleName() : QString();
+    const QString focusName = focusedNameWithin(form_);
     // The spreadsheet panel keeps its state: take it out before the old form goes.
     if (sheet_->parent()) {
         sheet_->hide();
@@ -559,12 +559,7 @@ void ExportDialog::rebuild() {
     form_ = buildForm();
     formBox_->addWidget(form_);
     form_->show();
-    if (!focusName.isEmpty())
-        for (QWidget* w : form_->findChildren<QWidget*>())
-            if (w->accessibleName() == focusName && w->focusPolicy() != Qt::NoFocus) {
-                w->setFocus();
-                break;
-            }
+    refocusByName(form_, focusName);
     updateProgress();
     updateFooter();
     fitHeight();
@@ -822,13 +817,9 @@ ResizeCopyDialog::~ResizeCopyDialog() { pool_.waitForDone(); }
 void ResizeCopyDialog::refresh() { sync(); }
 
 void ResizeCopyDialog::sync() {
-    // The custom row's name carries the typed size; the closed select shows
-    // it again when it changed under it.
-    const int customRow = size_->findData(kCustomCopySize);
-    const QString customLabel = copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight});
-    const bool relabelled = size_->itemText(customRow) != customLabel;
-    size_->setItemText(customRow, customLabel);
-    if (relabelled && size_->currentIndex() == customRow) size_->setCurrentIndex(-1);
+    // The custom row's name carries the typed size.
+    size_->setItemText(size_->findData(kCustomCopySize),
+                       copySizeLabel(CopySizeChoice{kCustomCopySize, choice_.customWidth, choice_.customHeight}));
     size_->setValue(choice_.choice);
     customRow_->setVisible(choice_.choice == kCustomCopySize);
     width_->setValue(choice_.customWidth);
@@ -872,22 +863,25 @@ void ResizeCopyDialog::save() {
     // is no export folder, belongs to the window's thread.
     const std::shared_ptr<engine::AssetStore> records = engine::assetRecordsCopy(editor_.assets());
     const bool saveHere = exportFolderApplies(folder);
-    (void)QtConcurrent::run(&pool_, [project, size, folder, records, ended, saveHere] {
+    const auto saveCopy = [folder](const ResizedCopyArchive& made) {
+        return savedCopyName(saveExportFile(made.archive, made.fileName, folder), made.fileName);
+    };
+    (void)QtConcurrent::run(&pool_, [project, size, records, ended, saveHere, saveCopy] {
         std::shared_ptr<ResizedCopyArchive> made;
         std::optional<QString> savedName;
         std::exception_ptr failure;
         try {
             made = std::make_shared<ResizedCopyArchive>(resizedCopyArchive(project, size, *records));
-            if (saveHere) savedName = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
+            if (saveHere) savedName = saveCopy(*made);
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [ended, made, folder, failure, saveHere, savedName] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [ended, made, saveCopy, failure, saveHere, savedName] {
             if (failure || saveHere) return ended(savedName, failure);
             std::optional<QString> name;
             std::exception_ptr saveFailure;
             try {
-                name = savedCopyName(saveExportFile(made->archive, made->fileName, folder), made->fileName);
+                name = saveCopy(*made);
             } catch (...) {
                 saveFailure = std::current_exception();
             }

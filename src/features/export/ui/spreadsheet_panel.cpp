@@ -3,6 +3,7 @@
 #include "media/media_import.h"
 #include "shell/primitives/button.h"
 #include "shell/primitives/select.h"
+#include "shell/primitives/slot.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -152,9 +153,7 @@ void SpreadsheetPanel::addPictureFolder(const QString& folder, std::function<voi
 
 void SpreadsheetPanel::rebuild() {
     // The control with the keyboard focus gets it back in the new body.
-    QWidget* focusOwner = window()->focusWidget();
-    const QString focusName =
-        focusOwner && body_ && body_->isAncestorOf(focusOwner) ? focusOwner->accessibleName() : QString();
+    const QString focusName = focusedNameWithin(body_);
     if (body_) {
         // Detached at once, deleted later: a button of the old body may be
         // the one whose click is being handled.
@@ -268,12 +267,7 @@ void SpreadsheetPanel::rebuild() {
             }
         }
     }
-    if (!focusName.isEmpty())
-        for (QWidget* w : body_->findChildren<QWidget*>())
-            if (w->accessibleName() == focusName && w->focusPolicy() != Qt::NoFocus) {
-                w->setFocus();
-                break;
-            }
+    refocusByName(body_, focusName);
 }
 
 }  // namespace tovasco::ui
